@@ -1,0 +1,2 @@
+// vord-batch: many designs at once, JSON Lines out.
+int main() { return 0; }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/console.h"
+
+namespace vord::control {
+
+// The opening screen; returns when a line has been ended with Enter.
+void ShowTitleScreen(platform::Console& console);
+
+}  // namespace vord::control

@@ -1,0 +1,2 @@
+// vord: the program, started in a terminal.
+int main() { return 0; }

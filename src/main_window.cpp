@@ -1,0 +1,2 @@
+// vord-window: the program in a desktop window.
+int main() { return 0; }

@@ -1,0 +1,35 @@
+// What a front end (terminal, window, test script) offers the emulated PC:
+// it presents the screen model and feeds it keys. Hosts know nothing of
+// amplifiers.
+#pragma once
+
+#include <optional>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace vord::platform {
+
+// Thrown to end the program from inside a stage; main() catches it, lets the
+// host restore what it changed and returns `status`.
+struct ProgramExit {
+  int status = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Tells the host the screen changed; it presents a frame only when the last
+  // one is older than about 30 ms.
+  virtual void ScreenChanged(const Screen& screen) = 0;
+  // Presents the screen and blocks until a key arrives. Returns nothing at the
+  // end of input (closed keyboard, vanished terminal, closed window).
+  virtual std::optional<Key> WaitKey(const Screen& screen) = 0;
+  // Presents the screen and returns a waiting key, or nothing at once.
+  virtual std::optional<Key> PollKey(const Screen& screen) = 0;
+  // Sounds the bell.
+  virtual void Bell() = 0;
+};
+
+}  // namespace vord::platform

@@ -1,0 +1,127 @@
+// The in-memory model of the PC screen: the single source of truth that every
+// stage draws into and every host presents. It knows nothing of hosts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_geometry.h"
+
+namespace vord::platform {
+
+enum class ScreenMode { kText, kGraphics };
+
+// One text-mode cell: a code page 437 character with its colours.
+struct TextCell {
+  std::uint8_t character = ' ';
+  std::uint8_t foreground = kWhite;  // 0-15
+  std::uint8_t background = kBlack;  // 0-7
+  friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+// A cell of the graphics text grid. `is_text` holds while the cell's pixels are
+// exactly what writing `character` in `foreground` left there (glyph on black);
+// any later pixel change inside the cell clears it.
+struct GraphicsTextCell {
+  bool is_text = false;
+  std::uint8_t character = ' ';
+  std::uint8_t foreground = kBrightWhite;
+  friend bool operator==(const GraphicsTextCell&, const GraphicsTextCell&) = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // --- modes and state -----------------------------------------------------
+  // Text mode 80 x 25: clears to white on black, cursor to row 1, column 1.
+  void SetTextMode();
+  // Graphics 640 x 480: every pixel 0, colour 15, cursor to row 1, column 1.
+  void SetGraphicsMode();
+  [[nodiscard]] ScreenMode mode() const { return mode_; }
+  [[nodiscard]] int rows() const;     // 25 in text mode, 30 in graphics mode
+  [[nodiscard]] int columns() const { return kTextColumns; }
+
+  // Text mode fills with the current background; graphics mode with colour 0.
+  // The cursor goes to row 1, column 1.
+  void Clear();
+  // Text mode: foreground 0-15, background 0-7 (8-15 show as that minus 8).
+  // Graphics mode: `foreground` is the one colour for text and drawing.
+  void SetColours(int foreground, int background);
+  void SetColour(int foreground);
+  [[nodiscard]] int foreground() const { return foreground_; }
+  [[nodiscard]] int background() const { return background_; }
+
+  // Rows and columns from 1; values off the grid are clamped onto it.
+  void Locate(int row, int column);
+  [[nodiscard]] int cursor_row() const { return cursor_row_; }
+  [[nodiscard]] int cursor_column() const { return cursor_column_; }
+  // Whether the host should show the cursor (set while a line is read).
+  void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+  [[nodiscard]] bool cursor_visible() const { return cursor_visible_; }
+
+  // Writes code page 437 text at the cursor with the console's rules: a text
+  // that does not fit on the rest of the row starts on the next row; writing
+  // past the last column goes on at the next row; moving below row 24 scrolls
+  // rows 1-24 (29 in graphics mode) up by one; row 25 (30) never scrolls.
+  // With `newline` the cursor then moves to the start of the next row.
+  void Write(std::string_view cp437, bool newline = false);
+  // Writes one character at the cursor and advances it, wrapping and
+  // scrolling as Write does, without the fit-on-the-row rule.
+  void PutCharacter(std::uint8_t character);
+  // Moves the cursor to the start of the next row, scrolling as Write does.
+  void NewLine();
+
+  // --- graphics (ignored in text mode; points off the screen are clipped) ---
+  void SetPixel(int x, int y, int colour);  // also sets the current point
+  [[nodiscard]] int PixelAt(int x, int y) const;  // 0 off the screen
+  void DrawLine(int x1, int y1, int x2, int y2, int colour);
+  void DrawBox(int x1, int y1, int x2, int y2, int colour);
+  void DrawCircle(int cx, int cy, int radius, int colour);
+  // Iterative scanline fill from (x, y) with `fill`, bounded by `border`.
+  void FloodFill(int x, int y, int fill, int border);
+  // One turtle command, a letter U D L R E F G H and a length in pixels, drawn
+  // from the current point in the current colour. Unknown text is ignored.
+  void Turtle(std::string_view command);
+  [[nodiscard]] int current_x() const { return current_x_; }
+  [[nodiscard]] int current_y() const { return current_y_; }
+
+  // --- reading the model (for hosts and tests) ------------------------------
+  [[nodiscard]] const TextCell& CellAt(int row, int column) const;  // text mode, from 1
+  [[nodiscard]] const GraphicsTextCell& GraphicsCellAt(int row, int column) const;
+  [[nodiscard]] const std::uint8_t* pixels() const { return pixels_.data(); }
+  // Row `row` (from 1) as UTF-8: text-mode characters, or in graphics mode
+  // the text cells' characters with blanks elsewhere.
+  [[nodiscard]] std::string RowText(int row) const;
+  // Bumped by every change, so hosts can tell whether anything changed.
+  [[nodiscard]] std::uint64_t generation() const { return generation_; }
+
+ private:
+  void ScrollUp();
+  void PutGlyph(int row, int column, std::uint8_t character);
+  void MarkPixelCell(int x, int y);
+
+  ScreenMode mode_ = ScreenMode::kText;
+  int foreground_ = kWhite;
+  int background_ = kBlack;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  bool cursor_visible_ = false;
+  int current_x_ = 0;
+  int current_y_ = 0;
+  std::uint64_t generation_ = 0;
+  std::array<TextCell, kTextColumns * kTextRows> text_{};
+  std::array<GraphicsTextCell, kGraphicsColumns * kGraphicsRows> graphics_text_{};
+  std::array<std::uint8_t, kGraphicsWidth * kGraphicsHeight> pixels_{};
+};
+
+// Code page 437 to UTF-8 and back (for hosts, tests and the batch tool).
+std::string Cp437ToUtf8(std::string_view cp437);
+// The code page 437 character for a Unicode code point, or 0 when none.
+std::uint8_t UnicodeToCp437(char32_t code_point);
+// The Unicode code point of a code page 437 character.
+char32_t Cp437ToUnicode(std::uint8_t character);
+
+}  // namespace vord::platform

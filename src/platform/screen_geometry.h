@@ -1,0 +1,45 @@
+// The emulated PC screen's fixed geometry and palette.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vord::platform {
+
+// Text mode: 80 x 25 cells; rows 1-24 scroll, row 25 never does.
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+
+// Graphics mode: 640 x 480 pixels of palette indices, an 80 x 30 text grid of
+// 8 x 16 cells; the cell at row r, column c covers x = 8(c - 1) .. 8c - 1 and
+// y = 16(r - 1) .. 16r - 1.
+inline constexpr int kGraphicsWidth = 640;
+inline constexpr int kGraphicsHeight = 480;
+inline constexpr int kGlyphWidth = 8;
+inline constexpr int kGlyphHeight = 16;
+inline constexpr int kGraphicsColumns = kGraphicsWidth / kGlyphWidth;   // 80
+inline constexpr int kGraphicsRows = kGraphicsHeight / kGlyphHeight;    // 30
+
+// Palette numbers used by name.
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kCyan = 3;
+inline constexpr int kWhite = 7;
+inline constexpr int kYellow = 14;
+inline constexpr int kBrightWhite = 15;
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+};
+
+// The standard VGA palette of 16 colours, by palette number.
+inline constexpr std::array<Rgb, 16> kPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+}  // namespace vord::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "design/design_record.h"
+#include "platform/console.h"
+
+namespace vord::present {
+
+// Writes the header and the values panel, asks "Do you wish to do another
+// Y/N", returns on Y and ends the program on N. Does nothing with a restart
+// pending.
+void ShowResults(platform::Console& console, const design::DesignRecord& record);
+
+}  // namespace vord::present

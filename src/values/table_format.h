@@ -1,0 +1,55 @@
+// The four standard-value table files and their record layout.
+//
+// A table is nothing but fixed-length records, numbered from 1; record k
+// begins at byte (k - 1) x record length. No header, no count, no end marker.
+// Each record begins with its value: an IEEE 754 binary64, little-endian, in
+// ohms (resistor tables) or farads (capacitor table). The capacitor records
+// carry 4 more bytes that are never read.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vord::values {
+
+enum class TableId { kCapacitors, kResistors1, kResistors5, kResistors10 };
+
+struct TableFormat {
+  TableId id;
+  std::string_view dos_path;         // the fixed path of the original PC
+  std::size_t record_length_bytes;   // 12 for capacitors, 8 for resistors
+};
+
+inline constexpr std::size_t kValueBytes = 8;  // the value at offset 0
+
+// The value held in the first 8 bytes of a record, least significant byte
+// first, whatever the host's byte order.
+constexpr double DecodeValue(const std::array<std::uint8_t, kValueBytes>& bytes) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = kValueBytes; i > 0; --i) {
+    bits = (bits << 8U) | bytes[i - 1];
+  }
+  return std::bit_cast<double>(bits);
+}
+
+inline constexpr std::array<TableFormat, 4> kTableFormats = {{
+    {TableId::kCapacitors, "C:\\ZARNO\\CAPTRARY.DAT", 12},
+    {TableId::kResistors1, "C:\\ZARNO\\1RESARY.DAT", 8},
+    {TableId::kResistors5, "C:\\ZARNO\\5RESARY.DAT", 8},
+    {TableId::kResistors10, "C:\\ZARNO\\10RESARY.DAT", 8},
+}};
+
+constexpr const TableFormat& FormatOf(TableId id) {
+  return kTableFormats[static_cast<std::size_t>(id)];
+}
+
+// The file's own name, without drive and directory: "5RESARY.DAT".
+constexpr std::string_view FileNameOf(TableId id) {
+  const std::string_view path = FormatOf(id).dos_path;
+  return path.substr(path.rfind('\\') + 1);
+}
+
+}  // namespace vord::values
