@@ -1,0 +1,118 @@
+#include "values/table_check.h"
+
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+#include "platform/record_file.h"
+
+namespace vord::values {
+
+namespace {
+
+std::string Problem(std::string_view program_name, TableId id,
+                    const std::filesystem::path& host_path, const std::string& what) {
+  return std::string(program_name) + ": standard-value table " + std::string(FileNameOf(id)) +
+         " (" + host_path.string() + ") " + what;
+}
+
+std::string AtRecord(std::string_view what, std::int64_t k) {
+  return std::string(what) + " at record " + std::to_string(k);
+}
+
+// The records whose value lies wholly inside a file of `size_bytes`.
+std::uint64_t RecordCount(std::uint64_t size_bytes, std::size_t record_length_bytes) {
+  return size_bytes < kValueBytes ? 0 : (size_bytes - kValueBytes) / record_length_bytes + 1;
+}
+
+// Whether `size_bytes` is `records` whole records, or that less the unread
+// tail of the last one.
+bool WholeRecords(std::uint64_t size_bytes, std::uint64_t records,
+                  std::size_t record_length_bytes) {
+  if (records == 0) {
+    return false;
+  }
+  const std::uint64_t full = records * record_length_bytes;
+  return size_bytes == full || size_bytes == full - (record_length_bytes - kValueBytes);
+}
+
+// What is wrong with the value of record k that follows `previous`, if anything.
+std::optional<std::string> ValueProblem(double value, std::optional<double> previous) {
+  if (!std::isfinite(value)) {
+    return "holds a value that is not a finite number";
+  }
+  if (!(value > 0)) {
+    return "holds a value that is not positive";
+  }
+  const float taken = static_cast<float>(value);
+  if (!std::isfinite(taken) || !(taken > 0)) {
+    return "holds a value outside the single-precision range";
+  }
+  if (previous && value < *previous) {
+    return "is not in ascending order";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckTable(TableId id, const std::filesystem::path& host_path,
+                                      std::string_view program_name) {
+  const auto problem = [&](const std::string& what) {
+    return Problem(program_name, id, host_path, what);
+  };
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(host_path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return problem("is missing");
+  }
+  if (error) {
+    return problem("cannot be read");
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    return problem("is not a regular file");
+  }
+
+  const std::size_t record_length_bytes = FormatOf(id).record_length_bytes;
+  platform::RecordFile file;
+  if (!file.Open(host_path, record_length_bytes)) {
+    return problem("cannot be read");
+  }
+  const std::uint64_t size_bytes = file.SizeBytes().value_or(0);
+  if (size_bytes == 0) {
+    return problem("is empty");
+  }
+  const std::uint64_t records = RecordCount(size_bytes, record_length_bytes);
+  if (!WholeRecords(size_bytes, records, record_length_bytes)) {
+    return problem("has " + std::to_string(size_bytes) + " bytes, not a whole number of " +
+                   std::to_string(record_length_bytes) + "-byte records");
+  }
+  if (records < 2) {
+    return problem("holds only one record; at least two are needed");
+  }
+
+  std::optional<double> previous;
+  for (std::int64_t k = 1; static_cast<std::uint64_t>(k) <= records; ++k) {
+    const auto record = file.ReadRecordStart(k);
+    if (!record) {
+      return problem(AtRecord("cannot be read", k));
+    }
+    const double value = DecodeValue(*record);
+    if (const auto what = ValueProblem(value, previous)) {
+      return problem(AtRecord(*what, k));
+    }
+    previous = value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckTables(const TableShelf& shelf, std::string_view program_name) {
+  for (const TableFormat& format : kTableFormats) {
+    if (auto problem = CheckTable(format.id, shelf.HostPath(format.id), program_name)) {
+      return problem;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vord::values
