@@ -1,0 +1,165 @@
+#include "present/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+namespace vord::present {
+namespace {
+
+constexpr int kExpansionDigits = 16;
+constexpr int kPlainDigits = 7;
+
+// The magnitude of a finite value as 16 significant digits d0 d1 ... d15 and
+// an exponent: |v| = d0.d1d2... x 10^exponent (all zeros for 0).
+struct DecimalExpansion {
+  std::string digits;
+  int exponent = 0;
+};
+
+DecimalExpansion ExpansionOf(double magnitude) {
+  char text[64] = {};
+  const auto result = std::to_chars(text, text + sizeof text, magnitude,
+                                    std::chars_format::scientific, kExpansionDigits - 1);
+  const std::string_view written(text, static_cast<std::size_t>(result.ptr - text));
+  DecimalExpansion expansion;
+  const std::size_t e_at = written.find('e');
+  for (std::size_t i = 0; i < e_at; ++i) {
+    if (written[i] != '.') expansion.digits.push_back(written[i]);
+  }
+  std::from_chars(written.data() + e_at + (written[e_at + 1] == '+' ? 2 : 1),
+                  written.data() + written.size(), expansion.exponent);
+  return expansion;
+}
+
+// Adds one to a string of decimal digits; returns true when it carried out of
+// the first digit (the digits are then all zeros).
+bool Increment(std::string& digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
+// The first `keep` digits of `expansion`, rounded half away from zero by the
+// digit after them (keep may be 0 or beyond the 16 digits).
+std::string RoundedPrefix(const DecimalExpansion& expansion, int keep) {
+  if (keep <= 0) {
+    return keep == 0 && expansion.digits[0] >= '5' ? "1" : "0";
+  }
+  if (keep >= kExpansionDigits) {
+    return expansion.digits + std::string(static_cast<std::size_t>(keep - kExpansionDigits), '0');
+  }
+  std::string prefix = expansion.digits.substr(0, static_cast<std::size_t>(keep));
+  if (expansion.digits[static_cast<std::size_t>(keep)] >= '5' && Increment(prefix)) {
+    prefix.insert(prefix.begin(), '1');
+  }
+  return prefix;
+}
+
+std::string NonFiniteText(float v) {
+  if (std::isnan(v)) return "NAN";
+  return v < 0 ? "-INF" : "INF";
+}
+
+char SignPosition(bool negative) { return negative ? '-' : ' '; }
+
+}  // namespace
+
+std::string PlainNumber(float v) {
+  if (!std::isfinite(v)) return (v < 0 ? "" : " ") + NonFiniteText(v) + " ";
+  if (v == 0) return " 0 ";
+
+  const DecimalExpansion expansion = ExpansionOf(std::fabs(static_cast<double>(v)));
+  std::string digits = RoundedPrefix(expansion, kPlainDigits);
+  int point = expansion.exponent + 1;  // value = 0.digits x 10^point
+  if (digits.size() > static_cast<std::size_t>(kPlainDigits)) {  // carried: 9999999.5 -> 10000000
+    digits.pop_back();
+    ++point;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int count = static_cast<int>(digits.size());
+
+  std::string text;
+  if (point <= kPlainDigits && count - point <= kPlainDigits) {
+    if (point <= 0) {
+      text = "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (count <= point) {
+      text = digits + std::string(static_cast<std::size_t>(point - count), '0');
+    } else {
+      const auto whole = static_cast<std::size_t>(point);
+      text = digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+  } else {
+    const int exponent = point - 1;
+    text = digits.substr(0, 1);
+    if (count > 1) text += "." + digits.substr(1);
+    text += exponent < 0 ? "E-" : "E+";
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) text += '0';
+    text += std::to_string(magnitude);
+  }
+  return SignPosition(v < 0) + text + " ";
+}
+
+std::string FieldNumber(float v, std::string_view picture) {
+  std::string out;
+  if (!picture.empty() && picture.front() == '-') {
+    out = "-";
+    picture.remove_prefix(1);
+  }
+  const std::size_t point_at = picture.find('.');
+  const int positions = static_cast<int>(point_at == std::string_view::npos ? picture.size() : point_at);
+  const int decimals =
+      point_at == std::string_view::npos ? 0 : static_cast<int>(picture.size() - point_at - 1);
+  const bool negative = v < 0;
+
+  if (!std::isfinite(v)) return out + "%" + NonFiniteText(v);
+
+  const DecimalExpansion expansion = ExpansionOf(std::fabs(static_cast<double>(v)));
+  std::string scaled = RoundedPrefix(expansion, expansion.exponent + 1 + decimals);
+  if (scaled.size() < static_cast<std::size_t>(decimals) + 1) {
+    scaled.insert(0, static_cast<std::size_t>(decimals) + 1 - scaled.size(), '0');
+  }
+  const std::size_t split = scaled.size() - static_cast<std::size_t>(decimals);
+  std::string whole = scaled.substr(0, split);
+  const std::string fraction = scaled.substr(split);
+  const std::size_t first_digit = whole.find_first_not_of('0');
+  whole = first_digit == std::string::npos ? "" : whole.substr(first_digit);
+
+  std::string number = negative ? "-" : "";
+  int needed = static_cast<int>(whole.size()) + (negative ? 1 : 0);
+  if (needed > positions) {
+    out += "%";
+  } else {
+    if (whole.empty() && needed < positions) {
+      whole = "0";
+      ++needed;
+    }
+    out += std::string(static_cast<std::size_t>(positions - needed), ' ');
+  }
+  out += number + whole;
+  if (point_at != std::string_view::npos) out += "." + fraction;
+  return out;
+}
+
+std::string WholeNumber(float v) {
+  if (!std::isfinite(v)) return (v < 0 ? "" : " ") + NonFiniteText(v) + " ";
+  const double value = v;
+  double rounded = std::floor(value);
+  const double rest = value - rounded;  // exact: a single's fraction fits a double
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(rounded, 2.0) != 0)) rounded += 1;
+
+  char text[64] = {};
+  const auto result =
+      std::to_chars(text, text + sizeof text, std::fabs(rounded), std::chars_format::fixed, 0);
+  return SignPosition(rounded < 0) +
+         std::string(text, static_cast<std::size_t>(result.ptr - text)) + " ";
+}
+
+}  // namespace vord::present
