@@ -1,5 +1,6 @@
-// Text to number: the longest leading part of a text that reads as a decimal
-// number, blanks ignored wherever they stand.
+// The console's text conversions: text to number (the longest leading part
+// of a text that reads as a decimal number, blanks ignored wherever they
+// stand) and upper-casing.
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -131,6 +132,14 @@ double TextToNumber(std::string_view text) {
 
   while (!digits.empty() && digits.back() == '0') digits.pop_back();
   return Compose(negative, digits, exponent10);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
 }
 
 }  // namespace vord::platform
