@@ -59,8 +59,8 @@ void Require(bool condition) {
 // The targets: fixed ones across the resistor and capacitor ranges, the odd
 // ones, and one taken from the input itself.
 std::vector<float> TargetsFor(const std::uint8_t* data, std::size_t size) {
-  std::vector<float> targets = {0.0F,   1e-12F, 4.7e-6F, 0.5F,      1.0F,     110.0F,
-                                1e4F,   1e7F,   -1.0F,   std::nanf(""), INFINITY, 3.4e38F};
+  std::vector<float> targets = {0.0F, 1e-12F, 4.7e-6F, 0.5F,          1.0F,     110.0F,
+                                1e4F, 1e7F,   -1.0F,   std::nanf(""), INFINITY, 3.4e38F};
   if (size >= 4) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, data, sizeof bits);

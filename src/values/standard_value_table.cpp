@@ -7,7 +7,9 @@ namespace vord::values {
 
 namespace {
 
-std::size_t IndexOf(TableId id) { return static_cast<std::size_t>(id); }
+std::size_t IndexOf(TableId id) {
+  return static_cast<std::size_t>(id);
+}
 
 // The 8 value bytes of record k (from 1) held in `bytes`, or nothing when they
 // do not lie wholly inside them: the same rule the file reader applies.
@@ -34,7 +36,9 @@ std::filesystem::path TableShelf::HostPath(TableId id) const {
   return platform::MapDosPath(FormatOf(id).dos_path, data_folder_);
 }
 
-const std::vector<std::uint8_t>& TableShelf::bytes(TableId id) const { return bytes_[IndexOf(id)]; }
+const std::vector<std::uint8_t>& TableShelf::bytes(TableId id) const {
+  return bytes_[IndexOf(id)];
+}
 
 bool TableShelf::Preload(std::string* error) {
   std::array<std::vector<std::uint8_t>, 4> loaded{};
@@ -80,7 +84,9 @@ StandardValueTable::StandardValueTable(TableShelf& shelf, TableId id) : shelf_(&
   }
 }
 
-StandardValueTable::~StandardValueTable() { close(); }
+StandardValueTable::~StandardValueTable() {
+  close();
+}
 
 std::optional<double> StandardValueTable::valueAt(std::int64_t k) {
   if (!open_) {

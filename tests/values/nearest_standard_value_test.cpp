@@ -45,11 +45,18 @@ const std::vector<TableCases>& AllTableCases() {
         {150, 150},
         {151, 150},
         {1e9F, 150}}},
-      {"equal neighbours", TableId::kResistors1, {100, 100, 120}, {{100, 100}, {110, 100}, {121, 120}}},
+      {"equal neighbours",
+       TableId::kResistors1,
+       {100, 100, 120},
+       {{100, 100}, {110, 100}, {121, 120}}},
       {"capacitors",
        TableId::kCapacitors,
        {1e-6, 2.2e-6, 4.7e-6},
-       {{1.5e-6F, 1e-6F}, {1.7e-6F, 2.2e-6F}, {2.2e-6F, 2.2e-6F}, {1e-7F, 1e-6F}, {1e-3F, 4.7e-6F}}},
+       {{1.5e-6F, 1e-6F},
+        {1.7e-6F, 2.2e-6F},
+        {2.2e-6F, 2.2e-6F},
+        {1e-7F, 1e-6F},
+        {1e-3F, 4.7e-6F}}},
       // 0.9999999999 is taken as the single 1.0, halfway between 1 and 3
       // from 2: the lower one, although in double precision 3 is nearer.
       {"values taken in single precision", TableId::kResistors10, {0.9999999999, 3.0}, {{2, 1}}},
@@ -85,7 +92,7 @@ TEST(NearestStandardValue, TablesOfCases) {
 
 TEST(NearestStandardValue, CapacitorRecordTailsHaveNoEffect) {
   const std::vector<double> values = {1e-6, 2.2e-6, 4.7e-6};
-  const std::vector<float> targets = {1e-7F, 1e-6F, 1.5e-6F, 1.7e-6F, 2.2e-6F,
+  const std::vector<float> targets = {1e-7F,    1e-6F,    1.5e-6F, 1.7e-6F, 2.2e-6F,
                                       3.45e-6F, 3.46e-6F, 4.7e-6F, 1.0F};
   TableFolder plain;
   plain.Write(TableId::kCapacitors, values, 0x00);

@@ -50,8 +50,8 @@ class RoundingTest : public ::testing::Test {
 
 struct ToleranceCase {
   float tol;
-  float mark;          // of the table used
-  float tol_after;     // RoundDesignResistors
+  float mark;       // of the table used
+  float tol_after;  // RoundDesignResistors
 };
 
 TEST_F(RoundingTest, DesignResistorsTakeTheTableOfTheTolerance) {
@@ -107,8 +107,8 @@ TEST_F(RoundingTest, CapacitorsComeFromTheCapacitorTableWhateverTheTolerance) {
 // Every operation opens one table and has closed it when it returns.
 TEST_F(RoundingTest, EachOperationClosesItsTableBeforeReturning) {
   using Operation = void (*)(DesignRecord&, TableShelf&);
-  for (const Operation operation : {&RoundDesignResistors, &RoundQPointEmitter,
-                                    &RoundSwampedEmitter, &SelectCapacitors}) {
+  for (const Operation operation :
+       {&RoundDesignResistors, &RoundQPointEmitter, &RoundSwampedEmitter, &SelectCapacitors}) {
     for (const bool preload : {false, true}) {
       TableShelf shelf(folder_.path());
       if (preload) {

@@ -54,15 +54,25 @@ TEST(StandardValueTable, RecordsBeginAtTheirOffsetsOnDiskAndInMemory) {
   resistors_short.resize(resistors_short.size() - 1);
 
   const std::vector<LayoutCase> cases = {
-      {"resistors", TableId::kResistors5, testing::EncodeTable({100, 120, 150}, 8),
+      {"resistors",
+       TableId::kResistors5,
+       testing::EncodeTable({100, 120, 150}, 8),
        {std::nullopt, 100, 120, 150, std::nullopt}},
-      {"resistors, last value short", TableId::kResistors5, resistors_short,
+      {"resistors, last value short",
+       TableId::kResistors5,
+       resistors_short,
        {std::nullopt, 100, 120, std::nullopt}},
-      {"capacitors", TableId::kCapacitors, capacitors,
+      {"capacitors",
+       TableId::kCapacitors,
+       capacitors,
        {std::nullopt, 1e-6, 2.2e-6, 4.7e-6, std::nullopt}},
-      {"capacitors, last tail missing", TableId::kCapacitors, capacitors_cut,
+      {"capacitors, last tail missing",
+       TableId::kCapacitors,
+       capacitors_cut,
        {std::nullopt, 1e-6, 2.2e-6, 4.7e-6, std::nullopt}},
-      {"capacitors, last value short", TableId::kCapacitors, capacitors_short,
+      {"capacitors, last value short",
+       TableId::kCapacitors,
+       capacitors_short,
        {std::nullopt, 1e-6, 2.2e-6, std::nullopt}},
       {"empty", TableId::kResistors10, {}, {std::nullopt, std::nullopt}},
   };
@@ -112,8 +122,8 @@ TEST(StandardValueTable, PreloadFailsOnAMissingFile) {
   std::string error;
   EXPECT_FALSE(shelf.Preload(&error));
   EXPECT_FALSE(shelf.preloaded());
-  EXPECT_EQ(error, "standard-value table 5RESARY.DAT (" +
-                       (folder.path() / "5RESARY.DAT").string() + ") cannot be read");
+  EXPECT_EQ(error, "standard-value table 5RESARY.DAT (" + (folder.path() / "5RESARY.DAT").string() +
+                       ") cannot be read");
 }
 
 TEST(StandardValueTable, MissingFileStaysClosedAndReadsNothing) {
@@ -143,9 +153,7 @@ TEST(StandardValueTable, CountsOpensReadsAndClosesEitherWay) {
       table.close();
       table.close();
     }
-    {
-      StandardValueTable closed_by_going(shelf, TableId::kCapacitors);
-    }
+    { StandardValueTable closed_by_going(shelf, TableId::kCapacitors); }
     EXPECT_EQ(shelf.counters().opens, 2U);
     EXPECT_EQ(shelf.counters().reads, 2U);
     EXPECT_EQ(shelf.counters().closes, 2U);

@@ -161,10 +161,9 @@ TEST(BuiltTables, PassTheCheckAndBracketTheDesignRange) {
     float lowest;
     float highest;
   };
-  for (const Range& range : {Range{TableId::kResistors1, 1.0F, 1e7F},
-                             Range{TableId::kResistors5, 1.0F, 1e7F},
-                             Range{TableId::kResistors10, 1.0F, 1e7F},
-                             Range{TableId::kCapacitors, 1e-12F, 0.1F}}) {
+  for (const Range& range :
+       {Range{TableId::kResistors1, 1.0F, 1e7F}, Range{TableId::kResistors5, 1.0F, 1e7F},
+        Range{TableId::kResistors10, 1.0F, 1e7F}, Range{TableId::kCapacitors, 1e-12F, 0.1F}}) {
     SCOPED_TRACE(std::string(FileNameOf(range.id)));
     StandardValueTable table(shelf, range.id);
     ASSERT_TRUE(table.is_open());
@@ -183,11 +182,16 @@ TEST(BuiltTables, StockTheirSeries) {
     float value;
   };
   TableShelf shelf(VORD_TEST_DATA_FOLDER);
-  for (const Stocked& stocked : {Stocked{TableId::kResistors1, 4750}, {TableId::kResistors1, 1},
-                                 {TableId::kResistors5, 4700}, {TableId::kResistors5, 1e7F},
-                                 {TableId::kResistors10, 8.2F}, {TableId::kResistors10, 1e6F},
-                                 {TableId::kCapacitors, 1e-12F}, {TableId::kCapacitors, 4.7e-6F},
-                                 {TableId::kCapacitors, 0.82e-6F}, {TableId::kCapacitors, 0.1F}}) {
+  for (const Stocked& stocked : {Stocked{TableId::kResistors1, 4750},
+                                 {TableId::kResistors1, 1},
+                                 {TableId::kResistors5, 4700},
+                                 {TableId::kResistors5, 1e7F},
+                                 {TableId::kResistors10, 8.2F},
+                                 {TableId::kResistors10, 1e6F},
+                                 {TableId::kCapacitors, 1e-12F},
+                                 {TableId::kCapacitors, 4.7e-6F},
+                                 {TableId::kCapacitors, 0.82e-6F},
+                                 {TableId::kCapacitors, 0.1F}}) {
     SCOPED_TRACE(std::string(FileNameOf(stocked.id)) + " " + std::to_string(stocked.value));
     StandardValueTable table(shelf, stocked.id);
     EXPECT_EQ(NearestStandardValue(table, stocked.value), stocked.value);
