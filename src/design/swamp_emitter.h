@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "design/design_record.h"
 #include "values/standard_value_table.h"
 
@@ -16,5 +18,26 @@ enum class SwampOutcome {
 // parts from the 1 % table. On kCannotBuild nothing is rounded and no
 // division by zero or negative value reaches the rounding.
 SwampOutcome SwampEmitter(DesignRecord& record, values::TableShelf& shelf);
+
+enum class GainOutcome {
+  kFits,       // the output is below both limits and AV above 0
+  kExhausted,  // AV reached 0 or below
+  kStuck,      // AV - 1 rounds back to AV in single precision
+};
+
+struct GainReduction {
+  float AV = 0;
+  float Vout = 0;
+  std::int64_t steps = 0;
+  GainOutcome outcome = GainOutcome::kFits;
+};
+
+// The gain reduction: repeats AV = AV - 1 and Vout = AV x Vin, at least once,
+// until Vout is below both 2 x VCEQ and 2 x ICQrC. Gives what those steps
+// reach, without taking them one by one where single-precision AV - 1 is
+// exact, with two ends of its own: the first step that leaves AV at 0 or
+// below (no later step can give a gain above 0 again), and a step that leaves
+// AV unchanged (at 2^24 and above, where the repetition would never end).
+GainReduction ReduceGain(float AV, float Vin, float VCEQ, float ICQrC);
 
 }  // namespace vord::design
