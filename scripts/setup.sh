@@ -10,7 +10,7 @@ packages=(
   libncurses-dev libchafa-dev libsdl2-dev libpng-dev libfreetype-dev
   nlohmann-json3-dev xfonts-terminus-dos xfonts-terminus
   tmux xvfb xdotool imagemagick x11-apps
-  dpkg-dev file
+  dpkg-dev file python3 strace
 )
 
 missing=()
