@@ -25,8 +25,8 @@ std::filesystem::path MapDosPath(std::string_view dos_path,
   const std::size_t separator = dos_path.find_last_of(kPathSeparators);
   const std::string_view name =
       separator == std::string_view::npos ? dos_path : dos_path.substr(separator + 1);
-  if (name.empty() || name == "." || name == ".." ||
-      name.find('\0') != std::string_view::npos || data_folder.empty()) {
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos ||
+      data_folder.empty()) {
     return {};
   }
   return data_folder / std::filesystem::path(std::string(name));
@@ -37,7 +37,8 @@ std::filesystem::path DataFolderForExecutable() {
   std::array<char, 4096> buffer{};
   const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return {};
-  const std::filesystem::path executable(std::string(buffer.data(), static_cast<std::size_t>(length)));
+  const std::filesystem::path executable(
+      std::string(buffer.data(), static_cast<std::size_t>(length)));
   const std::filesystem::path folder = executable.parent_path();
 
   const std::filesystem::path beside = folder / kDataFolderName;

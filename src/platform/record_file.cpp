@@ -16,7 +16,9 @@ constexpr std::size_t kRecordStartBytes = 8;
 
 }  // namespace
 
-RecordFile::~RecordFile() { Close(); }
+RecordFile::~RecordFile() {
+  Close();
+}
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), record_length_bytes_(other.record_length_bytes_) {}
@@ -61,8 +63,8 @@ std::optional<std::array<std::uint8_t, 8>> RecordFile::ReadRecordStart(std::int6
   std::array<std::uint8_t, 8> bytes{};
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;
     done += static_cast<std::size_t>(got);

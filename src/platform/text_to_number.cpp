@@ -21,8 +21,12 @@ constexpr std::int64_t kUnderflowExponent = -400;
 // count of digits can overflow the sum.
 constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads the text with its blanks skipped, one character at a time.
 class Reader {

@@ -1,3 +1,5 @@
+#include "platform/record_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "platform/record_file.h"
 
 namespace vord::platform {
 namespace {
@@ -42,7 +42,8 @@ class RecordFileTest : public ::testing::Test {
       for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<char>(16 * k + i));
     }
     const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -79,8 +80,9 @@ TEST_F(RecordFileTest, RefusesRecordNumbersOutsideTheFile) {
   RecordFile file;
   ASSERT_TRUE(file.Open(WriteTable("T.DAT", 3, 0), kRecordLengthBytes));
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  for (const std::int64_t k : {std::int64_t{0}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min(),
-                               kMax, kMax - 1, kMax / 12, kMax / 12 + 2, std::int64_t{1} << 60}) {
+  for (const std::int64_t k :
+       {std::int64_t{0}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min(), kMax, kMax - 1,
+        kMax / 12, kMax / 12 + 2, std::int64_t{1} << 60}) {
     EXPECT_EQ(file.ReadRecordStart(k), std::nullopt) << k;
   }
   EXPECT_EQ(file.ReadRecordStart(1), StartOf(1));
