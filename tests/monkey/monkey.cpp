@@ -90,6 +90,9 @@ bool Finite(const vord::design::DesignRecord& r) {
   return true;
 }
 
+// Result screens shown over all sessions, so a run shows how far it got.
+long result_screens = 0;
+
 // Runs one session; returns an empty text when it passed, else what failed.
 std::string RunSession(std::uint64_t seed, vord::values::TableShelf& shelf) {
   std::mt19937_64 random(seed);
@@ -100,6 +103,7 @@ std::string RunSession(std::uint64_t seed, vord::values::TableShelf& shelf) {
   std::string failure;
   host.set_on_wait([&](const vord::platform::Screen& s) {
     if (s.mode() != vord::platform::ScreenMode::kGraphics || !failure.empty()) return;
+    ++result_screens;
     if (!Finite(record)) failure = "a field is NaN or infinite on the result screen";
     for (int row = 1; row <= s.rows() && failure.empty(); ++row) {
       const std::string text = s.RowText(row);
@@ -139,6 +143,7 @@ int main(int argc, char** argv) {
                   failure.c_str());
     }
   }
+  std::printf("%ld key waits on a result screen\n", result_screens);
   std::printf("%ld passed, %d failed\n", sessions - failures, failures);
   return failures == 0 ? 0 : 1;
 }
