@@ -1,0 +1,191 @@
+// Whole designs through the engine, the way the main loop runs the stages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "batch/record_fields.h"
+#include "design/compute_values.h"
+#include "design/q_point.h"
+#include "design/swamp_emitter.h"
+#include "design/transistor.h"
+#include "values/rounding.h"
+#include "values/standard_value_table.h"
+
+namespace vord::design {
+namespace {
+
+struct Parameters {
+  const char* polarity;
+  float Vcc;
+  float fLow;
+  float Vin;
+  float RL;
+  float tol;
+};
+
+struct DesignRun {
+  int centring_steps = 0;
+  bool swamp_ran = false;
+  SwampOutcome swamp = SwampOutcome::kSkipped;
+};
+
+void Enter(DesignRecord& record, const Parameters& p) {
+  record.polarity = p.polarity;
+  record.Vcc = p.Vcc;
+  ChooseTransistor(record);
+  record.fLow = p.fLow;
+  record.Vin = p.Vin;
+  record.RL = p.RL;
+  record.tol = p.tol;
+}
+
+DesignRun Design(DesignRecord& record, values::TableShelf& shelf) {
+  DesignRun run;
+  ComputeValues(record, shelf);
+  if (record.designCase == 2) {
+    do {
+      CalculateQPoint(record, shelf);
+      ++run.centring_steps;
+    } while (!CentringDone(record));
+  }
+  if (record.designCase == 3) {
+    run.swamp_ran = true;
+    run.swamp = SwampEmitter(record, shelf);
+  }
+  if (run.swamp != SwampOutcome::kCannotBuild) {
+    values::SelectCapacitors(record, shelf);
+  }
+  return run;
+}
+
+void ExpectSameRecord(const DesignRecord& got, const DesignRecord& expected) {
+  for (const batch::RecordField& field : batch::kNumericFields) {
+    EXPECT_EQ(got.*(field.member), expected.*(field.member)) << field.name;
+  }
+  EXPECT_EQ(got.polarity, expected.polarity);
+  EXPECT_EQ(got.Q1, expected.Q1);
+  EXPECT_EQ(got.restart, expected.restart);
+}
+
+long RoundedHalfEven(float v) {
+  return std::lrint(v);
+}
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  values::TableShelf shelf_{VORD_TEST_DATA_FOLDER};
+  DesignRecord record_;
+};
+
+TEST_F(PipelineTest, ASmallSignalStandsAsFirstDesigned) {
+  Enter(record_, {"NPN", 12, 60, 0.01F, 1000, 5});
+  const DesignRun run = Design(record_, shelf_);
+  EXPECT_EQ(record_.designCase, 1.0F);
+  EXPECT_EQ(run.centring_steps, 0);
+  EXPECT_FALSE(run.swamp_ran);
+  EXPECT_EQ(record_.swamped, 0.0F);
+  EXPECT_EQ(record_.IC, 0.001F);
+  EXPECT_EQ(record_.REq, 0.0F);
+  EXPECT_LE(record_.Vout, 2 * record_.ICQrC);
+  EXPECT_GT(record_.C1, 0.0F);
+  EXPECT_GT(record_.C3, 0.0F);
+}
+
+TEST_F(PipelineTest, ACentringWhoseFirstStepMeetsRunsOneStep) {
+  Enter(record_, {"NPN", 3, 60, 0.1F, 1000, 5});
+  ComputeValues(record_, shelf_);
+  ASSERT_EQ(record_.designCase, 2.0F);
+  CalculateQPoint(record_, shelf_);
+  EXPECT_TRUE(CentringDone(record_));
+  EXPECT_EQ(RoundedHalfEven(record_.VCEQ), RoundedHalfEven(record_.ICQrC));
+}
+
+TEST_F(PipelineTest, ACentringWhoseRoundedValuesPassEachOtherEnds) {
+  // VCEQ and ICQrC cross 1.5 V within the same step.
+  Enter(record_, {"NPN", 4, 60, 0.1F, 4000, 5});
+  ComputeValues(record_, shelf_);
+  int steps = 0;
+  do {
+    CalculateQPoint(record_, shelf_);
+    ++steps;
+  } while (!CentringDone(record_));
+  EXPECT_EQ(steps, 313);
+  EXPECT_NE(RoundedHalfEven(record_.VCEQ), RoundedHalfEven(record_.ICQrC));
+  EXPECT_LE(record_.VCEQ, record_.ICQrC);
+  // Within one step of each other, REq from the last step.
+  const double one_step = 0.000001 * (double{record_.RCcalc} + double{record_.Zout});
+  EXPECT_LT(double{record_.ICQrC} - double{record_.VCEQ}, one_step);
+  EXPECT_EQ(record_.REqcalc, static_cast<float>(double{record_.VE} / double{record_.IC}));
+}
+
+struct Failure {
+  const char* what;
+  Parameters parameters;
+  float AV;  // the gain the reduction ends with
+};
+
+TEST_F(PipelineTest, ASwampThatCannotBeBuiltRoundsNoEmitter) {
+  const Failure kFailures[] = {
+      {"gain below 0", {"NPN", 12, 60, 0.1F, 1, 5}, -0.914178F},
+      {"gain exactly 0", {"NPN", 3, 60, 0.5F, 47, 5}, 0.0F},
+      {"REScalc above REq", {"NPN", 3, 60, 0.1F, 10, 5}, 0.146594F},
+  };
+  for (const Failure& f : kFailures) {
+    SCOPED_TRACE(f.what);
+    DesignRecord record;
+    Enter(record, f.parameters);
+    ComputeValues(record, shelf_);
+    do {
+      CalculateQPoint(record, shelf_);
+    } while (!CentringDone(record));
+    ASSERT_EQ(record.designCase, 3.0F);
+    const values::TableCounters before = shelf_.counters();
+    EXPECT_EQ(SwampEmitter(record, shelf_), SwampOutcome::kCannotBuild);
+    EXPECT_NEAR(record.AV, f.AV, 1e-5);
+    EXPECT_EQ(shelf_.counters().opens, before.opens);
+    EXPECT_EQ(record.RES, 0.0F);
+    EXPECT_EQ(record.REb, 0.0F);
+    EXPECT_TRUE(std::isfinite(record.REScalc));
+  }
+}
+
+TEST_F(PipelineTest, WithARestartPendingNoStageOpensATableOrChangesAField) {
+  Enter(record_, {"NPN", 12, 60, 0.1F, 1000, 7});
+  record_.restart = kRestartPending;
+  const DesignRecord before = record_;
+  ChooseTransistor(record_);
+  ComputeValues(record_, shelf_);
+  CalculateQPoint(record_, shelf_);
+  EXPECT_EQ(SwampEmitter(record_, shelf_), SwampOutcome::kSkipped);
+  values::SelectCapacitors(record_, shelf_);
+  ExpectSameRecord(record_, before);
+  EXPECT_EQ(shelf_.counters().opens, 0U);
+  EXPECT_EQ(shelf_.counters().reads, 0U);
+}
+
+TEST_F(PipelineTest, NothingOfOneDesignReachesTheNext) {
+  Enter(record_, {"PNP", 12, 60, 0.1F, 1000, 10});
+  const DesignRun first = Design(record_, shelf_);
+  ASSERT_EQ(first.swamp, SwampOutcome::kBuilt);
+  ASSERT_EQ(record_.swamped, 1.0F);
+  ASSERT_EQ(record_.pnp, 1.0F);
+
+  record_.reset();
+  EXPECT_EQ(record_.designCase, 0.0F);
+  EXPECT_EQ(record_.swamped, 0.0F);
+  EXPECT_EQ(record_.pnp, 0.0F);
+  EXPECT_EQ(record_.Q1, "");
+  const Parameters second = {"NPN", 12, 60, 0.01F, 1000, 7};
+  Enter(record_, second);
+  Design(record_, shelf_);
+
+  DesignRecord fresh;
+  Enter(fresh, second);
+  Design(fresh, shelf_);
+  ExpectSameRecord(record_, fresh);
+  EXPECT_EQ(record_.tol, 1.0F);
+}
+
+}  // namespace
+}  // namespace vord::design
