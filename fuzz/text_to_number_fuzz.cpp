@@ -1,0 +1,25 @@
+// Text to number on random texts.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const double value = vord::platform::TextToNumber(text);
+  if (std::isnan(value)) __builtin_trap();
+  if (value == 0.0 && std::signbit(value)) __builtin_trap();
+
+  // Blanks are ignored wherever they stand: without them the value is the same.
+  std::string packed;
+  for (const char c : text) {
+    if (c != ' ' && c != '\t') packed.push_back(c);
+  }
+  const double packed_value = vord::platform::TextToNumber(packed);
+  if (std::memcmp(&value, &packed_value, sizeof value) != 0) __builtin_trap();
+  return 0;
+}
