@@ -1,2 +1,28 @@
-// vord-window: the program in a desktop window.
-int main() { return 0; }
+// vord-window: the program in a desktop window. Takes no arguments.
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "control/main_loop.h"
+#include "platform/record_file.h"
+#include "platform/window/window_host.h"
+#include "values/standard_value_table.h"
+#include "values/table_check.h"
+
+int main() {
+  constexpr const char* kProgramName = "vord-window";
+  vord::values::TableShelf shelf(vord::platform::DataFolderForExecutable());
+  if (const std::optional<std::string> damage = vord::values::CheckTables(shelf, kProgramName)) {
+    std::cerr << *damage << '\n';
+    return 1;
+  }
+  std::string error;
+  const std::unique_ptr<vord::platform::window::WindowHost> host =
+      vord::platform::window::WindowHost::Create(&error);
+  if (!host) {
+    std::cerr << kProgramName << ": " << error << '\n';
+    return 1;
+  }
+  return vord::control::RunProgram(*host, shelf);
+}

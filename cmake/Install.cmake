@@ -1,0 +1,77 @@
+# Installation and the Debian package.
+#
+# `cmake --install` puts the three programs in bin/, the standard-value tables
+# in share/vord/ZARNO/ (where an installed bin/vord looks for them, ../share/
+# vord/ZARNO from its own folder), the man page, the desktop entry and the
+# icon. `cpack -G DEB` (or `make deb`) builds vord_<version>_<arch>.deb, whose
+# dependencies dpkg-shlibdeps reads off the installed programs.
+
+set(VORD_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
+
+install(TARGETS vord vord-window vord-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${VORD_TABLE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vord/ZARNO)
+
+# The man page, compressed as Debian keeps them, with vord-window(1) and
+# vord-batch(1) as links to it.
+set(VORD_MAN_DIR "${CMAKE_BINARY_DIR}/packaging/man1")
+find_program(VORD_GZIP gzip)
+if(VORD_GZIP)
+  add_custom_command(
+    OUTPUT "${VORD_MAN_DIR}/vord.1.gz"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${VORD_MAN_DIR}"
+    COMMAND ${VORD_GZIP} -9 -n -c "${VORD_PACKAGING_DIR}/vord.1" > "${VORD_MAN_DIR}/vord.1.gz"
+    DEPENDS "${VORD_PACKAGING_DIR}/vord.1"
+    COMMENT "Compressing the man page")
+  set(VORD_MAN_PAGE "vord.1.gz")
+else()
+  add_custom_command(
+    OUTPUT "${VORD_MAN_DIR}/vord.1"
+    COMMAND ${CMAKE_COMMAND} -E copy "${VORD_PACKAGING_DIR}/vord.1" "${VORD_MAN_DIR}/vord.1"
+    DEPENDS "${VORD_PACKAGING_DIR}/vord.1")
+  set(VORD_MAN_PAGE "vord.1")
+endif()
+add_custom_target(vord_man_page ALL DEPENDS "${VORD_MAN_DIR}/${VORD_MAN_PAGE}")
+file(MAKE_DIRECTORY "${VORD_MAN_DIR}")
+foreach(alias vord-window vord-batch)
+  string(REPLACE "vord." "${alias}." alias_page "${VORD_MAN_PAGE}")
+  file(CREATE_LINK "${VORD_MAN_PAGE}" "${VORD_MAN_DIR}/${alias_page}" SYMBOLIC)
+  list(APPEND VORD_MAN_ALIASES "${VORD_MAN_DIR}/${alias_page}")
+endforeach()
+install(FILES "${VORD_MAN_DIR}/${VORD_MAN_PAGE}" ${VORD_MAN_ALIASES}
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES "${VORD_PACKAGING_DIR}/vord.desktop"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES "${VORD_PACKAGING_DIR}/vord.svg"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES "${VORD_PACKAGING_DIR}/copyright" "${CMAKE_SOURCE_DIR}/LICENSES/Terminus-Font-OFL.txt"
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "vord")
+set(CPACK_PACKAGE_VENDOR "The VORD developers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "common-emitter transistor amplifier design calculator")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VORD developers <vord@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack indents
+# these paragraphs as a control file wants them.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+VORD designs a class A common-emitter transistor amplifier with a stiff
+voltage-divider bias on a single supply rail. From six answers (polarity,
+supply voltage, lowest frequency, largest input signal, load, resistor
+tolerance) it picks a transistor, computes the bias network, centres the
+operating point, swamps the emitter when needed, rounds every part to
+stocked standard values and draws the schematic with its values.
+
+It runs in a terminal (vord), in a desktop window (vord-window) and
+without a screen for many designs at once (vord-batch, JSON Lines out).
+
+The screen font is derived from Terminus Font (SIL Open Font License 1.1).")
+include(CPack)
