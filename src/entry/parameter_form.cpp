@@ -31,7 +31,8 @@ constexpr std::string_view kFooter =
 // `text` followed by blanks up to `width` columns.
 std::string Padded(std::string_view text, int width) {
   std::string line(text);
-  if (line.size() < static_cast<std::size_t>(width)) line.resize(static_cast<std::size_t>(width), ' ');
+  const auto width_columns = static_cast<std::size_t>(width);
+  if (line.size() < width_columns) line.resize(width_columns, ' ');
   return line;
 }
 
@@ -58,7 +59,8 @@ std::string Ask(platform::Console& console, const PromptLayout& layout) {
     PrintAt(console, line.row, kPanelColumn, Padded(line.text, kPanelWidth));
   }
   console.SetColours(kBrightWhite, kBlue);
-  PrintAt(console, layout.field_row, layout.field_column, std::string(static_cast<std::size_t>(layout.field_width), ' '));
+  PrintAt(console, layout.field_row, layout.field_column,
+          std::string(static_cast<std::size_t>(layout.field_width), ' '));
   console.Locate(layout.cursor_row(), layout.cursor_column());
   std::string answer = console.LineInput();
   if (layout.prompt != Prompt::kTolerance) console.SetColours(kBlack, kWhite);

@@ -6,6 +6,7 @@ namespace vord::entry {
 namespace {
 
 // Each field starts two columns after the last character of its prompt text.
+// clang-format off
 constexpr std::array<PromptLayout, 6> kPrompts = {{
     {Prompt::kPolarity,
      {{{3, ""},
@@ -33,10 +34,13 @@ constexpr std::array<PromptLayout, 6> kPrompts = {{
        {19, ""}}},
      3, 17, 17, 43, 4},
 }};
+// clang-format on
 
 }  // namespace
 
-std::span<const PromptLayout> AllPrompts() { return kPrompts; }
+std::span<const PromptLayout> AllPrompts() {
+  return kPrompts;
+}
 
 const PromptLayout& LayoutOf(Prompt prompt) {
   return kPrompts[static_cast<std::size_t>(prompt)];

@@ -30,6 +30,7 @@ struct Rule {
 constexpr std::string_view kTryAgain = " Press <ENTER> to try again.";
 constexpr std::string_view kTryAgainMisspelt = " Press <ENTER> to try agian.";
 
+// clang-format off
 constexpr std::array<Rule, 4> kNpnSupplyRules = {{
     {Test::kLess, 0, Outcome::kReject, 0, "", " NPN design requires +Vcc supply.", 56, kTryAgain, 28},
     {Test::kLess, 3, Outcome::kReject, 0, "", " Supply voltage should not less then 3 volts.", 56,
@@ -76,6 +77,7 @@ constexpr std::array<Rule, 3> kLoadRules = {{
 constexpr std::array<Rule, 1> kNoRules = {{
     {Test::kAlways, 0, Outcome::kAccept, 0, "", "", 0, "", 0},
 }};
+// clang-format on
 
 std::span<const Rule> RulesOf(Prompt prompt, char polarity_key_letter) {
   switch (prompt) {

@@ -9,8 +9,8 @@
 #include "design/design_record.h"
 #include "entry/parameter_form.h"
 #include "platform/console.h"
-#include "platform/scripted_host.h"
 #include "platform/screen.h"
+#include "platform/scripted_host.h"
 
 namespace vord::entry {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "design/design_record.h"
 #include "platform/console.h"
-#include "platform/scripted_host.h"
 #include "platform/screen.h"
+#include "platform/scripted_host.h"
 
 namespace vord::entry {
 namespace {
@@ -114,6 +114,7 @@ struct FormCase {
   const char* shown_load;
 };
 
+// clang-format off
 const FormCase kFormCases[] = {
     {"road of one design", {"N", "12", "", "0.1", "", "5"}, End::kFilled,
      "NPN", 12, 60, 0.1F, 1000, 5, "2N5089", {}, "N", "60", "1000"},
@@ -223,6 +224,7 @@ const FormCase kFormCases[] = {
     {"S after a rejection", {"N", "-5", "", "s"}, End::kRestart,
      "NPN", -5, 0, 0, 0, 0, "", {" NPN design requires +Vcc supply."}, nullptr, nullptr, nullptr},
 };
+// clang-format on
 
 TEST(EnterParameters, StoresWhatEachAnswerMeans) {
   for (const FormCase& c : kFormCases) {

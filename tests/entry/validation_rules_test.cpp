@@ -25,6 +25,7 @@ struct RuleCase {
   int message_row;
 };
 
+// clang-format off
 const RuleCase kRuleCases[] = {
     // NPN supply: 3 to 40 inclusive.
     {Prompt::kSupply, 'N', 3, true, 3, "", "", 0, "", 0, 7},
@@ -77,11 +78,12 @@ const RuleCase kRuleCases[] = {
     {Prompt::kTolerance, 'N', 7, true, 7, "", "", 0, "", 0, 17},
     {Prompt::kTolerance, 'N', -3, true, -3, "", "", 0, "", 0, 17},
 };
+// clang-format on
 
 TEST(ApplyRules, DecidesEachCaseWithItsMessage) {
   for (const RuleCase& c : kRuleCases) {
-    SCOPED_TRACE(testing::Message() << "prompt " << static_cast<int>(c.prompt) << " "
-                                    << c.polarity << " value " << c.typed);
+    SCOPED_TRACE(testing::Message() << "prompt " << static_cast<int>(c.prompt) << " " << c.polarity
+                                    << " value " << c.typed);
     const RuleResult result = ApplyRules(c.prompt, c.polarity, c.typed);
     EXPECT_EQ(result.accepted, c.accepted);
     EXPECT_EQ(result.value, c.stored);
@@ -147,9 +149,9 @@ TEST(ChoosePolarity, FallsBackToNpnWithAnEcho) {
     char key_letter;
     std::string_view echo;
   } const cases[] = {
-      {"N", "NPN", 'N', ""},     {"n", "NPN", 'N', ""},     {"npn", "NPN", 'N', ""},
-      {"P", "PNP", 'P', ""},     {"pnp", "PNP", 'P', ""},   {"Pnp", "PNP", 'P', ""},
-      {"", "NPN", 'N', "NPN"},   {"x", "NPN", 'N', "NPN"},  {"1", "NPN", 'N', "NPN"},
+      {"N", "NPN", 'N', ""},   {"n", "NPN", 'N', ""},    {"npn", "NPN", 'N', ""},
+      {"P", "PNP", 'P', ""},   {"pnp", "PNP", 'P', ""},  {"Pnp", "PNP", 'P', ""},
+      {"", "NPN", 'N', "NPN"}, {"x", "NPN", 'N', "NPN"}, {"1", "NPN", 'N', "NPN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.answer));
