@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Each installs
 # the Debian packages it needs (scripts/setup.sh), configures and builds.
-.PHONY: run test build build-sanitize setup bench deb fuzz-long test-long clean
+.PHONY: run test build build-sanitize setup bench deb test-long clean
 
 setup:
 	@bash scripts/setup.sh
