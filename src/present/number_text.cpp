@@ -67,7 +67,9 @@ std::string NonFiniteText(float v) {
   return v < 0 ? "-INF" : "INF";
 }
 
-char SignPosition(bool negative) { return negative ? '-' : ' '; }
+char SignPosition(bool negative) {
+  return negative ? '-' : ' ';
+}
 
 }  // namespace
 
@@ -77,7 +79,7 @@ std::string PlainNumber(float v) {
 
   const DecimalExpansion expansion = ExpansionOf(std::fabs(static_cast<double>(v)));
   std::string digits = RoundedPrefix(expansion, kPlainDigits);
-  int point = expansion.exponent + 1;  // value = 0.digits x 10^point
+  int point = expansion.exponent + 1;                            // value = 0.digits x 10^point
   if (digits.size() > static_cast<std::size_t>(kPlainDigits)) {  // carried: 9999999.5 -> 10000000
     digits.pop_back();
     ++point;
@@ -114,7 +116,8 @@ std::string FieldNumber(float v, std::string_view picture) {
     picture.remove_prefix(1);
   }
   const std::size_t point_at = picture.find('.');
-  const int positions = static_cast<int>(point_at == std::string_view::npos ? picture.size() : point_at);
+  const int positions =
+      static_cast<int>(point_at == std::string_view::npos ? picture.size() : point_at);
   const int decimals =
       point_at == std::string_view::npos ? 0 : static_cast<int>(picture.size() - point_at - 1);
   const bool negative = v < 0;

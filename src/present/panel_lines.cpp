@@ -29,7 +29,9 @@ struct PanelLine {
   std::string_view pnp_label = {};  // the label in a PNP design, when it differs
 };
 
-bool IsPnp(const DesignRecord& r) { return r.pnp == 1; }
+bool IsPnp(const DesignRecord& r) {
+  return r.pnp == 1;
+}
 
 // PNP voltages are held as magnitudes; the panel alone marks them negative,
 // with the minus sign in front of the number's own sign position.
@@ -37,7 +39,9 @@ std::string SupplySide(const DesignRecord& r, float volts) {
   return (IsPnp(r) ? "-" : "") + PlainNumber(volts) + "Vdc";
 }
 
-std::string_view VoltageField(const DesignRecord& r) { return IsPnp(r) ? "-##.##" : "##.##"; }
+std::string_view VoltageField(const DesignRecord& r) {
+  return IsPnp(r) ? "-##.##" : "##.##";
+}
 
 // The emitter resistor that the design case leaves standing.
 float EmitterShown(const DesignRecord& r) {
@@ -46,10 +50,13 @@ float EmitterShown(const DesignRecord& r) {
   return r.RE;
 }
 
-std::string Ohms(float figure) { return WholeNumber(figure) + kOhmSign; }
+std::string Ohms(float figure) {
+  return WholeNumber(figure) + kOhmSign;
+}
 
 using Record = const DesignRecord&;
 
+// clang-format off
 constexpr std::array kPanel = {
     PanelLine{.row = 3, .label = "RES", .value_column = 9,
               .value = [](Record r) { return ResistorText(r.RES); },
@@ -98,6 +105,7 @@ constexpr std::array kPanel = {
     PanelLine{.row = 22, .label = "Zout", .value_column = 9,
               .value = [](Record r) { return Ohms(r.Zout); }},
 };
+// clang-format on
 
 bool IsShown(const PanelLine& line, const DesignRecord& r) {
   switch (line.shown) {

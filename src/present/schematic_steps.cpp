@@ -29,10 +29,13 @@ Moves ThroughResistor(std::initializer_list<std::string_view> lead_in,
 // Ground: three lines 20, 14 and 8 pixels long, 5 pixels apart, centred under
 // the lead at x = `left` + 10, the longest at `top`.
 Strokes GroundAt(int left, int top) {
-  return Strokes{{{{left, top}, {"R20"}}, {{left + 3, top + 5}, {"R14"}}, {{left + 6, top + 10}, {"R8"}}}};
+  return Strokes{
+      {{{left, top}, {"R20"}}, {{left + 3, top + 5}, {"R14"}}, {{left + 6, top + 10}, {"R8"}}}};
 }
 
-Strokes Line(Point start, Moves moves) { return Strokes{{Path{start, std::move(moves)}}}; }
+Strokes Line(Point start, Moves moves) {
+  return Strokes{{Path{start, std::move(moves)}}};
+}
 
 std::vector<SchematicStep> BuildSteps() {
   using platform::kBlack;
@@ -62,8 +65,7 @@ std::vector<SchematicStep> BuildSteps() {
        Line({390, 180}, ThroughResistor({"F15", "D30"}, kResistorDown, "D30"))},
       {"bypass branch", When::kUnswamped, Line({404, 210}, {"R60", "D50"})},
       {"emitter junction dot", When::kUnswamped, Circle{{405, 210}, 2}},
-      {"C3 plates", When::kUnswamped,
-       Strokes{{{{455, 260}, {"R20"}}, {{455, 265}, {"R20"}}}}},
+      {"C3 plates", When::kUnswamped, Strokes{{{{455, 260}, {"R20"}}, {{455, 265}, {"R20"}}}}},
       {"C3 lead to ground", When::kUnswamped, Line({465, 265}, {"D49"})},
       {"ground under C3", When::kUnswamped, GroundAt(455, 315)},
       {"bypass branch", When::kSwamped, Line({404, 305}, {"R60", "D50"})},
@@ -76,8 +78,7 @@ std::vector<SchematicStep> BuildSteps() {
        Line({405, 315}, ThroughResistor({"D10"}, kResistorDown, "D30"))},
       {"ground under RE", When::kSwamped, GroundAt(395, 415)},
       {"PNP emitter mark", When::kPnp, Line({390, 180}, {"R4"})},
-      {"NPN emitter arrowhead", When::kNpn,
-       Strokes{{{{405, 195}, {"U5"}}, {{405, 195}, {"L5"}}}}},
+      {"NPN emitter arrowhead", When::kNpn, Strokes{{{{405, 195}, {"U5"}}, {{405, 195}, {"L5"}}}}},
       {"NPN arrowhead fill", When::kNpn, Pixels{{{404, 193}, {404, 192}, {403, 194}, {402, 194}}}},
       {"label RC", When::kAlways, Label{6, 53, "RC"}},
       {"label RE", When::kUnswamped, Label{16, 53, "RE"}},
@@ -134,28 +135,33 @@ bool Applies(When when, const design::DesignRecord& record) {
 }
 
 void DrawShape(platform::Console& console, const Shape& shape) {
-  std::visit(
-      Overloaded{
-          [&](const Rectangle& r) {
-            console.DrawBox(r.corner1.x, r.corner1.y, r.corner2.x, r.corner2.y, kDrawingColour);
-          },
-          [&](const Fill& f) { console.FloodFill(f.seed.x, f.seed.y, f.fill_colour, f.border_colour); },
-          [&](const Strokes& s) {
-            for (const Path& path : s.paths) {
-              console.SetPixel(path.start.x, path.start.y, kDrawingColour);
-              for (std::string_view move : path.moves) console.Turtle(move);
-            }
-          },
-          [&](const Circle& c) { console.DrawCircle(c.centre.x, c.centre.y, c.radius, kDrawingColour); },
-          [&](const Pixels& p) {
-            for (const Point& point : p.points) console.SetPixel(point.x, point.y, kDrawingColour);
-          },
-          [&](const Label& l) {
-            console.Locate(l.row, l.column);
-            console.Print(l.text);
-          },
-      },
-      shape);
+  std::visit(Overloaded{
+                 [&](const Rectangle& r) {
+                   console.DrawBox(r.corner1.x, r.corner1.y, r.corner2.x, r.corner2.y,
+                                   kDrawingColour);
+                 },
+                 [&](const Fill& f) {
+                   console.FloodFill(f.seed.x, f.seed.y, f.fill_colour, f.border_colour);
+                 },
+                 [&](const Strokes& s) {
+                   for (const Path& path : s.paths) {
+                     console.SetPixel(path.start.x, path.start.y, kDrawingColour);
+                     for (std::string_view move : path.moves) console.Turtle(move);
+                   }
+                 },
+                 [&](const Circle& c) {
+                   console.DrawCircle(c.centre.x, c.centre.y, c.radius, kDrawingColour);
+                 },
+                 [&](const Pixels& p) {
+                   for (const Point& point : p.points)
+                     console.SetPixel(point.x, point.y, kDrawingColour);
+                 },
+                 [&](const Label& l) {
+                   console.Locate(l.row, l.column);
+                   console.Print(l.text);
+                 },
+             },
+             shape);
 }
 
 }  // namespace vord::present

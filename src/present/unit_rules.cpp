@@ -41,9 +41,15 @@ bool Holds(const UnitRange& range, float value) {
 
 }  // namespace
 
-std::span<const UnitRange> ResistorRule() { return kResistorRule; }
-std::span<const UnitRange> CapacitorRule() { return kCapacitorRule; }
-std::span<const UnitRange> CollectorCurrentRule() { return kCollectorCurrentRule; }
+std::span<const UnitRange> ResistorRule() {
+  return kResistorRule;
+}
+std::span<const UnitRange> CapacitorRule() {
+  return kCapacitorRule;
+}
+std::span<const UnitRange> CollectorCurrentRule() {
+  return kCollectorCurrentRule;
+}
 
 ScaledFigure Scale(std::span<const UnitRange> rule, float value) {
   for (const UnitRange& range : rule) {

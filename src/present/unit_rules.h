@@ -21,9 +21,9 @@ enum class Bound {
 
 struct UnitRange {
   Bound bound = Bound::kAny;
-  float limit = 0;          // compared in single precision
-  double multiplier = 1;    // a single-precision constant where the rule says so
-  std::string_view unit = {};    // code page 437
+  float limit = 0;             // compared in single precision
+  double multiplier = 1;       // a single-precision constant where the rule says so
+  std::string_view unit = {};  // code page 437
 };
 
 // Resistors in ohms: Ω, KΩ, MΩ, and plain Ω again from 22100000 up.
@@ -42,8 +42,12 @@ ScaledFigure Scale(std::span<const UnitRange> rule, float value);
 
 // The figure as a plain number, then the unit: ResistorText(4700) is " 4.7 KΩ".
 std::string UnitText(std::span<const UnitRange> rule, float value);
-inline std::string ResistorText(float ohms) { return UnitText(ResistorRule(), ohms); }
-inline std::string CapacitorText(float farads) { return UnitText(CapacitorRule(), farads); }
+inline std::string ResistorText(float ohms) {
+  return UnitText(ResistorRule(), ohms);
+}
+inline std::string CapacitorText(float farads) {
+  return UnitText(CapacitorRule(), farads);
+}
 inline std::string CollectorCurrentText(float amperes) {
   return UnitText(CollectorCurrentRule(), amperes);
 }

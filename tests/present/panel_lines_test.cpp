@@ -19,26 +19,13 @@ using ValueTexts = std::vector<std::pair<std::string, std::string>>;
 TEST(PanelValueTextsTest, SwampedDesignShowsResAndTheBypassedEmitterResistor) {
   EXPECT_EQ(PanelValueTexts(SwampedNpnDesign()),
             (ValueTexts{
-                {"RES", " 100 Ω"},
-                {"R1", " 82.00001 KΩ"},
-                {"R2", " 8.200001 KΩ"},
-                {"RC", " 4.7 KΩ"},
-                {"RE", " 1 KΩ"},
-                {"C1", " 4.7 uf"},
-                {"C2", " 2.2 uf"},
-                {"C3", " 220 uf"},
-                {"Q1", "2N5089"},
-                {"Vcc", " 12 Vdc"},
-                {"Vin", " .1 Volts"},
-                {"AV", " 24 "},
-                {"Vout", "  2.40 volts"},
-                {"VB", " 1.2 Vdc"},
-                {"VE", " .5 Vdc"},
-                {"VCEQ", " 5.12  Vdc"},
-                {"ICQrC", " 5.12  Vdc"},
-                {"ICQ", " 1.74 ma"},
-                {"Zin", " 4523 Ω"},
-                {"Zout", " 2985 Ω"},
+                {"RES", " 100 Ω"},        {"R1", " 82.00001 KΩ"},  {"R2", " 8.200001 KΩ"},
+                {"RC", " 4.7 KΩ"},        {"RE", " 1 KΩ"},         {"C1", " 4.7 uf"},
+                {"C2", " 2.2 uf"},        {"C3", " 220 uf"},       {"Q1", "2N5089"},
+                {"Vcc", " 12 Vdc"},       {"Vin", " .1 Volts"},    {"AV", " 24 "},
+                {"Vout", "  2.40 volts"}, {"VB", " 1.2 Vdc"},      {"VE", " .5 Vdc"},
+                {"VCEQ", " 5.12  Vdc"},   {"ICQrC", " 5.12  Vdc"}, {"ICQ", " 1.74 ma"},
+                {"Zin", " 4523 Ω"},       {"Zout", " 2985 Ω"},
             }));
 }
 
@@ -61,8 +48,8 @@ std::vector<std::string> LabelsOf(const DesignRecord& record) {
 }
 
 TEST(PanelValueTextsTest, ResOnlyWhenSwampedAndReOnlyOnceTheCaseIsKnown) {
-  const std::vector<std::string> all = {"R1",  "R2", "RC", "RE", "C1", "C2",   "C3",
-                                        "Q1",  "Vcc", "Vin", "AV", "Vout", "VB", "VE",
+  const std::vector<std::string> all = {"R1",   "R2",    "RC",  "RE",  "C1",   "C2", "C3",
+                                        "Q1",   "Vcc",   "Vin", "AV",  "Vout", "VB", "VE",
                                         "VCEQ", "ICQrC", "ICQ", "Zin", "Zout"};
   EXPECT_EQ(LabelsOf(Case1NpnDesign()), all);
 
@@ -132,8 +119,8 @@ TEST(PanelLinesTest, EachLineWritesItsLabelThenItsValue) {
   for (const PanelText& text : lines) {
     if (text.column == 3) rows.push_back(text.row);
   }
-  EXPECT_EQ(rows, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 13, 14, 15,
-                                    20, 21, 22}));
+  EXPECT_EQ(rows, (std::vector<int>{3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                    16, 17, 18, 19, 13, 14, 15, 20, 21, 22}));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include "design/design_record.h"
 #include "platform/console.h"
-#include "platform/scripted_host.h"
 #include "platform/screen.h"
+#include "platform/scripted_host.h"
 #include "present/schematic_steps.h"
 
 namespace vord::present {
@@ -285,14 +285,14 @@ TEST(SchematicTest, LabelsStandAtTheirCells) {
     std::string text;
   };
   const Expected expected[] = {
-      {When::kAlways, 6, 53, "RC"},   {When::kUnswamped, 16, 53, "RE"},
+      {When::kAlways, 6, 53, "RC"},     {When::kUnswamped, 16, 53, "RE"},
       {When::kUnswamped, 17, 62, "C3"}, {When::kSwamped, 16, 53, "RES"},
-      {When::kSwamped, 23, 53, "RE"},  {When::kSwamped, 23, 61, "C3"},
-      {When::kAlways, 10, 47, "Q1"},  {When::kAlways, 11, 58, "C2"},
-      {When::kAlways, 9, 66, "Out"},  {When::kPnp, 3, 53, "-Vcc"},
-      {When::kPnp, 3, 36, "-Vcc"},    {When::kNpn, 3, 53, "+Vcc"},
-      {When::kNpn, 3, 36, "+Vcc"},    {When::kAlways, 7, 40, "R1"},
-      {When::kAlways, 15, 40, "R2"},  {When::kAlways, 11, 22, "In"},
+      {When::kSwamped, 23, 53, "RE"},   {When::kSwamped, 23, 61, "C3"},
+      {When::kAlways, 10, 47, "Q1"},    {When::kAlways, 11, 58, "C2"},
+      {When::kAlways, 9, 66, "Out"},    {When::kPnp, 3, 53, "-Vcc"},
+      {When::kPnp, 3, 36, "-Vcc"},      {When::kNpn, 3, 53, "+Vcc"},
+      {When::kNpn, 3, 36, "+Vcc"},      {When::kAlways, 7, 40, "R1"},
+      {When::kAlways, 15, 40, "R2"},    {When::kAlways, 11, 22, "In"},
       {When::kAlways, 10, 31, "C1"},
   };
   for (const Variant& variant : kVariants) {
@@ -312,8 +312,8 @@ TEST(SchematicTest, LabelsStandAtTheirCells) {
     }
     // The row holds exactly the variant's labels.
     const std::string supply = variant.pnp == 1 ? "-Vcc" : "+Vcc";
-    EXPECT_EQ(drawing.screen.RowText(3), std::string(35, ' ') + supply + std::string(13, ' ') +
-                                             supply + std::string(24, ' '));
+    EXPECT_EQ(drawing.screen.RowText(3),
+              std::string(35, ' ') + supply + std::string(13, ' ') + supply + std::string(24, ' '));
   }
 }
 
