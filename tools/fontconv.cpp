@@ -134,8 +134,9 @@ bool BuildTable(const std::vector<Font>& fonts, GlyphTable& table) {
       }
     }
     if (!found) {
-      std::fprintf(stderr, "vord_fontconv: no font has a glyph for code %d (U+%04X)\n", code,
-                   static_cast<unsigned>(vord::platform::Cp437ToUnicode(static_cast<std::uint8_t>(code))));
+      std::fprintf(
+          stderr, "vord_fontconv: no font has a glyph for code %d (U+%04X)\n", code,
+          static_cast<unsigned>(vord::platform::Cp437ToUnicode(static_cast<std::uint8_t>(code))));
       ok = false;
     }
   }
@@ -217,7 +218,8 @@ int main(int argc, char** argv) {
   }
   GlyphTable table{};
   const std::filesystem::path out_path = argv[2];
-  const bool ok = BuildTable(fonts, table) && CheckLayout(table) && WriteTable(table, fonts, out_path);
+  const bool ok =
+      BuildTable(fonts, table) && CheckLayout(table) && WriteTable(table, fonts, out_path);
   for (Font& font : fonts) FT_Done_Face(font.face);
   FT_Done_FreeType(library);
   if (!ok) {

@@ -12,6 +12,7 @@ namespace {
 // The Unicode code point shown for each code page 437 code. Codes 1-31 and 127
 // are the PC's graphic symbols, not control characters; 0 shows as a blank and
 // 255 is the no-break space.
+// clang-format off
 constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     // 0x00
     U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -57,6 +58,7 @@ constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 // Other code points that commonly stand for a code page 437 character.
 struct Alias {
@@ -86,7 +88,9 @@ void AppendUtf8(char32_t code_point, std::string& out) {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t character) { return kCp437ToUnicode[character]; }
+char32_t Cp437ToUnicode(std::uint8_t character) {
+  return kCp437ToUnicode[character];
+}
 
 std::uint8_t UnicodeToCp437(char32_t code_point) {
   if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);

@@ -11,8 +11,8 @@ namespace vord::platform {
 namespace {
 
 constexpr int kBytesPerPixel = 3;
-constexpr int kTextWidthPx = kTextColumns * kGlyphWidth;   // 640
-constexpr int kTextHeightPx = kTextRows * kGlyphHeight;    // 400
+constexpr int kTextWidthPx = kTextColumns * kGlyphWidth;  // 640
+constexpr int kTextHeightPx = kTextRows * kGlyphHeight;   // 400
 
 void PutRgb(std::uint8_t* out, int colour) {
   const Rgb& rgb = kPalette[static_cast<std::size_t>(colour & 15)];
@@ -73,8 +73,8 @@ bool WritePng(const Screen& screen, const std::filesystem::path& path, std::stri
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(),
-                                              width * kBytesPerPixel, nullptr);
+  const int written =
+      png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * kBytesPerPixel, nullptr);
   if (written == 0) {
     if (error != nullptr) *error = path.string() + ": " + image.message;
     png_image_free(&image);

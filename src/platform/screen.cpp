@@ -25,7 +25,9 @@ constexpr int kMaxY = kGraphicsHeight - 1;
 constexpr TextCell kBlankTextCell{};
 constexpr GraphicsTextCell kBlankGraphicsCell{};
 
-int Colour16(int colour) { return colour & 15; }
+int Colour16(int colour) {
+  return colour & 15;
+}
 
 std::int64_t ClampCoordinate(std::int64_t value) {
   return std::clamp<std::int64_t>(value, -kCoordinateLimit, kCoordinateLimit);
@@ -72,7 +74,9 @@ struct TurtleMove {
   std::int64_t length_px = 0;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Parses "<letter><digits>" with optional blanks around; nothing if malformed.
 std::optional<TurtleMove> ParseTurtle(std::string_view command) {
@@ -97,7 +101,9 @@ std::optional<TurtleMove> ParseTurtle(std::string_view command) {
 
 }  // namespace
 
-Screen::Screen() { SetTextMode(); }
+Screen::Screen() {
+  SetTextMode();
+}
 
 // --- modes and state -------------------------------------------------------
 
@@ -119,7 +125,9 @@ void Screen::SetGraphicsMode() {
   Clear();
 }
 
-int Screen::rows() const { return mode_ == ScreenMode::kText ? kTextRows : kGraphicsRows; }
+int Screen::rows() const {
+  return mode_ == ScreenMode::kText ? kTextRows : kGraphicsRows;
+}
 
 void Screen::Clear() {
   if (mode_ == ScreenMode::kText) {
@@ -248,8 +256,7 @@ void Screen::PutGlyph(int row, int column, std::uint8_t character) {
 // --- graphics ------------------------------------------------------------------
 
 void Screen::MarkPixelCell(int x, int y) {
-  graphics_text_[static_cast<std::size_t>((y / kGlyphHeight) * kGraphicsColumns +
-                                          x / kGlyphWidth)]
+  graphics_text_[static_cast<std::size_t>((y / kGlyphHeight) * kGraphicsColumns + x / kGlyphWidth)]
       .is_text = false;
 }
 
@@ -307,7 +314,8 @@ bool Screen::DrawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std:
     const std::int64_t minor = minor_start + minor_step * minor_offset;
     const std::int64_t x = x_major ? major : minor;
     const std::int64_t y = x_major ? minor : major;
-    if (OnScreen(x, y)) changed = StorePixel(static_cast<int>(x), static_cast<int>(y), colour) || changed;
+    if (OnScreen(x, y))
+      changed = StorePixel(static_cast<int>(x), static_cast<int>(y), colour) || changed;
   }
   return changed;
 }

@@ -46,7 +46,7 @@ class Screen {
   // the current point at the centre (320, 240).
   void SetGraphicsMode();
   [[nodiscard]] ScreenMode mode() const { return mode_; }
-  [[nodiscard]] int rows() const;     // 25 in text mode, 30 in graphics mode
+  [[nodiscard]] int rows() const;  // 25 in text mode, 30 in graphics mode
   [[nodiscard]] int columns() const { return kTextColumns; }
 
   // Text mode fills with the current background; graphics mode with colour 0
@@ -93,7 +93,7 @@ class Screen {
   // --- graphics (ignored in text mode; points off the screen are clipped) ---
   // Colours are taken modulo 16. Only SetPixel and Turtle move the current
   // point.
-  void SetPixel(int x, int y, int colour);  // also sets the current point
+  void SetPixel(int x, int y, int colour);        // also sets the current point
   [[nodiscard]] int PixelAt(int x, int y) const;  // 0 off the screen
   // A straight line, both end points included.
   void DrawLine(int x1, int y1, int x2, int y2, int colour);
@@ -140,8 +140,7 @@ class Screen {
   bool StorePixel(int x, int y, int colour);
   // A clipped line between end points within +-2 kCoordinateLimit; true when
   // a pixel changed.
-  bool DrawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                   int colour);
+  bool DrawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int colour);
 
   ScreenMode mode_ = ScreenMode::kText;
   int foreground_ = kWhite;

@@ -155,6 +155,7 @@ PointSet Octants(const std::vector<Point>& first_octant, int cx, int cy) {
 }
 
 TEST_F(Drawing, CirclesAreTheMidpointOutline) {
+  // clang-format off
   struct {
     int radius;
     std::vector<Point> first_octant;
@@ -168,6 +169,7 @@ TEST_F(Drawing, CirclesAreTheMidpointOutline) {
         {18, 8}, {18, 9}, {17, 10}, {17, 11}, {16, 12}, {15, 13}, {14, 14}},
        112},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     Screen s;
     s.SetGraphicsMode();
@@ -288,9 +290,9 @@ TEST_F(Drawing, TurtleMovesInEightDirections) {
     int end_x;
     int end_y;
   } const kCases[] = {
-      {"U10", 100, 90},  {"D5", 100, 105},   {"L140", -40, 100}, {"R4", 104, 100},
-      {"E5", 105, 95},   {"F15", 115, 115}, {"G10", 90, 110},   {"H10", 90, 90},
-      {"r3", 103, 100},  {" U 2 ", 100, 98}, {"D0", 100, 100},
+      {"U10", 100, 90}, {"D5", 100, 105},   {"L140", -40, 100}, {"R4", 104, 100},
+      {"E5", 105, 95},  {"F15", 115, 115},  {"G10", 90, 110},   {"H10", 90, 90},
+      {"r3", 103, 100}, {" U 2 ", 100, 98}, {"D0", 100, 100},
   };
   for (const auto& c : kCases) {
     Screen s;
@@ -342,7 +344,7 @@ TEST_F(Drawing, MalformedAndHugeTurtleCommands) {
   EXPECT_EQ(screen.current_x(), kCoordinateLimit);
   EXPECT_EQ(screen.current_y(), 60);
   EXPECT_EQ(PixelsOf(screen, kBrightWhite).size(), 590U);  // x 50 to 639
-  screen.Turtle("L268435456");  // back across the whole screen
+  screen.Turtle("L268435456");                             // back across the whole screen
   EXPECT_EQ(screen.current_x(), 0);
   EXPECT_EQ(PixelsOf(screen, kBrightWhite).size(), 640U);
   screen.Turtle("L99999999999999999999999");

@@ -1,11 +1,11 @@
 // The 8 x 16 code page 437 glyph table built from the font file.
+#include "platform/font.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <type_traits>
 #include <vector>
-
-#include "platform/font.h"
 
 namespace vord::platform {
 namespace {
@@ -55,7 +55,7 @@ TEST(Font, OnlyTheBlankCodesAreBlank) {
 
 TEST(Font, GlyphsAreInCodePage437Order) {
   for (int y = 0; y < kGlyphHeight; ++y) EXPECT_EQ(GlyphRow(219, y), 0xFF) << y;  // full block
-  for (int y = 0; y < kGlyphHeight / 2; ++y) {                                  // lower half
+  for (int y = 0; y < kGlyphHeight / 2; ++y) {                                    // lower half
     EXPECT_EQ(GlyphRow(220, y), 0x00) << y;
     EXPECT_EQ(GlyphRow(220, y + kGlyphHeight / 2), 0xFF) << y;
   }

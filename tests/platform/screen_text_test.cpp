@@ -61,6 +61,7 @@ TEST_P(WriteRules, PlacesTextAndCursor) {
 
 const std::string k80(80, 'x');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteRules,
     ::testing::Values(
@@ -97,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"GraphicsRow30NeverScrolls", ScreenMode::kGraphics, 30, 1, k80, true, 30, 1, 30,
                   1, 30, 80, false}),
     [](const ::testing::TestParamInfo<WriteCase>& param_info) { return param_info.param.name; });
+// clang-format on
 
 TEST(ScreenText, ScrollMovesRowsUpAndLeavesRow25) {
   Screen screen;
