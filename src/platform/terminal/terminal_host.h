@@ -1,0 +1,55 @@
+// The program's front end in a terminal (ncursesw): presents the screen model
+// at the top left of the terminal and reads the keyboard.
+//
+// - Colours: direct colour where terminfo describes the terminal so (for
+//   example TERM=xterm-direct), the exact PC palette then; else the nearest
+//   of the 256-colour cube and grey ramp (within 5/255 of every PC colour);
+//   else the 16 ANSI colours standing for their PC counterparts; else 8 with
+//   bold for bright foregrounds. COLORTERM is not consulted: ncurses can only
+//   send the colours terminfo describes.
+// - Frames: WaitKey and PollKey always present; ScreenChanged presents only
+//   when the last frame is at least 30 ms old. Only changed cells are drawn.
+// - Size: 80 x 25 is needed in text mode, 80 x 30 in graphics mode. A smaller
+//   terminal shows a request to enlarge it; meanwhile keys are not delivered
+//   (WaitKey drops them, PollKey leaves them unread), so nothing is typed
+//   blind. The screen comes back when the terminal is large enough again.
+// - Keys: UTF-8 input as code page 437 characters (others dropped), Enter 13,
+//   Backspace 8, Esc 27, other control characters as their codes, the cursor,
+//   editing and function keys as extended keys. Ctrl+C stays a signal.
+// - End of input (the terminal gone, standard input closed or at its end):
+//   WaitKey returns nothing.
+// - The terminal is restored by the destructor and, through a SignalGuard,
+//   on SIGINT, SIGTERM, SIGHUP, SIGQUIT (status 128 + signal) and on crash
+//   signals.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+
+namespace vord::platform::terminal {
+
+class TerminalHost : public Host {
+ public:
+  // Takes over the terminal on standard output (keys from standard input).
+  // Nothing, with a one-line `error` (without the program name), when there
+  // is no usable terminal.
+  static std::unique_ptr<TerminalHost> Create(std::string* error);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void ScreenChanged(const Screen& screen) override;
+  std::optional<Key> WaitKey(const Screen& screen) override;
+  std::optional<Key> PollKey(const Screen& screen) override;
+  void Bell() override;
+
+ private:
+  struct State;
+  explicit TerminalHost(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vord::platform::terminal
