@@ -5,10 +5,7 @@
 
 namespace vord::design {
 
-void CalculateQPoint(DesignRecord& record, values::TableShelf& shelf) {
-  if (RestartPending(record)) {
-    return;
-  }
+void AdvanceQPoint(DesignRecord& record) {
   DesignRecord& r = record;
   r.IC = static_cast<float>(double{r.IC} + kCentringStepAmperes);
   r.REqcalc = static_cast<float>(double{r.VE} / double{r.IC});
@@ -25,7 +22,14 @@ void CalculateQPoint(DesignRecord& record, values::TableShelf& shelf) {
     r.designCase = 2;
     r.swamped = 0;
   }
-  values::RoundQPointEmitter(r, shelf);
+}
+
+void CalculateQPoint(DesignRecord& record, values::TableShelf& shelf) {
+  if (RestartPending(record)) {
+    return;
+  }
+  AdvanceQPoint(record);
+  values::RoundQPointEmitter(record, shelf);
 }
 
 }  // namespace vord::design

@@ -1,0 +1,28 @@
+// One design of the batch tool: the six answers taken the way the form takes
+// them, then the engine run the way the main loop runs it, without a screen.
+#pragma once
+
+#include <string>
+
+#include "batch/batch_line.h"
+#include "design/design_record.h"
+#include "values/standard_value_table.h"
+
+namespace vord::batch {
+
+// The first line of the notice for a swamped emitter that cannot be built.
+inline constexpr const char* kCannotBuildNotice =
+    "This input signal is too large for this load resistance.";
+
+struct BatchDesign {
+  design::DesignRecord record;
+  int centring_steps = 0;  // CalculateQPoint steps run
+  // Empty for a finished design; otherwise the rule's message of the first
+  // rejected answer (without its leading blank) or the notice above.
+  std::string error;
+};
+
+// S and Q mean nothing here: they are taken as any other text.
+BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf);
+
+}  // namespace vord::batch

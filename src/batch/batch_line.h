@@ -1,0 +1,36 @@
+// One line of the batch tool's input: six comma-separated answers in the
+// form's order (polarity, supply, lowest frequency, input signal, load,
+// tolerance).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vord::batch {
+
+inline constexpr std::size_t kAnswerCount = 6;
+
+using Answers = std::array<std::string, kAnswerCount>;
+
+enum class LineKind {
+  kSkipped,    // blank, or a comment starting with '#'
+  kAnswers,    // six answers
+  kMalformed,  // see `error`
+};
+
+struct BatchLine {
+  LineKind kind = LineKind::kSkipped;
+  Answers answers{};
+  std::string error;
+};
+
+// Splits `text` (without its line end; a trailing carriage return is
+// dropped) at its commas. Each answer is taken by the line input's rules:
+// blanks around it removed, a double-quoted answer taken from inside its
+// quotes. A line whose first character other than a blank is '#' is a
+// comment.
+BatchLine ParseBatchLine(std::string_view text);
+
+}  // namespace vord::batch

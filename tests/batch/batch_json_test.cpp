@@ -1,0 +1,105 @@
+#include "batch/batch_json.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "batch/batch_design.h"
+#include "batch/record_fields.h"
+
+namespace vord::batch {
+namespace {
+
+class BatchJsonTest : public ::testing::Test {
+ protected:
+  BatchDesign Design(const Answers& answers) {
+    BatchDesign design = DesignFromAnswers(answers, shelf_);
+    EXPECT_EQ(design.error, "");
+    return design;
+  }
+
+  values::TableShelf shelf_{VORD_TEST_DATA_FOLDER};
+};
+
+TEST_F(BatchJsonTest, TheWorkedExample) {
+  const BatchDesign design = Design({"N", "12", "60", "0.1", "1000", "5"});
+  const std::string text = DesignJson(7, design);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(text);
+  EXPECT_EQ(json["line"], 7);
+  EXPECT_EQ(json["polarity"], "NPN");
+  EXPECT_EQ(json["Q1"], "2N5089");
+  EXPECT_EQ(json["designCase"], 3);
+  EXPECT_EQ(json["swamped"], 1);
+  EXPECT_EQ(json["pnp"], 0);
+  EXPECT_EQ(json["centringSteps"], 813);
+  EXPECT_EQ(json["Vcc"], 12.0);
+  EXPECT_EQ(json["tol"], 5.0);
+  // The shortest text for the single, not the double's 17 digits.
+  EXPECT_NE(text.find("\"Vin\":0.1,"), std::string::npos) << text;
+  EXPECT_FALSE(json.contains("error"));
+
+  const nlohmann::json expected_panel = {
+      {"RES", " 14.7 \u03a9"},  {"R1", " 100 K\u03a9"},  {"R2", " 18 K\u03a9"},
+      {"RC", " 4.7 K\u03a9"},   {"RE", " 665 \u03a9"},   {"C1", " 6.8 uf"},
+      {"C2", " 4.7 uf"},        {"C3", " 680 uf"},       {"Q1", "2N5089"},
+      {"Vcc", " 12 Vdc"},       {"Vin", " .1 Volts"},    {"AV", " 28.63779 "},
+      {"Vout", "  2.86 volts"}, {"VB", " 1.9 Vdc"},      {"VE", " 1.2 Vdc"},
+      {"VCEQ", " 2.33  Vdc"},   {"ICQrC", " 1.46  Vdc"}, {"ICQ", " 1.764706 ma"},
+      {"Zin", " 7172 \u03a9"},  {"Zout", " 828 \u03a9"},
+  };
+  EXPECT_EQ(json["panel"], expected_panel);
+  // Top row first, as the panel lists them.
+  const nlohmann::ordered_json in_order = nlohmann::ordered_json::parse(text);
+  std::vector<std::string> labels;
+  for (const auto& item : in_order["panel"].items()) {
+    labels.push_back(item.key());
+  }
+  const std::vector<std::string> kRowOrder = {"RES", "R1",   "R2",    "RC",  "RE",  "C1",   "C2",
+                                              "C3",  "Q1",   "Vcc",   "Vin", "AV",  "Vout", "VB",
+                                              "VE",  "VCEQ", "ICQrC", "ICQ", "Zin", "Zout"};
+  EXPECT_EQ(labels, kRowOrder);
+}
+
+TEST_F(BatchJsonTest, EveryNumberReadsBackAsTheSameSingle) {
+  const Answers kDesigns[] = {
+      {"N", "12", "60", "0.1", "1000", "5"},
+      {"P", "-80", "2.5e8", "1", "1e39", "1"},
+      {"N", "3", "", "1e-38", "", ""},
+  };
+  for (const Answers& answers : kDesigns) {
+    const BatchDesign design = Design(answers);
+    const nlohmann::json json = nlohmann::json::parse(DesignJson(1, design));
+    for (const RecordField& field : kNumericFields) {
+      ASSERT_TRUE(json.contains(field.name)) << field.name;
+      ASSERT_TRUE(json[field.name].is_number()) << field.name;
+      EXPECT_EQ(static_cast<float>(json[field.name].get<double>()), design.record.*(field.member))
+          << field.name << " of " << answers[1];
+    }
+  }
+}
+
+TEST_F(BatchJsonTest, PanelLabelsFollowPolarityAndSwamping) {
+  const nlohmann::json case1 =
+      nlohmann::json::parse(DesignJson(1, Design({"N", "12", "60", "0.01", "1000", "5"})));
+  EXPECT_EQ(case1["designCase"], 1);
+  EXPECT_FALSE(case1["panel"].contains("RES"));
+  EXPECT_EQ(case1["panel"]["RE"], " 1.2 K\u03a9");
+
+  const nlohmann::json pnp =
+      nlohmann::json::parse(DesignJson(1, Design({"P", "-12", "60", "0.1", "1000", "5"})));
+  EXPECT_EQ(pnp["pnp"], 1);
+  EXPECT_FALSE(pnp["panel"].contains("Vcc"));
+  EXPECT_EQ(pnp["panel"]["-Vcc"], "- 12 Vdc");
+  EXPECT_EQ(pnp["panel"]["VCEQ"], "- 2.33 Vdc");
+}
+
+TEST(ErrorJsonTest, LineAndMessage) {
+  EXPECT_EQ(ErrorJson(3, "Beyond design range."), R"({"line":3,"error":"Beyond design range."})");
+  EXPECT_EQ(ErrorJson(4, "a \"quoted\" word"), R"({"line":4,"error":"a \"quoted\" word"})");
+}
+
+}  // namespace
+}  // namespace vord::batch

@@ -1,0 +1,50 @@
+#include "batch/batch_line.h"
+
+#include <gtest/gtest.h>
+
+namespace vord::batch {
+namespace {
+
+struct LineCase {
+  const char* text;
+  LineKind kind;
+  Answers answers;
+};
+
+TEST(ParseBatchLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
+  const LineCase kCases[] = {
+      {"", LineKind::kSkipped, {}},
+      {"   ", LineKind::kSkipped, {}},
+      {"\r", LineKind::kSkipped, {}},
+      {"# polarity, supply, ...", LineKind::kSkipped, {}},
+      {"  # indented comment", LineKind::kSkipped, {}},
+      {"N, 12, 60, 0.1, 1000, 5", LineKind::kAnswers, {"N", "12", "60", "0.1", "1000", "5"}},
+      {"N,12,60,0.1,1000,5\r", LineKind::kAnswers, {"N", "12", "60", "0.1", "1000", "5"}},
+      {"P,-12,,0.1,,", LineKind::kAnswers, {"P", "-12", "", "0.1", "", ""}},
+      {",,,,,", LineKind::kAnswers, {"", "", "", "", "", ""}},
+      {"  pnp  ,  12 volts , 1 000,.5,\"47\", 10  ",
+       LineKind::kAnswers,
+       {"pnp", "12 volts", "1 000", ".5", "47", "10"}},
+      {"N, 12, 60, 0.1, 1000", LineKind::kMalformed, {}},
+      {"N, 12, 60, 0.1, 1000, 5, 7", LineKind::kMalformed, {}},
+      {"N, \"12\" V, 60, 0.1, 1000, 5", LineKind::kMalformed, {}},
+      {"12", LineKind::kMalformed, {}},
+  };
+  for (const LineCase& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const BatchLine line = ParseBatchLine(c.text);
+    EXPECT_EQ(line.kind, c.kind);
+    if (c.kind == LineKind::kAnswers) {
+      EXPECT_EQ(line.answers, c.answers);
+    }
+    EXPECT_EQ(line.error.empty(), c.kind != LineKind::kMalformed);
+  }
+}
+
+TEST(ParseBatchLineTest, SaysWhatIsWrongWithALine) {
+  EXPECT_EQ(ParseBatchLine("N,12").error, "expected 6 comma-separated answers, found 2");
+  EXPECT_EQ(ParseBatchLine("N,\"12\"x,,,,").error, "answer 2 has text after its closing quote");
+}
+
+}  // namespace
+}  // namespace vord::batch
