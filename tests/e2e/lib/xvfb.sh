@@ -63,7 +63,7 @@ x_find_window() {
   for ((i = 0; i < 200; i++)); do
     WINDOW_ID=$(xdotool search --onlyvisible --pid "$WINDOW_PID" 2>/dev/null | head -n 1)
     if [[ -n "$WINDOW_ID" ]]; then
-      xdotool windowfocus --sync "$WINDOW_ID" || fail "cannot focus the window"
+      timeout 10 xdotool windowfocus --sync "$WINDOW_ID" || fail "cannot focus the window"
       return 0
     fi
     kill -0 "$WINDOW_PID" 2>/dev/null || break
