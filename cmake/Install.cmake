@@ -44,7 +44,7 @@ install(FILES "${VORD_PACKAGING_DIR}/vord.desktop"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${VORD_PACKAGING_DIR}/vord.svg"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES "${VORD_PACKAGING_DIR}/copyright" "${CMAKE_SOURCE_DIR}/LICENSES/Terminus-Font-OFL.txt"
+install(FILES "${VORD_PACKAGING_DIR}/copyright" "${CMAKE_SOURCE_DIR}/LICENSE" "${CMAKE_SOURCE_DIR}/LICENSES/Terminus-Font-OFL.txt"
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package.
