@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The title screen in a real terminal: its texts at their rows and columns,
+# then Enter goes on to the form.
+set -u
+export LC_ALL=C.UTF-8
+build=${1:?usage: title_test.sh BUILD_DIR}
+source "$(dirname "$0")/lib/tmux.sh"
+# Ends the tmux server, then the pane's wrapper, which outlives the server
+# when the program was still running there.
+stop() {
+  local wrapper=""
+  [[ -n "$TMUX_STATE" && -s "$TMUX_STATE/wrapper.pid" ]] && wrapper=$(cat "$TMUX_STATE/wrapper.pid")
+  tmux_stop
+  [[ -n "$wrapper" ]] && kill -KILL "$wrapper" 2>/dev/null
+}
+trap stop EXIT
+
+tmux_start title 80 25 env TERM=xterm-256color LANG=C.UTF-8 "$build/vord"
+tmux_wait_for "Press <ENTER> to continue." || fail "no title screen"
+
+# `length` characters of row `row` from `column` (both from 1).
+at() {
+  local text
+  text=$(tmux_row "$1")
+  printf -v text '%-80s' "$text"
+  echo "${text:$(($2 - 1)):$3}"
+}
+
+expect_at() {
+  local row=$1 column=$2 want=$3 got
+  got=$(at "$row" "$column" "${#want}")
+  [[ "$got" == "$want" ]] || fail "row $row column $column: want '$want', got '$got'"
+}
+
+expect_at 2 39 "VORD"
+[[ "$(tmux_row 2)" =~ ^\ {38}VORD$ ]] || fail "VORD is not alone in the middle of row 2"
+expect_at 5 20 "╔"
+expect_at 5 21 "═════════════════════════════════════════"
+expect_at 5 62 "╗"
+expect_at 6 20 "║"
+expect_at 6 21 "        COMMON EMITTER AMPLIFIER"
+expect_at 6 62 "║"
+expect_at 8 20 "╚"
+expect_at 8 62 "╝"
+expect_at 9 20 "╔"
+expect_at 18 62 "╝"
+descriptions=(
+  "      The following program computes the"
+  " values of the components required to"
+  " build a class A common emitter amplifier"
+  " with a stiff voltage divider bias using"
+  " a single supply rail.  This program"
+  " designs with the small  or intermediate"
+  " signal amplifier in mind. It will only"
+  " compute for input signals up to 1 volt."
+)
+for i in "${!descriptions[@]}"; do
+  expect_at $((10 + i)) 21 "${descriptions[$i]}"
+done
+expect_at 25 29 "Press <ENTER> to continue."
+[[ "$(at 25 1 28)" =~ ^\ {28}$ ]] || fail "row 25 does not begin with 28 blanks"
+
+# The title bar is bright white on blue; the screen around the boxes cyan.
+colours=$(tmux -L "$TMUX_SOCKET" capture-pane -p -e | sed -n 2p)
+[[ "$colours" == *"48;5;19m"* ]] || fail "the title bar is not blue: $colours"
+colours=$(tmux -L "$TMUX_SOCKET" capture-pane -p -e | sed -n 5p)
+[[ "$colours" == *"48;5;37m"*"48;5;19m"* ]] || fail "the screen is not cyan beside the blue box: $colours"
+
+tmux_keys Enter
+tmux_wait_for "VORD - COMMON EMITTER VOLTAGE DIVIDER BIASED AMPLIFIER" ||
+  fail "Enter did not go on to the form"
+expect_at 2 14 "VORD - COMMON EMITTER VOLTAGE DIVIDER BIASED AMPLIFIER"
+echo "title_test: ok"
