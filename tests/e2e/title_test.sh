@@ -17,6 +17,11 @@ trap stop EXIT
 
 tmux_start title 80 25 env TERM=xterm-256color LANG=C.UTF-8 "$build/vord"
 tmux_wait_for "Press <ENTER> to continue." || fail "no title screen"
+[[ "$(tmux -L "$TMUX_SOCKET" display -p '#{alternate_on}')" == "1" ]] ||
+  fail "the program does not draw on the alternate screen"
+# The cursor shows while the title reads its line, just after "continue.".
+[[ "$(tmux -L "$TMUX_SOCKET" display -p '#{cursor_flag} #{cursor_y} #{cursor_x}')" == "1 24 54" ]] ||
+  fail "the cursor is not shown at row 25, column 55"
 
 # `length` characters of row `row` from `column` (both from 1).
 at() {

@@ -54,6 +54,35 @@ constexpr std::array<ExtendedKeyName, 22> kExtendedKeys = {{
     {KEY_F0 + 12, Scan::kF12},
 }};
 
+// Sequences that VT-style terminals and multiplexers send for these keys,
+// known as well when the terminal's terminfo entry names others, so that a
+// TERM that does not quite match the terminal still gives keys, not text.
+struct KeySequence {
+  const char* sequence = "";
+  int code = 0;
+};
+
+constexpr std::array<KeySequence, 34> kKeySequences = {{
+    {"\x1b[A", KEY_UP},          {"\x1b[B", KEY_DOWN},        {"\x1b[C", KEY_RIGHT},
+    {"\x1b[D", KEY_LEFT},        {"\x1bOA", KEY_UP},          {"\x1bOB", KEY_DOWN},
+    {"\x1bOC", KEY_RIGHT},       {"\x1bOD", KEY_LEFT},        {"\x1b[H", KEY_HOME},
+    {"\x1b[F", KEY_END},         {"\x1bOH", KEY_HOME},        {"\x1bOF", KEY_END},
+    {"\x1b[1~", KEY_HOME},       {"\x1b[4~", KEY_END},        {"\x1b[2~", KEY_IC},
+    {"\x1b[3~", KEY_DC},         {"\x1b[5~", KEY_PPAGE},      {"\x1b[6~", KEY_NPAGE},
+    {"\x1bOP", KEY_F0 + 1},      {"\x1bOQ", KEY_F0 + 2},      {"\x1bOR", KEY_F0 + 3},
+    {"\x1bOS", KEY_F0 + 4},      {"\x1b[11~", KEY_F0 + 1},    {"\x1b[12~", KEY_F0 + 2},
+    {"\x1b[13~", KEY_F0 + 3},    {"\x1b[14~", KEY_F0 + 4},    {"\x1b[15~", KEY_F0 + 5},
+    {"\x1b[17~", KEY_F0 + 6},    {"\x1b[18~", KEY_F0 + 7},    {"\x1b[19~", KEY_F0 + 8},
+    {"\x1b[20~", KEY_F0 + 9},    {"\x1b[21~", KEY_F0 + 10},   {"\x1b[23~", KEY_F0 + 11},
+    {"\x1b[24~", KEY_F0 + 12},
+}};
+
+void DefineMissingKeySequences() {
+  for (const KeySequence& key : kKeySequences) {
+    if (key_defined(key.sequence) == 0) define_key(key.sequence, key.code);
+  }
+}
+
 std::optional<Key> KeyForCode(int code) {
   if (code == KEY_ENTER) return CharKey(kEnter);
   if (code == KEY_BACKSPACE) return CharKey(kBackspace);
@@ -126,11 +155,12 @@ struct TerminalHost::State {
   Clock::time_point last_present{};
 
   ~State();
-  void Present(const Screen& screen);
+  // `waiting`: the program is about to wait for a key.
+  void Present(const Screen& screen, bool waiting);
   void UpdateSize();
   void PresentRequest(TerminalSize needed);
   void PresentCells(const Screen& screen);
-  void PresentPixels(const Screen& screen);
+  void PresentPixels(const Screen& screen, bool waiting);
   void DrawChangedCells();
   std::optional<int> PairFor(const TerminalCell& cell);
   void ShowCursor(const Screen& screen);
@@ -173,7 +203,7 @@ bool TerminalHost::State::Fits(const Screen& screen) const {
   return terminal::Fits(size, NeededSize(screen.mode()));
 }
 
-void TerminalHost::State::Present(const Screen& screen) {
+void TerminalHost::State::Present(const Screen& screen, bool waiting) {
   last_present = Clock::now();
   UpdateSize();
   if (!Fits(screen)) {
@@ -185,7 +215,7 @@ void TerminalHost::State::Present(const Screen& screen) {
                       (pixel_image->protocol() != PixelProtocol::kSixel ||
                        size.rows > kGraphicsRows);
   if (pixels) {
-    PresentPixels(screen);
+    PresentPixels(screen, waiting);
   } else {
     PresentCells(screen);
   }
@@ -312,8 +342,11 @@ void TerminalHost::State::DrawChangedCells() {
   shown_cells = frame;
 }
 
-void TerminalHost::State::PresentPixels(const Screen& screen) {
+void TerminalHost::State::PresentPixels(const Screen& screen, bool waiting) {
   bool redraw_image = shown != Shown::kPixels;
+  // An image costs a megabyte on some protocols: it is sent only before a
+  // wait for a key, never for the frames of a screen being drawn.
+  if (!waiting) return;
   if (redraw_image) {
     werase(stdscr);
     SetCursorShape(0);
@@ -386,7 +419,7 @@ bool TerminalHost::State::InputEnded() const {
 std::optional<Key> TerminalHost::State::ReadKey(bool wait, const Screen& screen) {
   int failed_reads = 0;
   for (;;) {
-    Present(screen);
+    Present(screen, true);
     if (!wait && !Fits(screen)) return std::nullopt;
     wtimeout(stdscr, wait ? -1 : 0);
     wint_t character = 0;
@@ -443,6 +476,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Create(std::string* error) {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  DefineMissingKeySequences();
   typeahead(-1);
   set_escdelay(kEscapeDelayMs);
   struct termios modes {};
@@ -483,7 +517,7 @@ TerminalHost::~TerminalHost() = default;
 
 void TerminalHost::ScreenChanged(const Screen& screen) {
   if (Clock::now() - state_->last_present < kFrameInterval) return;
-  state_->Present(screen);
+  state_->Present(screen, false);
 }
 
 std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {

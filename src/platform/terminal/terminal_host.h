@@ -9,6 +9,11 @@
 //   send the colours terminfo describes.
 // - Frames: WaitKey and PollKey always present; ScreenChanged presents only
 //   when the last frame is at least 30 ms old. Only changed cells are drawn.
+// - The graphics screen: text cells as text (their character in its colour
+//   on black), the other cells as chafa's symbol characters; where the
+//   terminal shows pixel graphics (sixel, kitty, iTerm2; never inside tmux or
+//   screen) the pixels as one image on the 80 x 30 cell grid, sent again only
+//   when a non-text pixel changed and only before a wait for a key.
 // - Size: 80 x 25 is needed in text mode, 80 x 30 in graphics mode. A smaller
 //   terminal shows a request to enlarge it; meanwhile keys are not delivered
 //   (WaitKey drops them, PollKey leaves them unread), so nothing is typed
