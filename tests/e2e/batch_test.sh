@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real vord-batch on a small input file with good and bad lines: one JSON
+# object per design line, errors for rejected answers and an unbuildable
+# swamp, exit 0; --help exits 0, any other argument 2, a damaged table 1.
+set -u
+build=$1
+batch="$build/vord-batch"
+
+scratch=$(mktemp -d)
+cleanup() { rm -rf "$scratch"; }
+trap cleanup EXIT
+
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+cat >"$scratch/designs.txt" <<'IN'
+# polarity, supply, lowest frequency, input signal, load, tolerance
+N, 12, 60, 0.1, 1000, 5
+
+P, -12, , 0.05, , 10
+N, 12, 60, 0.01, 1000, 5
+N, 2, 60, 0.1, 1000, 5
+P, 5, 60, 0.1, 1000, 5
+N, 12, 60, 1.5, 1000, 5
+N, 12, 60, 0.1, 1, 5
+N, 12, 60
+x, 40, 250000000, 1, 10000000, 7
+IN
+
+"$batch" <"$scratch/designs.txt" >"$scratch/out.jsonl" 2>"$scratch/err.txt"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit status $rc for a good input file"
+[ -s "$scratch/err.txt" ] && fail "unexpected standard error: $(cat "$scratch/err.txt")"
+
+python3 - "$scratch/out.jsonl" <<'PY' || status=1
+import json, math, sys
+
+lines = [json.loads(text) for text in open(sys.argv[1], encoding="utf-8")]
+expected_lines = [2, 4, 5, 6, 7, 8, 9, 10, 11]
+ok = True
+def check(cond, what):
+    global ok
+    if not cond:
+        print("FAIL:", what, file=sys.stderr)
+        ok = False
+
+check([l["line"] for l in lines] == expected_lines, "line numbers %r" % [l.get("line") for l in lines])
+by_line = {l["line"]: l for l in lines}
+
+worked = by_line[2]
+check(worked["Q1"] == "2N5089", "worked example Q1")
+check(worked["designCase"] == 3 and worked["swamped"] == 1 and worked["pnp"] == 0, "worked example case")
+check(worked["centringSteps"] == 813, "worked example centring steps %r" % worked["centringSteps"])
+check(worked["panel"]["VCEQ"] == " 2.33  Vdc", "worked example VCEQ text %r" % worked["panel"]["VCEQ"])
+check(worked["panel"]["RES"] == " 14.7 \u03a9", "worked example RES text")
+check(worked["RES"] == 14.7 and worked["REb"] == 665.0, "worked example swamped emitter")
+
+pnp = by_line[4]
+check(pnp["pnp"] == 1 and pnp["Vcc"] == 12.0 and pnp["RL"] == 1000.0 and pnp["fLow"] == 60.0,
+      "PNP defaults")
+check("-Vcc" in pnp["panel"], "PNP label")
+check(by_line[5]["designCase"] == 1 and "RES" not in by_line[5]["panel"], "case 1 design")
+
+errors = {
+    6: "Supply voltage should not less then 3 volts.",
+    7: "PNP design requires -Vcc supply.",
+    8: "Beyond design range.",
+    9: "This input signal is too large for this load resistance.",
+}
+for n, message in errors.items():
+    check(by_line[n] == {"line": n, "error": message}, "line %d: %r" % (n, by_line[n]))
+check(set(by_line[10]) == {"line", "error"}, "malformed line")
+
+def finite(value):
+    if isinstance(value, dict):
+        return all(finite(v) for v in value.values())
+    if isinstance(value, float):
+        return math.isfinite(value)
+    return value is not None
+check(all(finite(l) for l in lines), "a value that is not a finite number")
+check(by_line[11]["tol"] == 1.0, "tolerance 7 becomes 1")
+sys.exit(0 if ok else 1)
+PY
+
+# --help and unknown arguments.
+"$batch" --help </dev/null >"$scratch/help.txt" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "--help exit status $rc"
+grep -q "Usage: vord-batch" "$scratch/help.txt" || fail "--help prints no usage"
+"$batch" designs.txt </dev/null >"$scratch/usage.out" 2>"$scratch/usage.err"
+rc=$?
+[ "$rc" -eq 2 ] || fail "exit status $rc for an unknown argument"
+[ -s "$scratch/usage.out" ] && fail "output for an unknown argument"
+
+# A copy of the tool beside its own, damaged copy of the tables.
+cp "$batch" "$scratch/vord-batch"
+cp -r "$build/ZARNO" "$scratch/ZARNO"
+printf 'xyz' >>"$scratch/ZARNO/1RESARY.DAT"
+echo "N, 12, 60, 0.1, 1000, 5" | "$scratch/vord-batch" >"$scratch/damaged.out" 2>"$scratch/damaged.err"
+rc=$?
+[ "$rc" -eq 1 ] || fail "exit status $rc with a damaged table"
+[ -s "$scratch/damaged.out" ] && fail "output with a damaged table"
+grep -q "1RESARY.DAT" "$scratch/damaged.err" || fail "no message naming the damaged table"
+[ "$(wc -l <"$scratch/damaged.err")" -eq 1 ] || fail "more than one line of error"
+
+[ "$status" -eq 0 ] && echo "batch: all checks passed"
+exit "$status"
