@@ -21,6 +21,8 @@
 // - Keys: UTF-8 input as code page 437 characters (others dropped), Enter 13,
 //   Backspace 8, Esc 27, other control characters as their codes, the cursor,
 //   editing and function keys as extended keys. Ctrl+C stays a signal.
+// - Characters: code page 437 shown as Unicode, so UTF-8 is assumed; when
+//   the locale's character set is another, LC_CTYPE becomes C.UTF-8.
 // - End of input (the terminal gone, standard input closed or at its end):
 //   WaitKey returns nothing.
 // - The terminal is restored by the destructor and, through a SignalGuard,
