@@ -3,7 +3,7 @@
 //
 // - Colours: direct colour where terminfo describes the terminal so (for
 //   example TERM=xterm-direct), the exact PC palette then; else the nearest
-//   of the 256-colour cube and grey ramp (within 5/255 of every PC colour);
+//   of the 256-colour cube and grey ramp (within 10/255 on every channel);
 //   else the 16 ANSI colours standing for their PC counterparts; else 8 with
 //   bold for bright foregrounds. COLORTERM is not consulted: ncurses can only
 //   send the colours terminfo describes.
