@@ -23,7 +23,7 @@ namespace {
 TEST(TerminalColourTest, EveryPcColourHasItsNearest256Entry) {
   // Cube entries are 16 + 36 r + 6 g + b over the levels 0, 95, 135, 175,
   // 215, 255; the greys 232-255 are 8 + 10 i.
-  const int kExpected[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+  const int kExpected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                              240, 63, 83, 87, 203, 207, 227, 231};
   for (int pc = 0; pc < 16; ++pc) {
     EXPECT_EQ(Nearest256(kPalette[static_cast<std::size_t>(pc)]), kExpected[pc]) << "PC " << pc;
@@ -44,8 +44,8 @@ TEST(TerminalColourTest, PcColoursMapToTheirAnsiCounterparts) {
   const struct {
     int pc;
     int ansi;
-  } kCases[] = {{0, 0},  {1, 4},  {2, 2},   {3, 6},   {4, 1},   {5, 5},   {6, 3},   {7, 7},
-                {8, 8},  {9, 12}, {10, 10}, {11, 14}, {12, 9},  {13, 13}, {14, 11}, {15, 15}};
+  } kCases[] = {{0, 0}, {1, 4},  {2, 2},   {3, 6},   {4, 1},  {5, 5},   {6, 3},   {7, 7},
+                {8, 8}, {9, 12}, {10, 10}, {11, 14}, {12, 9}, {13, 13}, {14, 11}, {15, 15}};
   for (const auto& c : kCases) EXPECT_EQ(AnsiForPc(c.pc), c.ansi) << "PC " << c.pc;
 }
 
@@ -56,15 +56,15 @@ TEST(TerminalColourTest, ColoursAtEachDepth) {
     TerminalColour want;
   } kCases[] = {
       {"direct blue", ForegroundFor(ColourDepth::kDirect, kBlue), {0x0000AA, false}},
-      {"direct black avoids the ANSI numbers", BackgroundFor(ColourDepth::kDirect, kBlack),
+      {"direct black avoids the ANSI numbers",
+       BackgroundFor(ColourDepth::kDirect, kBlack),
        {0x010101, false}},
       {"direct yellow", ForegroundFor(ColourDepth::kDirect, kYellow), {0xFFFF55, false}},
       {"256 cyan background", BackgroundFor(ColourDepth::kIndexed256, kCyan), {37, false}},
       {"16 brown", ForegroundFor(ColourDepth::kAnsi16, 6), {3, false}},
       {"16 yellow", ForegroundFor(ColourDepth::kAnsi16, kYellow), {11, false}},
       {"8 yellow is bold brown", ForegroundFor(ColourDepth::kAnsi8, kYellow), {3, true}},
-      {"8 bright white is bold white", ForegroundFor(ColourDepth::kAnsi8, kBrightWhite),
-       {7, true}},
+      {"8 bright white is bold white", ForegroundFor(ColourDepth::kAnsi8, kBrightWhite), {7, true}},
       {"8 white is plain", ForegroundFor(ColourDepth::kAnsi8, kWhite), {7, false}},
       {"8 background never bold", BackgroundFor(ColourDepth::kAnsi8, kYellow), {3, false}},
       {"out of range is clamped", ForegroundFor(ColourDepth::kAnsi16, 99), {15, false}},
@@ -89,10 +89,10 @@ TEST(TerminalKeyTest, TypedCharactersBecomeKeys) {
     char32_t typed;
     std::optional<Key> key;
   } kCases[] = {
-      {U'\r', CharKey(kEnter)},    {U'\n', CharKey(kEnter)},   {0x7F, CharKey(kBackspace)},
-      {0x08, CharKey(kBackspace)}, {0x1B, CharKey(kEscape)},   {U'\t', CharKey(kTab)},
-      {0x01, CharKey(1)},          {U'a', CharKey('a')},       {U'~', CharKey('~')},
-      {U'\u03A9', CharKey(234)},   {U'\u00E9', CharKey(130)},  {U'\u2554', CharKey(201)},
+      {U'\r', CharKey(kEnter)},    {U'\n', CharKey(kEnter)},      {0x7F, CharKey(kBackspace)},
+      {0x08, CharKey(kBackspace)}, {0x1B, CharKey(kEscape)},      {U'\t', CharKey(kTab)},
+      {0x01, CharKey(1)},          {U'a', CharKey('a')},          {U'~', CharKey('~')},
+      {U'\u03A9', CharKey(234)},   {U'\u00E9', CharKey(130)},     {U'\u2554', CharKey(201)},
       {U'\u20AC', std::nullopt},   {U'\U0001F600', std::nullopt}, {0, std::nullopt},
   };
   for (const auto& c : kCases) {
@@ -146,16 +146,13 @@ TEST(TerminalSizeTest, TheRequestIsBrokenToTheTerminalsWidth) {
     TerminalSize needed;
     std::vector<std::string> lines;
   } kCases[] = {
-      {{40, 10},
-       {80, 25},
-       {"Please enlarge the terminal to at least", "80 x 25 (now 40 x 10)"}},
+      {{40, 10}, {80, 25}, {"Please enlarge the terminal to at least", "80 x 25 (now 40 x 10)"}},
       {{79, 40}, {80, 30}, {"Please enlarge the terminal to at least 80 x 30 (now 79 x 40)"}},
       {{6, 3}, {80, 25}, {"Please", "enlarg", "e the"}},
       {{0, 0}, {80, 25}, {}},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(EnlargeRequest(c.have, c.needed), c.lines)
-        << c.have.columns << " x " << c.have.rows;
+    EXPECT_EQ(EnlargeRequest(c.have, c.needed), c.lines) << c.have.columns << " x " << c.have.rows;
   }
 }
 
@@ -167,8 +164,8 @@ int HalvedRed(const std::string& rgba, int x, int y) {
 TEST(GraphicsHalvingTest, OnePixelLinesSurviveOnEitherRowOfAPair) {
   Screen screen;
   screen.SetGraphicsMode();
-  screen.DrawLine(0, 17, 100, 17, kBrightWhite);   // the lower row of halved row 8
-  screen.DrawLine(0, 34, 100, 34, kBrightWhite);   // the upper row of halved row 17
+  screen.DrawLine(0, 17, 100, 17, kBrightWhite);  // the lower row of halved row 8
+  screen.DrawLine(0, 34, 100, 34, kBrightWhite);  // the upper row of halved row 17
   std::string rgba;
   HalveCellsVertically(screen, &rgba);
   ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kGraphicsWidth * kGraphicsHeight / 2 * 4));

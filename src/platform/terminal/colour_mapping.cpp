@@ -14,13 +14,17 @@ constexpr int kGreySteps = 24;
 // ANSI colour by PC palette number.
 constexpr std::array<int, 16> kAnsiForPc = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-int Square(int value) { return value * value; }
+int Square(int value) {
+  return value * value;
+}
 
 int DistanceSquared(Rgb a, Rgb b) {
   return Square(a.r - b.r) + Square(a.g - b.g) + Square(a.b - b.b);
 }
 
-int ClampPc(int pc) { return pc < 0 ? 0 : (pc > 15 ? 15 : pc); }
+int ClampPc(int pc) {
+  return pc < 0 ? 0 : (pc > 15 ? 15 : pc);
+}
 
 }  // namespace
 
@@ -61,7 +65,9 @@ int Nearest256(Rgb colour) {
   return best;
 }
 
-int AnsiForPc(int pc) { return kAnsiForPc[static_cast<std::size_t>(ClampPc(pc))]; }
+int AnsiForPc(int pc) {
+  return kAnsiForPc[static_cast<std::size_t>(ClampPc(pc))];
+}
 
 TerminalColour ForegroundFor(ColourDepth depth, int pc) {
   const int index = ClampPc(pc);

@@ -10,11 +10,11 @@ namespace vord::platform::terminal {
 
 // What a terminal can show, best first.
 enum class ColourDepth {
-  kDirect,    // 24-bit colour numbers 0xRRGGBB (terminfo direct colour)
+  kDirect,  // 24-bit colour numbers 0xRRGGBB (terminfo direct colour)
   kIndexed256,
   kAnsi16,
-  kAnsi8,     // 8 colours; bright foregrounds through bold
-  kNone,      // monochrome
+  kAnsi8,  // 8 colours; bright foregrounds through bold
+  kNone,   // monochrome
 };
 
 // The depth for a terminal that reports `colours` colours (ncurses' COLORS);

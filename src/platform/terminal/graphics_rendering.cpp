@@ -15,7 +15,9 @@ constexpr int kBytesPerPixel = 4;
 constexpr int kHalfCellHeight = kGlyphHeight / 2;
 constexpr int kHalvedHeight = kGraphicsHeight / 2;
 
-int Square(int value) { return value * value; }
+int Square(int value) {
+  return value * value;
+}
 
 int DistanceSquared(Rgb a, gint packed) {
   return Square(a.r - ((packed >> 16) & 0xFF)) + Square(a.g - ((packed >> 8) & 0xFF)) +
@@ -104,15 +106,15 @@ SymbolRenderer::SymbolRenderer(ColourDepth depth, SymbolSet symbols)
   chafa_set_n_threads(1);
   chafa_->symbols = chafa_symbol_map_new();
   if (symbols == SymbolSet::kBasic) {
-    chafa_symbol_map_add_by_tags(chafa_->symbols,
-                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF |
-                                                              CHAFA_SYMBOL_TAG_SOLID |
-                                                              CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_add_by_tags(
+        chafa_->symbols,
+        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+                                     CHAFA_SYMBOL_TAG_SPACE));
   } else {
-    chafa_symbol_map_add_by_tags(chafa_->symbols,
-                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                              CHAFA_SYMBOL_TAG_BORDER |
-                                                              CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_add_by_tags(
+        chafa_->symbols,
+        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                     CHAFA_SYMBOL_TAG_SPACE));
   }
   chafa_symbol_map_remove_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_WIDE);
   chafa_->config = chafa_canvas_config_new();
@@ -169,8 +171,8 @@ void SymbolRenderer::Render(const Screen& screen, TerminalFrame* frame) {
   frame->resize(static_cast<std::size_t>(kGraphicsRows * kGraphicsColumns));
   HalveCellsVertically(screen, &chafa_->rgba);
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                               reinterpret_cast<const guint8*>(chafa_->rgba.data()),
-                               kGraphicsWidth, kHalvedHeight, kGraphicsWidth * kBytesPerPixel);
+                               reinterpret_cast<const guint8*>(chafa_->rgba.data()), kGraphicsWidth,
+                               kHalvedHeight, kGraphicsWidth * kBytesPerPixel);
   for (int row = 0; row < kGraphicsRows; ++row) {
     for (int column = 0; column < kGraphicsColumns; ++column) {
       if (screen.GraphicsCellAt(row + 1, column + 1).is_text) continue;
@@ -252,8 +254,7 @@ std::string PixelImage::Encode(const Screen& screen, int cell_width_px, int cell
   const std::uint8_t* pixels = screen.pixels();
   for (int y = 0; y < kGraphicsHeight; ++y) {
     for (int x = 0; x < kGraphicsWidth; ++x) {
-      const bool text =
-          screen.GraphicsCellAt(y / kGlyphHeight + 1, x / kGlyphWidth + 1).is_text;
+      const bool text = screen.GraphicsCellAt(y / kGlyphHeight + 1, x / kGlyphWidth + 1).is_text;
       PutRgba(&chafa_->rgba, static_cast<std::size_t>((y * kGraphicsWidth + x) * kBytesPerPixel),
               pixels[y * kGraphicsWidth + x], text ? 0x00 : 0xFF);
     }
@@ -262,17 +263,17 @@ std::string PixelImage::Encode(const Screen& screen, int cell_width_px, int cell
   chafa_canvas_config_set_geometry(config, kGraphicsColumns, kGraphicsRows);
   chafa_canvas_config_set_cell_geometry(config, cell_width_px, cell_height_px);
   chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::kKitty
-                                                 ? CHAFA_PIXEL_MODE_KITTY
-                                                 : (protocol_ == PixelProtocol::kIterm2
-                                                        ? CHAFA_PIXEL_MODE_ITERM2
-                                                        : CHAFA_PIXEL_MODE_SIXELS));
+  chafa_canvas_config_set_pixel_mode(
+      config, protocol_ == PixelProtocol::kKitty
+                  ? CHAFA_PIXEL_MODE_KITTY
+                  : (protocol_ == PixelProtocol::kIterm2 ? CHAFA_PIXEL_MODE_ITERM2
+                                                         : CHAFA_PIXEL_MODE_SIXELS));
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                               reinterpret_cast<const guint8*>(chafa_->rgba.data()),
-                               kGraphicsWidth, kGraphicsHeight, kGraphicsWidth * kBytesPerPixel);
+                               reinterpret_cast<const guint8*>(chafa_->rgba.data()), kGraphicsWidth,
+                               kGraphicsHeight, kGraphicsWidth * kBytesPerPixel);
   std::string out = "\x1b[H";
   GString* printed = chafa_canvas_print(canvas, chafa_->info);
   if (printed != nullptr) {
@@ -290,14 +291,16 @@ std::string PixelImage::Erase() const {
 
 std::string PixelImage::TextCell(int row, int column, char32_t character, Rgb foreground) {
   std::array<char, 64> sequence{};
-  const int length = std::snprintf(sequence.data(), sequence.size(),
-                                   "\x1b[%d;%dH\x1b[0;38;2;%d;%d;%d;48;2;0;0;0m", row, column,
-                                   foreground.r, foreground.g, foreground.b);
+  const int length =
+      std::snprintf(sequence.data(), sequence.size(), "\x1b[%d;%dH\x1b[0;38;2;%d;%d;%d;48;2;0;0;0m",
+                    row, column, foreground.r, foreground.g, foreground.b);
   std::string out(sequence.data(), static_cast<std::size_t>(length > 0 ? length : 0));
   AppendUtf8(&out, character);
   return out;
 }
 
-std::string PixelImage::ResetAttributes() { return "\x1b[0m"; }
+std::string PixelImage::ResetAttributes() {
+  return "\x1b[0m";
+}
 
 }  // namespace vord::platform::terminal

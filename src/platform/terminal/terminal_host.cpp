@@ -44,13 +44,13 @@ struct ExtendedKeyName {
 };
 
 constexpr std::array<ExtendedKeyName, 22> kExtendedKeys = {{
-    {KEY_UP, Scan::kUp},         {KEY_DOWN, Scan::kDown},      {KEY_LEFT, Scan::kLeft},
-    {KEY_RIGHT, Scan::kRight},   {KEY_HOME, Scan::kHome},      {KEY_END, Scan::kEnd},
-    {KEY_PPAGE, Scan::kPageUp},  {KEY_NPAGE, Scan::kPageDown}, {KEY_IC, Scan::kInsert},
-    {KEY_DC, Scan::kDelete},     {KEY_F0 + 1, Scan::kF1},      {KEY_F0 + 2, Scan::kF2},
-    {KEY_F0 + 3, Scan::kF3},     {KEY_F0 + 4, Scan::kF4},      {KEY_F0 + 5, Scan::kF5},
-    {KEY_F0 + 6, Scan::kF6},     {KEY_F0 + 7, Scan::kF7},      {KEY_F0 + 8, Scan::kF8},
-    {KEY_F0 + 9, Scan::kF9},     {KEY_F0 + 10, Scan::kF10},    {KEY_F0 + 11, Scan::kF11},
+    {KEY_UP, Scan::kUp},        {KEY_DOWN, Scan::kDown},      {KEY_LEFT, Scan::kLeft},
+    {KEY_RIGHT, Scan::kRight},  {KEY_HOME, Scan::kHome},      {KEY_END, Scan::kEnd},
+    {KEY_PPAGE, Scan::kPageUp}, {KEY_NPAGE, Scan::kPageDown}, {KEY_IC, Scan::kInsert},
+    {KEY_DC, Scan::kDelete},    {KEY_F0 + 1, Scan::kF1},      {KEY_F0 + 2, Scan::kF2},
+    {KEY_F0 + 3, Scan::kF3},    {KEY_F0 + 4, Scan::kF4},      {KEY_F0 + 5, Scan::kF5},
+    {KEY_F0 + 6, Scan::kF6},    {KEY_F0 + 7, Scan::kF7},      {KEY_F0 + 8, Scan::kF8},
+    {KEY_F0 + 9, Scan::kF9},    {KEY_F0 + 10, Scan::kF10},    {KEY_F0 + 11, Scan::kF11},
     {KEY_F0 + 12, Scan::kF12},
 }};
 
@@ -63,17 +63,17 @@ struct KeySequence {
 };
 
 constexpr std::array<KeySequence, 34> kKeySequences = {{
-    {"\x1b[A", KEY_UP},          {"\x1b[B", KEY_DOWN},        {"\x1b[C", KEY_RIGHT},
-    {"\x1b[D", KEY_LEFT},        {"\x1bOA", KEY_UP},          {"\x1bOB", KEY_DOWN},
-    {"\x1bOC", KEY_RIGHT},       {"\x1bOD", KEY_LEFT},        {"\x1b[H", KEY_HOME},
-    {"\x1b[F", KEY_END},         {"\x1bOH", KEY_HOME},        {"\x1bOF", KEY_END},
-    {"\x1b[1~", KEY_HOME},       {"\x1b[4~", KEY_END},        {"\x1b[2~", KEY_IC},
-    {"\x1b[3~", KEY_DC},         {"\x1b[5~", KEY_PPAGE},      {"\x1b[6~", KEY_NPAGE},
-    {"\x1bOP", KEY_F0 + 1},      {"\x1bOQ", KEY_F0 + 2},      {"\x1bOR", KEY_F0 + 3},
-    {"\x1bOS", KEY_F0 + 4},      {"\x1b[11~", KEY_F0 + 1},    {"\x1b[12~", KEY_F0 + 2},
-    {"\x1b[13~", KEY_F0 + 3},    {"\x1b[14~", KEY_F0 + 4},    {"\x1b[15~", KEY_F0 + 5},
-    {"\x1b[17~", KEY_F0 + 6},    {"\x1b[18~", KEY_F0 + 7},    {"\x1b[19~", KEY_F0 + 8},
-    {"\x1b[20~", KEY_F0 + 9},    {"\x1b[21~", KEY_F0 + 10},   {"\x1b[23~", KEY_F0 + 11},
+    {"\x1b[A", KEY_UP},        {"\x1b[B", KEY_DOWN},      {"\x1b[C", KEY_RIGHT},
+    {"\x1b[D", KEY_LEFT},      {"\x1bOA", KEY_UP},        {"\x1bOB", KEY_DOWN},
+    {"\x1bOC", KEY_RIGHT},     {"\x1bOD", KEY_LEFT},      {"\x1b[H", KEY_HOME},
+    {"\x1b[F", KEY_END},       {"\x1bOH", KEY_HOME},      {"\x1bOF", KEY_END},
+    {"\x1b[1~", KEY_HOME},     {"\x1b[4~", KEY_END},      {"\x1b[2~", KEY_IC},
+    {"\x1b[3~", KEY_DC},       {"\x1b[5~", KEY_PPAGE},    {"\x1b[6~", KEY_NPAGE},
+    {"\x1bOP", KEY_F0 + 1},    {"\x1bOQ", KEY_F0 + 2},    {"\x1bOR", KEY_F0 + 3},
+    {"\x1bOS", KEY_F0 + 4},    {"\x1b[11~", KEY_F0 + 1},  {"\x1b[12~", KEY_F0 + 2},
+    {"\x1b[13~", KEY_F0 + 3},  {"\x1b[14~", KEY_F0 + 4},  {"\x1b[15~", KEY_F0 + 5},
+    {"\x1b[17~", KEY_F0 + 6},  {"\x1b[18~", KEY_F0 + 7},  {"\x1b[19~", KEY_F0 + 8},
+    {"\x1b[20~", KEY_F0 + 9},  {"\x1b[21~", KEY_F0 + 10}, {"\x1b[23~", KEY_F0 + 11},
     {"\x1b[24~", KEY_F0 + 12},
 }};
 
@@ -210,10 +210,10 @@ void TerminalHost::State::Present(const Screen& screen, bool waiting) {
     PresentRequest(NeededSize(screen.mode()));
     return;
   }
-  const bool pixels = screen.mode() == ScreenMode::kGraphics && pixel_image != nullptr &&
-                      pixel_image->Usable(cell_pixels.columns, cell_pixels.rows) &&
-                      (pixel_image->protocol() != PixelProtocol::kSixel ||
-                       size.rows > kGraphicsRows);
+  const bool pixels =
+      screen.mode() == ScreenMode::kGraphics && pixel_image != nullptr &&
+      pixel_image->Usable(cell_pixels.columns, cell_pixels.rows) &&
+      (pixel_image->protocol() != PixelProtocol::kSixel || size.rows > kGraphicsRows);
   if (pixels) {
     PresentPixels(screen, waiting);
   } else {
@@ -366,8 +366,9 @@ void TerminalHost::State::PresentPixels(const Screen& screen, bool waiting) {
       text[static_cast<std::size_t>((row - 1) * kGraphicsColumns + column - 1)] = cell;
       if (!cell.is_text) continue;
       for (int y = (row - 1) * kGlyphHeight; y < row * kGlyphHeight; ++y) {
-        std::memset(&image[static_cast<std::size_t>(y * kGraphicsWidth + (column - 1) * kGlyphWidth)],
-                    0xFF, kGlyphWidth);
+        std::memset(
+            &image[static_cast<std::size_t>(y * kGraphicsWidth + (column - 1) * kGlyphWidth)], 0xFF,
+            kGlyphWidth);
       }
     }
   }
@@ -454,8 +455,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Create(std::string* error) {
   state->terminal = newterm(nullptr, stdout, stdin);
   if (state->terminal == nullptr) {
     const char* term = std::getenv("TERM");
-    *error = std::string("cannot drive this terminal (TERM=") +
-             (term != nullptr ? term : "") + ")";
+    *error = std::string("cannot drive this terminal (TERM=") + (term != nullptr ? term : "") + ")";
     return nullptr;
   }
   set_term(state->terminal);
@@ -493,8 +493,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Create(std::string* error) {
     state->pair_capacity = COLOR_PAIRS - 1;
   }
   const char* term = std::getenv("TERM");
-  const bool console = term != nullptr && (std::strncmp(term, "linux", 5) == 0 ||
-                                           std::strncmp(term, "vt", 2) == 0);
+  const bool console =
+      term != nullptr && (std::strncmp(term, "linux", 5) == 0 || std::strncmp(term, "vt", 2) == 0);
   state->symbols = console || !LocaleIsUtf8() ? SymbolSet::kBasic : SymbolSet::kFull;
   const PixelProtocol protocol = DetectPixelProtocol();
   if (protocol != PixelProtocol::kNone) state->pixel_image = std::make_unique<PixelImage>(protocol);
@@ -528,6 +528,8 @@ std::optional<Key> TerminalHost::PollKey(const Screen& screen) {
   return state_->ReadKey(false, screen);
 }
 
-void TerminalHost::Bell() { beep(); }
+void TerminalHost::Bell() {
+  beep();
+}
 
 }  // namespace vord::platform::terminal
