@@ -85,7 +85,7 @@ BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf)
   }
   if (record.designCase == 3 &&
       design::SwampEmitter(record, shelf) == design::SwampOutcome::kCannotBuild) {
-    result.error = kCannotBuildNotice;
+    result.error = design::kCannotBuildNotice;
     return result;
   }
   values::SelectCapacitors(record, shelf);

@@ -10,10 +10,6 @@
 
 namespace vord::batch {
 
-// The first line of the notice for a swamped emitter that cannot be built.
-inline constexpr const char* kCannotBuildNotice =
-    "This input signal is too large for this load resistance.";
-
 struct BatchDesign {
   design::DesignRecord record;
   int centring_steps = 0;  // CalculateQPoint steps run

@@ -20,9 +20,9 @@ void ShowSwampFailure(platform::Console& console) {
   console.Clear();
   console.Bell();
   console.Locate(10, 10);
-  console.Print("This input signal is too large for this load resistance.");
+  console.Print(design::kCannotBuildNotice);
   console.Locate(12, 10);
-  console.Print("Lower the input signal or raise the load, then try again.");
+  console.Print(design::kCannotBuildAdvice);
   console.Locate(16, 25);
   console.Print("Press <ENTER> to start over.");
   console.LineInput();

@@ -7,6 +7,12 @@
 
 namespace vord::design {
 
+// What the user is told of a design whose swamped emitter cannot be built.
+inline constexpr const char* kCannotBuildNotice =
+    "This input signal is too large for this load resistance.";
+inline constexpr const char* kCannotBuildAdvice =
+    "Lower the input signal or raise the load, then try again.";
+
 enum class SwampOutcome {
   kBuilt,        // RES and REb rounded, the design stands
   kCannotBuild,  // the gain fell to 0 or below, or REScalc is not below REq

@@ -43,7 +43,7 @@ TEST_F(BatchDesignTest, ARejectedAnswerGivesItsRulesMessage) {
       {{"N", "12", "60", "0.1", "-50", "5"}, "The load must be a positive value."},
       // The first rejected answer decides.
       {{"N", "50", "-1", "2", "-50", "5"}, "Must be 40 volts or less for this design."},
-      {{"N", "12", "60", "0.1", "1", "5"}, kCannotBuildNotice},
+      {{"N", "12", "60", "0.1", "1", "5"}, design::kCannotBuildNotice},
   };
   for (const Rejection& c : kCases) {
     EXPECT_EQ(Design(c.answers).error, c.error) << c.answers[1] << " " << c.answers[2];
