@@ -112,12 +112,37 @@ def main():
 
     strace = shutil.which("strace")
     if strace:
-        log = "/tmp/vord-bench-strace.%d" % os.getpid()
-        worked_example([strace, "-f", "-e", "trace=write", "-o", log, vord])
-        with open(log, encoding="utf-8", errors="replace") as f:
-            writes = sum(1 for line in f if " write(1," in line or "write(1," in line)
-        os.unlink(log)
-        print(f"terminal writes (frames), title to result\t{writes}\tcalls")
+        frames, last = count_frames(strace, vord)
+        print(f"frames presented, title to result\t{frames}\tframes")
+        print(f"frames after the last answer (centring, result)\t{last}\tframes")
+
+
+def count_frames(strace, vord):
+    """Frames as the terminal sees them: bursts of writes with 5 ms or more
+    between them. Returns (all frames, frames after the last answer)."""
+    log = "/tmp/vord-bench-strace.%d" % os.getpid()
+    worked_example([strace, "-f", "--seccomp-bpf", "-ttt", "-e", "trace=read,write", "-o", log, vord])
+    frames = 0
+    after_last_answer = 0
+    answers_read = 0
+    last_write = None
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            parts = line.split(None, 2)
+            if len(parts) < 3:
+                continue
+            stamp, call = float(parts[1]), parts[2]
+            if call.startswith("read(0,") and "= 1" in call and '"\\r"' in call:
+                answers_read += 1
+            if not call.startswith("write(1,"):
+                continue
+            if last_write is None or stamp - last_write >= 0.005:
+                frames += 1
+                if answers_read >= len(WORKED_EXAMPLE):
+                    after_last_answer += 1
+            last_write = stamp
+    os.unlink(log)
+    return frames, after_last_answer
 
 
 if __name__ == "__main__":

@@ -21,6 +21,28 @@ trap 'rm -f "$figures"' EXIT
 "$engine" --benchmark_color=false >"$build/bench/engine_bench.txt" 2>&1
 grep -P '^[^\t]+\t[^\t]+\t[^\t]+$' "$build/bench/engine_bench.txt" >>"$figures"
 
+# The whole program in a pseudo-terminal: start-up, memory, bytes, frames.
+python3 bench/program_bench.py "$build" 10 >>"$figures"
+
+# vord-batch, the whole program, on 10,000 random designs (fixed seed).
+designs=$(mktemp)
+trap 'rm -f "$figures" "$designs"' EXIT
+python3 - "$designs" <<'PY'
+import random, sys
+r = random.Random(7)
+with open(sys.argv[1], "w") as out:
+    for _ in range(10000):
+        polarity = r.choice("NP")
+        supply = r.uniform(3, 40) if polarity == "N" else -r.uniform(3, 80)
+        out.write(f"{polarity},{supply:.3f},{r.choice(['', '60', '1000', '20000'])},"
+                  f"{r.uniform(0.001, 1):.4f},{r.choice(['', '100', '4700', '100000'])},"
+                  f"{r.choice(['1', '5', '10', ''])}\n")
+PY
+start=$(date +%s.%N)
+"$build/vord-batch" <"$designs" >/dev/null
+end=$(date +%s.%N)
+awk -v s="$start" -v e="$end" 'BEGIN { printf "vord-batch, 10000 random designs\t%.0f\tdesigns/s\n", 10000 / (e - s) }' >>"$figures"
+
 printf '%-48s %14s  %s\n' "figure" "value" "unit"
 printf '%-48s %14s  %s\n' "------" "-----" "----"
 while IFS=$'\t' read -r name value unit; do
