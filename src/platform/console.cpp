@@ -59,68 +59,68 @@ void EraseUnderCursor(Screen& screen) {
 
 }  // namespace
 
-void Console::Changed() {
-  host_.ScreenChanged(screen_);
+void Console::WillChange() {
+  host_.ScreenWillChange(screen_);
 }
 
 void Console::SetTextMode() {
+  WillChange();
   screen_.SetTextMode();
-  Changed();
 }
 
 void Console::SetGraphicsMode() {
+  WillChange();
   screen_.SetGraphicsMode();
-  Changed();
 }
 
 void Console::Clear() {
+  WillChange();
   screen_.Clear();
-  Changed();
 }
 
 void Console::SetColours(int foreground, int background) {
+  WillChange();
   screen_.SetColours(foreground, background);
-  Changed();
 }
 
 void Console::SetColour(int foreground) {
+  WillChange();
   screen_.SetColour(foreground);
-  Changed();
 }
 
 void Console::Locate(int row, int column) {
+  WillChange();
   screen_.Locate(row, column);
-  Changed();
 }
 
 void Console::Print(std::string_view cp437, bool newline) {
+  WillChange();
   screen_.Write(cp437, newline);
-  Changed();
 }
 
 void Console::SetPixel(int x, int y, int colour) {
+  WillChange();
   screen_.SetPixel(x, y, colour);
-  Changed();
 }
 
 void Console::DrawBox(int x1, int y1, int x2, int y2, int colour) {
+  WillChange();
   screen_.DrawBox(x1, y1, x2, y2, colour);
-  Changed();
 }
 
 void Console::DrawCircle(int cx, int cy, int radius, int colour) {
+  WillChange();
   screen_.DrawCircle(cx, cy, radius, colour);
-  Changed();
 }
 
 void Console::FloodFill(int x, int y, int fill, int border) {
+  WillChange();
   screen_.FloodFill(x, y, fill, border);
-  Changed();
 }
 
 void Console::Turtle(std::string_view command) {
+  WillChange();
   screen_.Turtle(command);
-  Changed();
 }
 
 // Reads keys until Enter. The cursor stays behind the echo when the line
@@ -135,8 +135,8 @@ std::string Console::LineInput(std::string_view prompt) {
     // cell and keeps the cursor on it.
     std::size_t stuck_echoes = 0;
     {
+      WillChange();
       const VisibleCursor cursor(screen_);
-      Changed();
       for (;;) {
         const Key key = WaitKey();
         if (key.extended()) continue;
@@ -145,13 +145,13 @@ std::string Console::LineInput(std::string_view prompt) {
         if (character == kBackspace) {
           if (line.empty()) continue;
           line.pop_back();
+          WillChange();
           if (stuck_echoes > 0) {
             --stuck_echoes;
             EraseUnderCursor(screen_);
           } else {
             EraseBehindCursor(screen_);
           }
-          Changed();
           continue;
         }
         if (!IsPrintable(character)) continue;
@@ -160,18 +160,18 @@ std::string Console::LineInput(std::string_view prompt) {
           continue;
         }
         line.push_back(static_cast<char>(character));
+        WillChange();
         const int row = screen_.cursor_row();
         const int column = screen_.cursor_column();
         screen_.PutCharacter(character);
         if (screen_.cursor_row() == row && screen_.cursor_column() == column) ++stuck_echoes;
-        Changed();
       }
+      WillChange();
     }
-    Changed();
     if (std::optional<std::string> answer = ParseInputLine(line)) return *answer;
+    WillChange();
     screen_.NewLine();
     screen_.Write(kRedoFromStart, true);
-    Changed();
   }
 }
 

@@ -57,7 +57,7 @@ class Console {
   [[noreturn]] void End(int status);
 
  private:
-  void Changed();
+  void WillChange();
 
   Screen& screen_;
   Host& host_;

@@ -48,7 +48,7 @@ std::vector<Key> ScriptedHost::KeysFromText(std::string_view text) {
   return keys;
 }
 
-void ScriptedHost::ScreenChanged(const Screen& /*screen*/) {
+void ScriptedHost::ScreenWillChange(const Screen& /*screen*/) {
   ++changes_;
 }
 

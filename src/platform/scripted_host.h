@@ -51,8 +51,8 @@ class ScriptedHost : public Host {
   // Each byte a character key; '\n' becomes Enter.
   static std::vector<Key> KeysFromText(std::string_view text);
 
-  // Counts the change only; frames are presented when keys are asked for.
-  void ScreenChanged(const Screen& screen) override;
+  // Counts the coming change only; frames are presented when keys are asked for.
+  void ScreenWillChange(const Screen& screen) override;
   // Presents a frame, then hands out the next key, passing over pauses.
   // Nothing once the script is used up (the end of input).
   std::optional<Key> WaitKey(const Screen& screen) override;

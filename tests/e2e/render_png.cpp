@@ -24,7 +24,7 @@ class LastScreenHost : public vord::platform::Host {
   explicit LastScreenHost(std::string_view keys)
       : keys_(vord::platform::ScriptedHost::KeysFromText(keys)) {}
 
-  void ScreenChanged(const Screen& screen) override { keys_.ScreenChanged(screen); }
+  void ScreenWillChange(const Screen& screen) override { keys_.ScreenWillChange(screen); }
   std::optional<Key> WaitKey(const Screen& screen) override {
     std::optional<Key> key = keys_.WaitKey(screen);
     if (!key && !last_) last_ = screen;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Signals end the program in a real terminal with status 128 + signal and the
 # terminal back in its normal mode (line mode, echo, the main screen): Ctrl+C
-# at the title, SIGTERM in the form, SIGHUP at the title, SIGINT at the result
-# screen, and a crash signal (SIGSEGV sent from outside, status 139 as the
-# shell reports a death by signal 11).
+# at the title, SIGTERM in the form, SIGHUP at the title, SIGINT during the
+# centring of a long design and at the result screen, and a crash signal
+# (SIGSEGV sent from outside, status 139 as the shell reports a death by
+# signal 11).
 set -u
 export LC_ALL=C.UTF-8
 build=${1:?usage: signal_test.sh BUILD_DIR}
@@ -63,6 +64,17 @@ for answer in N 12 "" 0.1 "" 5; do tmux_keys "$answer" Enter; done
 tmux_wait_for "Do you wish to do another Y/N" 60 || fail "result: no result screen"
 tmux_keys C-c
 expect_end "Ctrl+C at the result screen" 130
+
+# PNP 3 V into 1 ohm at 1 %: thousands of centring steps, each reading a table.
+start centring
+tmux_keys Enter
+tmux_wait_for "Select NPN or PNP" || fail "centring: no form"
+for answer in P -3 "" 0.1 1; do tmux_keys -- "$answer" Enter; done
+tmux_wait_for "Resistor tolerance" || fail "centring: no tolerance prompt"
+tmux_keys 1 Enter
+tmux_wait_for "CALCULATING Q POINT" 20 || fail "centring: no centring screen"
+kill -INT "$(program_pid)"
+expect_end "SIGINT during the centring" 130
 
 start sigsegv
 kill -SEGV "$(program_pid)"

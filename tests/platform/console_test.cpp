@@ -43,6 +43,32 @@ TEST(ConsoleTest, EveryScreenOperationTellsTheHost) {
   }
 }
 
+// A host that records what the screen showed each time it was told of a
+// coming change: the frame it would present then.
+class RecordingHost : public ScriptedHost {
+ public:
+  RecordingHost() : ScriptedHost(std::vector<Key>{}) {}
+  void ScreenWillChange(const Screen& screen) override { rows_seen.push_back(screen.RowText(12)); }
+  std::vector<std::string> rows_seen;
+};
+
+// A stage that clears the screen and prints its banner, then computes for a
+// long time, is seen with its banner: the host hears of the next Clear while
+// the banner still stands, not after the Clear has wiped it.
+TEST(ConsoleTest, TellsTheHostBeforeTheChangeSoTheBannerIsPresented) {
+  Screen screen;
+  RecordingHost host;
+  Console console(screen, host);
+  for (int step = 0; step < 2; ++step) {
+    console.Clear();
+    console.Locate(12, 30);
+    console.Print("CALCULATING Q POINT");
+  }
+  ASSERT_EQ(host.rows_seen.size(), 6U);
+  EXPECT_NE(host.rows_seen[3].find("CALCULATING Q POINT"), std::string::npos)
+      << "the second Clear must be announced while the first banner stands";
+}
+
 TEST(ConsoleTest, DrawsIntoTheScreenModel) {
   Screen screen;
   ScriptedHost host(std::vector<Key>{});

@@ -515,7 +515,7 @@ TerminalHost::TerminalHost(std::unique_ptr<State> state) : state_(std::move(stat
 
 TerminalHost::~TerminalHost() = default;
 
-void TerminalHost::ScreenChanged(const Screen& screen) {
+void TerminalHost::ScreenWillChange(const Screen& screen) {
   if (Clock::now() - state_->last_present < kFrameInterval) return;
   state_->Present(screen, false);
 }

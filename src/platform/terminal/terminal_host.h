@@ -7,8 +7,9 @@
 //   else the 16 ANSI colours standing for their PC counterparts; else 8 with
 //   bold for bright foregrounds. COLORTERM is not consulted: ncurses can only
 //   send the colours terminfo describes.
-// - Frames: WaitKey and PollKey always present; ScreenChanged presents only
-//   when the last frame is at least 30 ms old. Only changed cells are drawn.
+// - Frames: WaitKey and PollKey always present; ScreenWillChange presents the
+//   screen as it stands before the change, and only when the last frame is
+//   at least 30 ms old. Only changed cells are drawn.
 // - The graphics screen: text cells as text (their character in its colour
 //   on black), the other cells as chafa's symbol characters; where the
 //   terminal shows pixel graphics (sixel, kitty, iTerm2; never inside tmux or
@@ -48,7 +49,7 @@ class TerminalHost : public Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  void ScreenChanged(const Screen& screen) override;
+  void ScreenWillChange(const Screen& screen) override;
   std::optional<Key> WaitKey(const Screen& screen) override;
   std::optional<Key> PollKey(const Screen& screen) override;
   void Bell() override;

@@ -262,7 +262,7 @@ WindowHost::WindowHost(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {}
 
 WindowHost::~WindowHost() = default;
 
-void WindowHost::ScreenChanged(const Screen& screen) {
+void WindowHost::ScreenWillChange(const Screen& screen) {
   const std::uint32_t now_ms = SDL_GetTicks();
   if (now_ms - sdl_->last_pump_ms >= kEventPumpIntervalMs) sdl_->PumpEvents();
   if (now_ms - sdl_->last_present_ms >= kFrameIntervalMs) sdl_->Present(screen);

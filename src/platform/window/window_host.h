@@ -30,8 +30,9 @@ class WindowHost : public Host {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // Keeps the window responsive (events are read at most every 10 ms) and
-  // presents a frame when the last one is 30 ms old or older.
-  void ScreenChanged(const Screen& screen) override;
+  // presents the screen as it stands before the change when the last frame
+  // is 30 ms old or older.
+  void ScreenWillChange(const Screen& screen) override;
   // Presents the screen, blinking the cursor while it is visible, until a key
   // arrives; nothing once the window has been closed.
   std::optional<Key> WaitKey(const Screen& screen) override;

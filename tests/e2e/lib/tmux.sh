@@ -87,7 +87,11 @@ tmux_terminal_restored() {
 }
 
 tmux_stop() {
+  # The pane's wrapper outlives the server while the program still runs.
+  local wrapper=""
+  [ -n "$TMUX_STATE" ] && [ -s "$TMUX_STATE/wrapper.pid" ] && wrapper=$(cat "$TMUX_STATE/wrapper.pid")
   [ -n "$TMUX_SOCKET" ] && tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+  [ -n "$wrapper" ] && kill -KILL "$wrapper" 2>/dev/null
   [ -n "$TMUX_STATE" ] && rm -rf "$TMUX_STATE"
   TMUX_SOCKET=""
   TMUX_STATE=""
