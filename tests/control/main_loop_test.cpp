@@ -96,6 +96,40 @@ TEST(MainLoop, NothingOfOneDesignReachesTheNext) {
   EXPECT_TRUE(checked);
 }
 
+// A swamped emitter that cannot be built (0.1 V into 1 ohm): the notice, the
+// bell, one line read, and the pass ends with nothing drawn or asked.
+TEST(MainLoop, SwampFailureShowsItsNoticeAndStartsOver) {
+  Pass pass;
+  Screen at_notice;
+  ScriptedHost host(Keys().Line("N").Line("12").Enter().Line("0.1").Line("1").Line("5").Enter());
+  host.set_on_wait([&](const Screen& screen) {
+    if (screen.RowText(10).find("too large") != std::string::npos) at_notice = screen;
+  });
+  platform::Console console(pass.screen, host);
+  RunOnePass(console, pass.record, pass.shelf);
+  EXPECT_EQ(host.keys_left(), 0U);
+  EXPECT_EQ(pass.record.restart, "TRUE");
+  EXPECT_EQ(pass.screen.mode(), platform::ScreenMode::kText);
+  EXPECT_EQ(pass.record.C1, 0.0F) << "no capacitor is selected";
+  EXPECT_EQ(host.bells(), 1);
+  const struct {
+    int row;
+    int column;
+    const char* text;
+  } kNotice[] = {
+      {10, 10, "This input signal is too large for this load resistance."},
+      {12, 10, "Lower the input signal or raise the load, then try again."},
+      {16, 25, "Press <ENTER> to start over."},
+  };
+  for (const auto& line : kNotice) {
+    EXPECT_EQ(at_notice.RowText(line.row).find(line.text),
+              static_cast<std::size_t>(line.column - 1))
+        << line.text;
+    EXPECT_EQ(at_notice.CellAt(line.row, line.column).foreground, platform::kBrightWhite);
+    EXPECT_EQ(at_notice.CellAt(line.row, line.column).background, platform::kBlue);
+  }
+}
+
 TEST(MainLoop, QuitAndNoEndWithStatusZero) {
   const Keys endings[] = {
       Keys().Enter().Line("q"),
