@@ -8,15 +8,7 @@ set -u
 export LC_ALL=C.UTF-8
 build=${1:?usage: eof_test.sh BUILD_DIR}
 source "$(dirname "$0")/lib/tmux.sh"
-# Ends the tmux server, then the pane's wrapper, which outlives the server
-# when the program was still running there.
-stop() {
-  local wrapper=""
-  [[ -n "$TMUX_STATE" && -s "$TMUX_STATE/wrapper.pid" ]] && wrapper=$(cat "$TMUX_STATE/wrapper.pid")
-  tmux_stop
-  [[ -n "$wrapper" ]] && kill -KILL "$wrapper" 2>/dev/null
-}
-trap stop EXIT
+trap tmux_stop EXIT
 
 # Standard input at its end, output to a terminal, no display.
 tmux_start eof-null 80 25 bash -c 'exec timeout --foreground 20 "$0" "$@" </dev/null' \
@@ -26,7 +18,7 @@ tmux_wait_exit 25 || fail "/dev/null: the program did not end"
 tmux_terminal_restored || fail "/dev/null: terminal not restored"
 [[ "$(tmux -L "$TMUX_SOCKET" display -p '#{alternate_on}')" == "0" ]] ||
   fail "/dev/null: still on the alternate screen"
-stop
+tmux_stop
 
 # The terminal goes away under the waiting program.
 tmux_start eof-gone 80 25 bash -c 'trap "" HUP; exec "$0" "$@"' \
@@ -37,7 +29,7 @@ tmux -L "$TMUX_SOCKET" kill-server
 tmux_wait_exit 10 || fail "gone: the program did not end when its terminal went away"
 [[ "$EXIT_STATUS" == "0" ]] || fail "gone: status $EXIT_STATUS, want 0"
 kill -0 "$pid" 2>/dev/null && fail "gone: the program is still running"
-stop
+tmux_stop
 
 # No terminal and no display.
 err=$(mktemp)

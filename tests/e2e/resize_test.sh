@@ -8,15 +8,7 @@ set -u
 export LC_ALL=C.UTF-8
 build=${1:?usage: resize_test.sh BUILD_DIR}
 source "$(dirname "$0")/lib/tmux.sh"
-# Ends the tmux server, then the pane's wrapper, which outlives the server
-# when the program was still running there.
-stop() {
-  local wrapper=""
-  [[ -n "$TMUX_STATE" && -s "$TMUX_STATE/wrapper.pid" ]] && wrapper=$(cat "$TMUX_STATE/wrapper.pid")
-  tmux_stop
-  [[ -n "$wrapper" ]] && kill -KILL "$wrapper" 2>/dev/null
-}
-trap stop EXIT
+trap tmux_stop EXIT
 
 resize() { tmux -L "$TMUX_SOCKET" resize-window -x "$1" -y "$2"; }
 

@@ -9,15 +9,7 @@ set -u
 export LC_ALL=C.UTF-8
 build=${1:?usage: signal_test.sh BUILD_DIR}
 source "$(dirname "$0")/lib/tmux.sh"
-# Ends the tmux server, then the pane's wrapper, which outlives the server
-# when the program was still running there.
-stop() {
-  local wrapper=""
-  [[ -n "$TMUX_STATE" && -s "$TMUX_STATE/wrapper.pid" ]] && wrapper=$(cat "$TMUX_STATE/wrapper.pid")
-  tmux_stop
-  [[ -n "$wrapper" ]] && kill -KILL "$wrapper" 2>/dev/null
-}
-trap stop EXIT
+trap tmux_stop EXIT
 
 start() {
   tmux_start "signal-$1" 80 30 bash -c 'ulimit -c 0; exec "$0" "$@"' \
@@ -33,7 +25,7 @@ expect_end() {
   tmux_terminal_restored || fail "$name: terminal not restored: $(cat "$TMUX_STATE/stty")"
   [[ "$(tmux -L "$TMUX_SOCKET" display -p '#{alternate_on}')" == "0" ]] ||
     fail "$name: still on the alternate screen"
-  stop
+  tmux_stop
 }
 
 # The program's pid: the wrapper's child runs env, which becomes vord.

@@ -2,6 +2,7 @@
 // row that never scrolls, colours, the graphics text grid and UTF-8 rows.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ struct WriteCase {
   int last_column;
   bool scrolled;  // row 1 then holds what row 2 held
 };
+
+// Test listings name a case, not its bytes.
+void PrintTo(const WriteCase& write_case, std::ostream* out) { *out << write_case.name; }
 
 class WriteRules : public ::testing::TestWithParam<WriteCase> {};
 
