@@ -53,7 +53,7 @@ x_start() {
 }
 
 x_run_window() {
-  (cd "$X_WORK/run" && exec env "$@" "$X_BUILD/vord-window" \
+  (cd "$X_WORK/run" && exec env "$@" "$X_BUILD/${X_PROGRAM:-vord-window}" \
     >"$X_WORK/stdout" 2>"$X_WORK/stderr") &
   WINDOW_PID=$!
 }
