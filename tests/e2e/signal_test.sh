@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Signals end the program in a real terminal with status 128 + signal and the
-# terminal back in its normal mode (line mode, echo, the main screen): Ctrl+C
-# at the title, SIGTERM in the form, SIGHUP at the title, SIGINT during the
-# centring of a long design and at the result screen, and a crash signal
-# (SIGSEGV sent from outside, status 139 as the shell reports a death by
-# signal 11).
+# terminal back in its normal mode (line mode, echo, the cursor shown, the
+# main screen): SIGINT, SIGTERM and SIGHUP at the title, in the form, during
+# the centring of a long design and at the result screen; Ctrl+C typed at the
+# title and at the result screen; and a crash signal (SIGSEGV sent from
+# outside, status 139 as the shell reports a death by signal 11).
 set -u
 export LC_ALL=C.UTF-8
 build=${1:?usage: signal_test.sh BUILD_DIR}
@@ -25,6 +25,8 @@ expect_end() {
   tmux_terminal_restored || fail "$name: terminal not restored: $(cat "$TMUX_STATE/stty")"
   [[ "$(tmux -L "$TMUX_SOCKET" display -p '#{alternate_on}')" == "0" ]] ||
     fail "$name: still on the alternate screen"
+  [[ "$(tmux -L "$TMUX_SOCKET" display -p '#{cursor_flag}')" == "1" ]] ||
+    fail "$name: the cursor is still hidden"
   tmux_stop
 }
 
@@ -35,38 +37,49 @@ program_pid() {
   echo "$pid"
 }
 
-start ctrl-c
-tmux_keys C-c
-expect_end "Ctrl+C at the title" 130
+# Brings the program from its title screen to `place`.
+go_to() {
+  case $1 in
+    title) ;;
+    form)
+      tmux_keys Enter
+      tmux_wait_for "Select NPN or PNP" || fail "$1: no form"
+      ;;
+    centring) # PNP 3 V into 1 ohm at 1 %: thousands of steps, each reading a table
+      tmux_keys Enter
+      tmux_wait_for "Select NPN or PNP" || fail "$1: no form"
+      for answer in P -3 "" 0.1 1; do tmux_keys -- "$answer" Enter; done
+      tmux_wait_for "Resistor tolerance" || fail "$1: no tolerance prompt"
+      tmux_keys 1 Enter
+      tmux_wait_for "CALCULATING Q POINT" 20 || fail "$1: no centring screen"
+      ;;
+    result)
+      tmux_keys Enter
+      tmux_wait_for "Select NPN or PNP" || fail "$1: no form"
+      for answer in N 12 "" 0.1 "" 5; do tmux_keys -- "$answer" Enter; done
+      tmux_wait_for "Do you wish to do another Y/N" 60 || fail "$1: no result screen"
+      ;;
+  esac
+}
 
-start sigterm
-tmux_keys Enter
-tmux_wait_for "Select NPN or PNP" || fail "SIGTERM: no form"
-kill -TERM "$(program_pid)"
-expect_end "SIGTERM in the form" 143
+# Every terminating signal at every place: 128 + signal, terminal restored.
+for place in title form centring result; do
+  for signal in INT TERM HUP; do
+    start "$place-$signal"
+    go_to "$place"
+    kill "-$signal" "$(program_pid)"
+    case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+    expect_end "SIG$signal at the $place" "$want"
+  done
+done
 
-start sighup
-kill -HUP "$(program_pid)"
-expect_end "SIGHUP at the title" 129
-
-start result
-tmux_keys Enter
-tmux_wait_for "Select NPN or PNP" || fail "result: no form"
-for answer in N 12 "" 0.1 "" 5; do tmux_keys "$answer" Enter; done
-tmux_wait_for "Do you wish to do another Y/N" 60 || fail "result: no result screen"
-tmux_keys C-c
-expect_end "Ctrl+C at the result screen" 130
-
-# PNP 3 V into 1 ohm at 1 %: thousands of centring steps, each reading a table.
-start centring
-tmux_keys Enter
-tmux_wait_for "Select NPN or PNP" || fail "centring: no form"
-for answer in P -3 "" 0.1 1; do tmux_keys -- "$answer" Enter; done
-tmux_wait_for "Resistor tolerance" || fail "centring: no tolerance prompt"
-tmux_keys 1 Enter
-tmux_wait_for "CALCULATING Q POINT" 20 || fail "centring: no centring screen"
-kill -INT "$(program_pid)"
-expect_end "SIGINT during the centring" 130
+# Ctrl+C typed at the keyboard, at the title and at the result screen.
+for place in title result; do
+  start "$place-ctrl-c"
+  go_to "$place"
+  tmux_keys C-c
+  expect_end "Ctrl+C at the $place" 130
+done
 
 start sigsegv
 kill -SEGV "$(program_pid)"

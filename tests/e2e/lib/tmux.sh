@@ -30,7 +30,6 @@ echo \$\$ >"$TMUX_STATE/wrapper.pid"
 $cmd
 echo \$? >"$TMUX_STATE/status.tmp"
 stty -a >"$TMUX_STATE/stty"
-tput cnorm 2>/dev/null
 mv "$TMUX_STATE/status.tmp" "$TMUX_STATE/status"
 exec sleep 600
 WRAP
