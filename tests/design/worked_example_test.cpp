@@ -11,6 +11,7 @@
 #include "design/transistor.h"
 #include "values/rounding.h"
 #include "values/standard_value_table.h"
+#include "support/worked_example.h"
 
 namespace vord::design {
 namespace {
@@ -31,12 +32,7 @@ void ExpectFigures(const DesignRecord& record, std::initializer_list<Figure> fig
 class WorkedExampleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    record_.polarity = "NPN";
-    record_.Vcc = 12;
-    record_.fLow = 60;
-    record_.Vin = 0.1F;
-    record_.RL = 1000;
-    record_.tol = 5;
+    record_ = vord::test_support::WorkedExampleParameters();
     ChooseTransistor(record_);
     ComputeValues(record_, shelf_);
   }

@@ -21,6 +21,7 @@
 #include "present/schematic.h"
 #include "values/rounding.h"
 #include "values/standard_value_table.h"
+#include "support/worked_example.h"
 
 namespace vord::present {
 namespace {
@@ -31,13 +32,7 @@ using platform::Scan;
 // NPN, 12 V, 60 Hz, 0.1 V RMS into 1000 ohm, 5 %: centred, then swamped.
 design::DesignRecord WorkedExample() {
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
-  design::DesignRecord record;
-  record.polarity = "NPN";
-  record.Vcc = 12;
-  record.fLow = 60;
-  record.Vin = 0.1f;
-  record.RL = 1000;
-  record.tol = 5;
+  design::DesignRecord record = vord::test_support::WorkedExampleParameters();
   design::ChooseTransistor(record);
   design::ComputeValues(record, shelf);
   do {
