@@ -46,8 +46,8 @@ bool ReadList(const std::filesystem::path& path, std::vector<double>* values) {
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(line.c_str(), &end);
-    if (errno != 0 || end == line.c_str() || *end != '\0' || !std::isfinite(value) ||
-        value <= 0 || (!values->empty() && value < values->back())) {
+    if (errno != 0 || end == line.c_str() || *end != '\0' || !std::isfinite(value) || value <= 0 ||
+        (!values->empty() && value < values->back())) {
       std::cerr << path.string() << ":" << line_number << ": not a positive ascending value\n";
       return false;
     }
@@ -66,7 +66,8 @@ bool WriteTable(const std::filesystem::path& path, const std::vector<double>& va
     bytes.resize(bytes.size() + (record_length_bytes - 8), 0);
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

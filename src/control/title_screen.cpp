@@ -20,7 +20,7 @@ constexpr char kBottomLeft = '\xC8';   // 200
 constexpr char kBottomRight = '\xBC';  // 188
 constexpr char kHorizontal = '\xCD';   // 205
 
-constexpr int kBoxLeft = 20;    // frame column of both boxes
+constexpr int kBoxLeft = 20;  // frame column of both boxes
 constexpr int kBoxRight = 62;
 constexpr int kInnerWidth = 41;  // columns 21 to 61
 

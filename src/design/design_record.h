@@ -21,9 +21,9 @@ struct DesignRecord {
 
   // Transistor.
   std::string Q1;
-  float IC = 0;    // A
+  float IC = 0;  // A
   float beta = 0;
-  float pnp = 0;   // 0 or 1
+  float pnp = 0;  // 0 or 1
 
   // Bias network.
   float VE = 0;

@@ -21,6 +21,7 @@ inline constexpr std::uint8_t kTab = 9;
 inline constexpr std::uint8_t kEscape = 27;
 
 // Scan codes of the extended keys the hosts deliver.
+// clang-format off
 enum class Scan : std::uint8_t {
   kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
   kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68,
@@ -28,8 +29,13 @@ enum class Scan : std::uint8_t {
   kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83,
   kF11 = 133, kF12 = 134,
 };
+// clang-format on
 
-inline constexpr Key CharKey(std::uint8_t c) { return Key{c, 0}; }
-inline constexpr Key ExtendedKey(Scan s) { return Key{0, static_cast<std::uint8_t>(s)}; }
+inline constexpr Key CharKey(std::uint8_t c) {
+  return Key{c, 0};
+}
+inline constexpr Key ExtendedKey(Scan s) {
+  return Key{0, static_cast<std::uint8_t>(s)};
+}
 
 }  // namespace vord::platform

@@ -19,8 +19,8 @@ enum class TableId { kCapacitors, kResistors1, kResistors5, kResistors10 };
 
 struct TableFormat {
   TableId id;
-  std::string_view dos_path;         // the fixed path of the original PC
-  std::size_t record_length_bytes;   // 12 for capacitors, 8 for resistors
+  std::string_view dos_path;        // the fixed path of the original PC
+  std::size_t record_length_bytes;  // 12 for capacitors, 8 for resistors
 };
 
 inline constexpr std::size_t kValueBytes = 8;  // the value at offset 0

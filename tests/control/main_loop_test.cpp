@@ -74,8 +74,8 @@ TEST(MainLoop, NothingOfOneDesignReachesTheNext) {
   bool checked = false;
   bool seen_result_screen = false;
   // A PNP design, y, then Q at the second form.
-  ScriptedHost host(Keys().Line("P").Line("-12").Enter().Line("0.1").Enter().Line("5").Type("y")
-                        .Line("Q"));
+  ScriptedHost host(
+      Keys().Line("P").Line("-12").Enter().Line("0.1").Enter().Line("5").Type("y").Line("Q"));
   // The first wait in text mode after the result screen is the second form's.
   host.set_on_wait([&](const Screen& screen) {
     if (screen.mode() == platform::ScreenMode::kGraphics) seen_result_screen = true;
@@ -132,8 +132,7 @@ TEST(MainLoop, SwampFailureShowsItsNoticeAndStartsOver) {
 
 TEST(MainLoop, QuitAndNoEndWithStatusZero) {
   const Keys endings[] = {
-      Keys().Enter().Line("q"),
-      Keys().Enter().Line("N").Line("Quit"),
+      Keys().Enter().Line("q"), Keys().Enter().Line("N").Line("Quit"),
       WorkedExample(Keys().Enter()).Type("n"),
       Keys().Enter(),  // the end of input
   };

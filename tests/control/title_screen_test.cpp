@@ -72,6 +72,7 @@ struct Span {
   int background;
 };
 
+// clang-format off
 const Span kColourSpans[] = {
     {1, 1, 80, -1, 3},                                   // cleared to cyan
     {2, 1, 80, 15, 1},                                   // title bar
@@ -92,6 +93,7 @@ const Span kColourSpans[] = {
     {20, 1, 80, -1, 3},
     {25, 1, 80, 15, 1},                                  // bottom bar
 };
+// clang-format on
 
 TEST(TitleScreen, ColoursAndShadow) {
   TitleFixture title;

@@ -1,5 +1,7 @@
 // The 12 V design followed through every stage: NPN, 12 V, 60 Hz, 0.1 V RMS
 // into 1000 ohm with 5 % resistors.
+#include "support/worked_example.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include "design/transistor.h"
 #include "values/rounding.h"
 #include "values/standard_value_table.h"
-#include "support/worked_example.h"
 
 namespace vord::design {
 namespace {

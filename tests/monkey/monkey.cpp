@@ -29,6 +29,7 @@ using vord::platform::Keys;
 using vord::platform::Scan;
 
 // Answers at the boundaries of every rule, and texts that are not numbers.
+// clang-format off
 constexpr std::string_view kAnswers[] = {
     "N", "P", "n", "pnp", "x", "", "3", "40", "2.99", "40.5", "-3", "-80", "-81", "-12", "12",
     "0", "60", "30", "250000000", "300000000", "-1", "1", "0.001", "1.5", "-0.2", "0.1",
@@ -36,9 +37,10 @@ constexpr std::string_view kAnswers[] = {
     "1E-50", "1e-45", "12 volts", "volts", "\"12\"", "\"1,5\"", "1,5", "inf", "nan", "0.5",
     "3.0000001", "39.99999", "1e-30", "0.000001", "1e30", "15", "15.5", "-15", "2.5e8",
 };
+// clang-format on
 
-constexpr Scan kExtended[] = {Scan::kUp, Scan::kDown, Scan::kLeft, Scan::kRight, Scan::kF1,
-                              Scan::kF10, Scan::kF12, Scan::kHome, Scan::kDelete};
+constexpr Scan kExtended[] = {Scan::kUp,  Scan::kDown, Scan::kLeft, Scan::kRight, Scan::kF1,
+                              Scan::kF10, Scan::kF12,  Scan::kHome, Scan::kDelete};
 
 // One session's keys: mostly answers, with random noise of every kind.
 Keys SessionKeys(std::mt19937_64& random) {
@@ -51,15 +53,18 @@ Keys SessionKeys(std::mt19937_64& random) {
     if (k < 55) {
       keys.Line(kAnswers[answer(random)]);
     } else if (k < 65) {
-      keys.Type(std::string(1, static_cast<char>(std::uniform_int_distribution<int>(32, 255)(random))));
+      keys.Type(
+          std::string(1, static_cast<char>(std::uniform_int_distribution<int>(32, 255)(random))));
     } else if (k < 70) {
       keys.Enter();
     } else if (k < 74) {
       keys.Backspace(std::uniform_int_distribution<int>(1, 5)(random));
     } else if (k < 78) {
-      keys.Extended(kExtended[std::uniform_int_distribution<std::size_t>(0, std::size(kExtended) - 1)(random)]);
+      keys.Extended(kExtended[std::uniform_int_distribution<std::size_t>(
+          0, std::size(kExtended) - 1)(random)]);
     } else if (k < 82) {
-      keys.Raw(Key{static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 31)(random)), 0});
+      keys.Raw(
+          Key{static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 31)(random)), 0});
     } else if (k < 84) {
       keys.Line(std::string(std::uniform_int_distribution<std::size_t>(200, 300)(random), '9'));
     } else if (k < 86) {
@@ -78,12 +83,13 @@ Keys SessionKeys(std::mt19937_64& random) {
 }
 
 bool Finite(const vord::design::DesignRecord& r) {
-  const float fields[] = {r.Vcc, r.fLow, r.Vin, r.RL, r.tol, r.IC, r.beta, r.pnp, r.VE, r.VB,
-                          r.R1calc, r.R2calc, r.Rth, r.REcalc, r.RCcalc, r.Zout, r.VCEQ, r.ICQ,
-                          r.ICQrC, r.re, r.Zbase, r.Zin, r.ib, r.ic, r.Vout, r.AV, r.fc, r.RCRL,
-                          r.RthBeta, r.C1calc, r.C2calc, r.C3calc, r.REqcalc, r.REScalc, r.REbcalc,
-                          r.R1, r.R2, r.RE, r.RC, r.REq, r.RES, r.REb, r.C1, r.C2, r.C3,
-                          r.designCase, r.swamped};
+  const float fields[] = {
+      r.Vcc,     r.fLow,    r.Vin,     r.RL,     r.tol,     r.IC,         r.beta,   r.pnp,
+      r.VE,      r.VB,      r.R1calc,  r.R2calc, r.Rth,     r.REcalc,     r.RCcalc, r.Zout,
+      r.VCEQ,    r.ICQ,     r.ICQrC,   r.re,     r.Zbase,   r.Zin,        r.ib,     r.ic,
+      r.Vout,    r.AV,      r.fc,      r.RCRL,   r.RthBeta, r.C1calc,     r.C2calc, r.C3calc,
+      r.REqcalc, r.REScalc, r.REbcalc, r.R1,     r.R2,      r.RE,         r.RC,     r.REq,
+      r.RES,     r.REb,     r.C1,      r.C2,     r.C3,      r.designCase, r.swamped};
   for (const float f : fields) {
     if (!std::isfinite(f)) return false;
   }

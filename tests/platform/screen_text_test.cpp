@@ -39,7 +39,9 @@ struct WriteCase {
 };
 
 // Test listings name a case, not its bytes.
-void PrintTo(const WriteCase& write_case, std::ostream* out) { *out << write_case.name; }
+void PrintTo(const WriteCase& write_case, std::ostream* out) {
+  *out << write_case.name;
+}
 
 class WriteRules : public ::testing::TestWithParam<WriteCase> {};
 

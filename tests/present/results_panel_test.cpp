@@ -19,9 +19,9 @@
 #include "platform/scripted_host.h"
 #include "present/panel_designs.h"
 #include "present/schematic.h"
+#include "support/worked_example.h"
 #include "values/rounding.h"
 #include "values/standard_value_table.h"
-#include "support/worked_example.h"
 
 namespace vord::present {
 namespace {
