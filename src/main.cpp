@@ -26,11 +26,12 @@ bool DisplayAvailable() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-// The terminal host when standard input and output are terminals; else the
-// window host when there is a display; else the terminal host all the same
-// (it needs only an output terminal, and reports what it misses).
+// The terminal host when standard output is a terminal (its keys may come
+// from anywhere, and their end ends the program); else the window host when
+// there is a display; else the terminal host all the same, which reports
+// what it misses.
 std::unique_ptr<vord::platform::Host> CreateHost(std::string* error) {
-  const bool in_terminal = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+  const bool in_terminal = isatty(STDOUT_FILENO) != 0;
   if (!in_terminal && DisplayAvailable()) {
     return vord::platform::window::WindowHost::Create(error);
   }

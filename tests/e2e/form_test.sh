@@ -14,6 +14,7 @@ failures=0
 tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tmux_ kill-server >/dev/null 2>&1
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"  # kill-server leaves it
   rm -rf "$work"
 }
 trap cleanup EXIT

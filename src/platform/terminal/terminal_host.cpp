@@ -175,6 +175,18 @@ TerminalHost::State::~State() {
   if (shown == Shown::kPixels && pixel_image != nullptr) {
     WriteAll(output_fd, pixel_image->Erase());
   }
+  // A terminal without an alternate screen (the Linux console) would keep the
+  // program's last screen: the program ends on a cleared one, as it does on
+  // the PC.
+  if (Capability("rmcup").empty()) {
+    wbkgdset(stdscr, ' ' | COLOR_PAIR(0));
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    wmove(stdscr, 0, 0);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   endwin();
   guard.reset();
   delscreen(terminal);

@@ -85,11 +85,18 @@ tmux_terminal_restored() {
   grep -qE '(^| )icanon( |$)' "$TMUX_STATE/stty" && grep -qE '(^| )echo( |$)' "$TMUX_STATE/stty"
 }
 
+# Where `tmux -L NAME` keeps its server's socket.
+tmux_socket_path() { echo "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$1"; }
+
 tmux_stop() {
   # The pane's wrapper outlives the server while the program still runs.
   local wrapper=""
   [ -n "$TMUX_STATE" ] && [ -s "$TMUX_STATE/wrapper.pid" ] && wrapper=$(cat "$TMUX_STATE/wrapper.pid")
-  [ -n "$TMUX_SOCKET" ] && tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+  if [ -n "$TMUX_SOCKET" ]; then
+    tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+    # kill-server leaves the socket file behind
+    rm -f "$(tmux_socket_path "$TMUX_SOCKET")"
+  fi
   [ -n "$wrapper" ] && kill -KILL "$wrapper" 2>/dev/null
   [ -n "$TMUX_STATE" ] && rm -rf "$TMUX_STATE"
   TMUX_SOCKET=""
