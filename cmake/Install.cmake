@@ -40,6 +40,17 @@ endforeach()
 install(FILES "${VORD_MAN_DIR}/${VORD_MAN_PAGE}" ${VORD_MAN_ALIASES}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The package's change log, compressed as Debian keeps it.
+set(VORD_CHANGELOG "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+add_custom_command(
+  OUTPUT "${VORD_CHANGELOG}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+  COMMAND gzip -9 -n -c "${VORD_PACKAGING_DIR}/changelog" > "${VORD_CHANGELOG}"
+  DEPENDS "${VORD_PACKAGING_DIR}/changelog"
+  COMMENT "Compressing the change log")
+add_custom_target(vord_changelog ALL DEPENDS "${VORD_CHANGELOG}")
+install(FILES "${VORD_CHANGELOG}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 install(FILES "${VORD_PACKAGING_DIR}/vord.desktop"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${VORD_PACKAGING_DIR}/vord.svg"

@@ -103,6 +103,7 @@ struct WindowHost::Sdl {
   SDL_Texture* texture = nullptr;
   SDL_AudioDeviceID audio = 0;
   bool audio_initialised = false;
+  bool audio_tried = false;  // audio opens at the first bell
   bool video_initialised = false;
   std::vector<std::int16_t> tone;
   std::vector<std::uint8_t> frame;
@@ -127,7 +128,11 @@ struct WindowHost::Sdl {
     if (video_initialised) SDL_Quit();
   }
 
+  // Opens the sound device once, at the first bell: a program that never
+  // rings never touches it (nor prints what a missing sound card prints).
   void OpenAudio() {
+    if (audio_tried) return;
+    audio_tried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     audio_initialised = true;
     SDL_AudioSpec wanted{};
@@ -253,7 +258,6 @@ std::unique_ptr<WindowHost> WindowHost::Create(std::string* error) {
   if (sdl->texture == nullptr) return fail("cannot draw in the window");
   SDL_SetTextureScaleMode(sdl->texture, SDL_ScaleModeNearest);
 
-  sdl->OpenAudio();
   SDL_StartTextInput();
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(sdl)));
 }
@@ -296,6 +300,7 @@ std::optional<Key> WindowHost::PollKey(const Screen& screen) {
 }
 
 void WindowHost::Bell() {
+  sdl_->OpenAudio();
   if (sdl_->audio == 0 || sdl_->tone.empty()) return;
   const std::size_t tone_bytes = sdl_->tone.size() * sizeof(std::int16_t);
   // One tone at most waits behind the one that sounds, however fast bells come.
