@@ -32,6 +32,11 @@ void DrawCursor(const Screen& screen, int top_px, std::vector<std::uint8_t>* fra
 
 }  // namespace
 
+void DrawFrameCursor(const Screen& screen, std::vector<std::uint8_t>* frame) {
+  if (!screen.cursor_visible() || frame->size() < kFrameRowBytes * kFrameHeight) return;
+  DrawCursor(screen, screen.mode() == ScreenMode::kText ? kTextScreenTop : 0, frame);
+}
+
 void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_t>* frame) {
   frame->assign(kFrameRowBytes * kFrameHeight, 0);
   int width_px = 0;
@@ -49,7 +54,7 @@ void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_
                   static_cast<std::size_t>(copy_width_px) * kFrameBytesPerPixel);
     }
   }
-  if (cursor_lit && screen.cursor_visible()) DrawCursor(screen, top_px, frame);
+  if (cursor_lit) DrawFrameCursor(screen, frame);
 }
 
 }  // namespace vord::platform::window

@@ -31,4 +31,8 @@ inline constexpr int kCursorBlinkHalfPeriodMs = 114;
 // mode.
 void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_t>* frame);
 
+// Draws the lit underline cursor into a frame that ComposeFrame painted
+// without it (nothing when the screen's cursor is hidden).
+void DrawFrameCursor(const Screen& screen, std::vector<std::uint8_t>* frame);
+
 }  // namespace vord::platform::window

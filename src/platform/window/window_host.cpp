@@ -107,6 +107,11 @@ struct WindowHost::Sdl {
   bool video_initialised = false;
   std::vector<std::int16_t> tone;
   std::vector<std::uint8_t> frame;
+  // The screen painted without the cursor, kept while its generation stands,
+  // so that a blink only copies it and draws the cursor.
+  std::vector<std::uint8_t> painted;
+  bool painted_valid = false;
+  std::uint64_t painted_generation = 0;
   std::deque<Key> keys;
   bool closed = false;
   // What the last frame showed, so that an unchanged screen is not presented
@@ -161,7 +166,13 @@ struct WindowHost::Sdl {
     if (closed) return;
     const bool cursor_shown = screen.cursor_visible() && CursorLit();
     if (!WorthPresenting(screen, cursor_shown)) return;
-    ComposeFrame(screen, cursor_shown, &frame);
+    if (!painted_valid || painted_generation != screen.generation()) {
+      ComposeFrame(screen, false, &painted);
+      painted_valid = true;
+      painted_generation = screen.generation();
+    }
+    frame = painted;
+    if (cursor_shown) DrawFrameCursor(screen, &frame);
     SDL_UpdateTexture(texture, nullptr, frame.data(), kFrameWidth * kFrameBytesPerPixel);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer);
