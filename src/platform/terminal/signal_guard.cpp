@@ -41,6 +41,8 @@ std::size_t g_restore_length = 0;
 volatile sig_atomic_t g_restored = 0;
 
 std::array<struct sigaction, kGuardedSignals.size()> g_previous{};
+stack_t g_previous_stack{};
+bool g_have_previous_stack = false;
 std::array<bool, kGuardedSignals.size()> g_installed{};
 std::vector<char> g_alternate_stack;
 
@@ -90,7 +92,8 @@ SignalGuard::SignalGuard(int terminal_fd, const struct termios* saved_modes,
   stack.ss_sp = g_alternate_stack.data();
   stack.ss_size = g_alternate_stack.size();
   stack.ss_flags = 0;
-  const bool have_stack = sigaltstack(&stack, nullptr) == 0;
+  const bool have_stack = sigaltstack(&stack, &g_previous_stack) == 0;
+  g_have_previous_stack = have_stack;
 
   for (std::size_t i = 0; i < kGuardedSignals.size(); ++i) {
     const GuardedSignal& guarded = kGuardedSignals[i];
@@ -99,12 +102,12 @@ SignalGuard::SignalGuard(int terminal_fd, const struct termios* saved_modes,
     if (guarded.terminates && g_previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
+    // Every terminating signal waits while a handler restores the terminal.
+    for (const GuardedSignal& other : kGuardedSignals) {
+      if (other.terminates) sigaddset(&action.sa_mask, other.number);
+    }
     if (guarded.terminates) {
       action.sa_handler = OnTerminatingSignal;
-      // Every terminating signal waits while one handler restores.
-      for (const GuardedSignal& other : kGuardedSignals) {
-        if (other.terminates) sigaddset(&action.sa_mask, other.number);
-      }
       action.sa_flags = 0;
     } else {
       action.sa_handler = OnCrashSignal;
@@ -119,9 +122,11 @@ SignalGuard::~SignalGuard() {
     if (g_installed[i]) sigaction(kGuardedSignals[i].number, &g_previous[i], nullptr);
     g_installed[i] = false;
   }
+  // Back to the signal stack that stood before (a sanitizer's, say), or none.
   stack_t disable{};
   disable.ss_flags = SS_DISABLE;
-  sigaltstack(&disable, nullptr);
+  sigaltstack(g_have_previous_stack ? &g_previous_stack : &disable, nullptr);
+  g_have_previous_stack = false;
   g_alternate_stack.clear();
   g_restore_length = 0;
   g_have_modes = false;
