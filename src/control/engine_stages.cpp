@@ -10,8 +10,7 @@ namespace {
 
 void Banner(platform::Console& console, int row, int column, std::string_view text) {
   console.Clear();
-  console.Locate(row, column);
-  console.Print(text);
+  console.PrintAt(row, column, text);
 }
 
 // Shown when the swamped emitter cannot be built for this input and load.
@@ -19,12 +18,9 @@ void ShowSwampFailure(platform::Console& console) {
   console.SetColours(platform::kBrightWhite, platform::kBlue);
   console.Clear();
   console.Bell();
-  console.Locate(10, 10);
-  console.Print(design::kCannotBuildNotice);
-  console.Locate(12, 10);
-  console.Print(design::kCannotBuildAdvice);
-  console.Locate(16, 25);
-  console.Print("Press <ENTER> to start over.");
+  console.PrintAt(10, 10, design::kCannotBuildNotice);
+  console.PrintAt(12, 10, design::kCannotBuildAdvice);
+  console.PrintAt(16, 25, "Press <ENTER> to start over.");
   console.LineInput();
 }
 

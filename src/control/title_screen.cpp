@@ -45,27 +45,22 @@ constexpr std::array<DescriptionLine, 8> kDescription = {{
     {17, " compute for input signals up to 1 volt."},
 }};
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.Locate(row, column);
-  console.Print(text);
-}
-
 void DrawBoxes(platform::Console& console) {
   const std::string rule(kInnerWidth, kHorizontal);
   for (const Box& box : kBoxes) {
-    PrintAt(console, box.top_row, kBoxLeft, std::string(1, kTopLeft) + rule + kTopRight);
+    console.PrintAt(box.top_row, kBoxLeft, std::string(1, kTopLeft) + rule + kTopRight);
     for (int row = box.top_row + 1; row < box.bottom_row; ++row) {
-      PrintAt(console, row, kBoxLeft, std::string(1, kVertical));
-      PrintAt(console, row, kBoxRight, std::string(1, kVertical));
+      console.PrintAt(row, kBoxLeft, std::string(1, kVertical));
+      console.PrintAt(row, kBoxRight, std::string(1, kVertical));
     }
-    PrintAt(console, box.bottom_row, kBoxLeft, std::string(1, kBottomLeft) + rule + kBottomRight);
+    console.PrintAt(box.bottom_row, kBoxLeft, std::string(1, kBottomLeft) + rule + kBottomRight);
   }
 }
 
 // Black on black, one row down and two columns right of the boxes.
 void DrawShadow(platform::Console& console) {
-  for (int row = 6; row <= 18; ++row) PrintAt(console, row, kBoxRight + 1, "  ");
-  PrintAt(console, 19, kBoxLeft + 2, std::string(43, ' '));
+  for (int row = 6; row <= 18; ++row) console.PrintAt(row, kBoxRight + 1, "  ");
+  console.PrintAt(19, kBoxLeft + 2, std::string(43, ' '));
 }
 
 }  // namespace
@@ -76,10 +71,10 @@ void ShowTitleScreen(platform::Console& console) {
   console.Clear();
 
   console.SetColours(kBrightWhite, kBlue);
-  PrintAt(console, 2, 1, Centre("VORD", kTextColumns));
-  PrintAt(console, 6, 21, PadRight("        COMMON EMITTER AMPLIFIER", kInnerWidth));
+  console.PrintAt(2, 1, Centre("VORD", kTextColumns));
+  console.PrintAt(6, 21, PadRight("        COMMON EMITTER AMPLIFIER", kInnerWidth));
   // The upper box's second row is painted blue like the subtitle row above it.
-  PrintAt(console, 7, 21, std::string(kInnerWidth, ' '));
+  console.PrintAt(7, 21, std::string(kInnerWidth, ' '));
 
   console.SetColours(kYellow, kBlue);
   DrawBoxes(console);
@@ -89,10 +84,10 @@ void ShowTitleScreen(platform::Console& console) {
 
   console.SetColours(kBrightWhite, kBlue);
   for (const DescriptionLine& line : kDescription) {
-    PrintAt(console, line.row, 21, PadRight(line.text, kInnerWidth));
+    console.PrintAt(line.row, 21, PadRight(line.text, kInnerWidth));
   }
-  PrintAt(console, 25, 1,
-          PadRight("                            Press <ENTER> to continue.", kTextColumns));
+  console.PrintAt(25, 1,
+                  PadRight("                            Press <ENTER> to continue.", kTextColumns));
 
   console.Locate(25, 55);
   console.LineInput();

@@ -11,6 +11,7 @@
 #include "entry/single_value.h"
 #include "entry/validation_rules.h"
 #include "platform/screen_geometry.h"
+#include "platform/text_layout.h"
 
 namespace vord::entry {
 namespace {
@@ -30,15 +31,7 @@ constexpr std::string_view kFooter =
 
 // `text` followed by blanks up to `width` columns.
 std::string Padded(std::string_view text, int width) {
-  std::string line(text);
-  const auto width_columns = static_cast<std::size_t>(width);
-  if (line.size() < width_columns) line.resize(width_columns, ' ');
-  return line;
-}
-
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.Locate(row, column);
-  console.Print(text);
+  return platform::PadRight(text, static_cast<std::size_t>(width));
 }
 
 void DrawFrame(platform::Console& console) {
@@ -46,8 +39,8 @@ void DrawFrame(platform::Console& console) {
   console.SetColours(kBrightWhite, kCyan);
   console.Clear();
   console.SetColours(kBrightWhite, kBlue);
-  PrintAt(console, kHeaderRow, 1, kHeader);
-  PrintAt(console, kFooterRow, 1, kFooter);
+  console.PrintAt(kHeaderRow, 1, kHeader);
+  console.PrintAt(kFooterRow, 1, kFooter);
 }
 
 // Draws the prompt's panel lines and empty field, then reads one answer with
@@ -56,11 +49,11 @@ void DrawFrame(platform::Console& console) {
 std::string Ask(platform::Console& console, const PromptLayout& layout) {
   console.SetColours(kBlack, kWhite);
   for (const PanelLine& line : layout.panel_lines()) {
-    PrintAt(console, line.row, kPanelColumn, Padded(line.text, kPanelWidth));
+    console.PrintAt(line.row, kPanelColumn, Padded(line.text, kPanelWidth));
   }
   console.SetColours(kBrightWhite, kBlue);
-  PrintAt(console, layout.field_row, layout.field_column,
-          std::string(static_cast<std::size_t>(layout.field_width), ' '));
+  console.PrintAt(layout.field_row, layout.field_column,
+                  std::string(static_cast<std::size_t>(layout.field_width), ' '));
   console.Locate(layout.cursor_row(), layout.cursor_column());
   std::string answer = console.LineInput();
   if (layout.prompt != Prompt::kTolerance) console.SetColours(kBlack, kWhite);
@@ -69,14 +62,14 @@ std::string Ask(platform::Console& console, const PromptLayout& layout) {
 
 void Echo(platform::Console& console, int row, int column, std::string_view text) {
   console.SetColours(kBrightWhite, kBlue);
-  PrintAt(console, row, column, text);
+  console.PrintAt(row, column, text);
 }
 
 // Bell, message over the prompt row, and a discarded line read behind the
 // retry text on the next row, in the colours the form restored.
 void Reject(platform::Console& console, const RuleResult& result) {
   console.Bell();
-  PrintAt(console, result.message_row, kPanelColumn, Padded(result.message, result.message_width));
+  console.PrintAt(result.message_row, kPanelColumn, Padded(result.message, result.message_width));
   console.Locate(result.retry_row(), kPanelColumn);
   console.LineInput(Padded(result.retry, result.retry_width));
 }

@@ -98,6 +98,11 @@ void Console::Print(std::string_view cp437, bool newline) {
   screen_.Write(cp437, newline);
 }
 
+void Console::PrintAt(int row, int column, std::string_view cp437) {
+  Locate(row, column);
+  Print(cp437);
+}
+
 void Console::SetPixel(int x, int y, int colour) {
   WillChange();
   screen_.SetPixel(x, y, colour);

@@ -30,6 +30,8 @@ class Console {
   void Locate(int row, int column);
   // Writes code page 437 text at the cursor (see Screen::Write).
   void Print(std::string_view cp437, bool newline = false);
+  // Places the cursor at `row`, `column` and writes `cp437` there.
+  void PrintAt(int row, int column, std::string_view cp437);
 
   // Graphics operations in the given colour (see Screen).
   void SetPixel(int x, int y, int colour);

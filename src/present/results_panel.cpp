@@ -20,8 +20,7 @@ void ShowResults(platform::Console& console, const design::DesignRecord& record)
 
   console.SetColour(platform::kYellow);
   for (const PanelText& text : PanelLines(record)) {
-    console.Locate(text.row, text.column);
-    console.Print(text.cp437);
+    console.PrintAt(text.row, text.column, text.cp437);
   }
   console.Locate(kQuestionRow + 1, 1);
 

@@ -158,10 +158,7 @@ void DrawShape(platform::Console& console, const Shape& shape) {
                    for (const Point& point : p.points)
                      console.SetPixel(point.x, point.y, kDrawingColour);
                  },
-                 [&](const Label& l) {
-                   console.Locate(l.row, l.column);
-                   console.Print(l.text);
-                 },
+                 [&](const Label& l) { console.PrintAt(l.row, l.column, l.text); },
              },
              shape);
 }
