@@ -85,8 +85,8 @@ std::optional<TurtleMove> ParseTurtle(std::string_view command) {
   if (command.size() < 2) return std::nullopt;
   char letter = command.front();
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  const auto* found = std::find_if(kTurtleDirections.begin(), kTurtleDirections.end(),
-                                   [letter](const Direction& d) { return d.letter == letter; });
+  const auto found = std::find_if(kTurtleDirections.begin(), kTurtleDirections.end(),
+                                  [letter](const Direction& d) { return d.letter == letter; });
   if (found == kTurtleDirections.end()) return std::nullopt;
   command.remove_prefix(1);
   while (!command.empty() && IsBlank(command.front())) command.remove_prefix(1);

@@ -34,9 +34,11 @@ deb=${debs[0]}
 [[ "$(dpkg-deb -f "$deb" Package)" == vord ]] || fail "the package is not named vord"
 depends=$(dpkg-deb -f "$deb" Depends)
 packages=" $(sed -E 's/ \([^)]*\)//g; s/,/ /g; s/  +/ /g' <<<"$depends") "
-for library in libc6 libstdc++6 libsdl2-2.0-0 libncursesw6 libpng16-16; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libncursesw6; do
   [[ "$packages" == *" $library "* ]] || fail "Depends lacks $library: $depends"
 done
+# Only the tests write PNG files; no shipped program links libpng.
+[[ "$packages" != *" libpng16-16 "* ]] || fail "Depends names libpng16-16: $depends"
 # Every dependency is a package of this Debian system.
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -9,7 +9,7 @@
 
 #include "control/main_loop.h"
 #include "platform/host.h"
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 #include "platform/scripted_host.h"
 #include "values/standard_value_table.h"
 

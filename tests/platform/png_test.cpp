@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 #include "platform/screen.h"
+#include "platform/screen_rgb.h"
 
 namespace vord::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/png_writer.h"
 #include "platform/screen.h"
+#include "platform/screen_rgb.h"
 
 namespace vord::platform::window {
 namespace {

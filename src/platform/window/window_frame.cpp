@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/png_writer.h"
+#include "platform/screen_rgb.h"
 
 namespace vord::platform::window {
 namespace {

@@ -1,10 +1,8 @@
-// Pictures of the screen model: the graphics screen as its 640 x 480 pixels,
+// The screen model as a picture: the graphics screen as its 640 x 480 pixels,
 // the text screen as its 80 x 25 cells drawn with the 8 x 16 font (640 x 400).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "platform/screen.h"
@@ -16,10 +14,5 @@ namespace vord::platform {
 // Text cells show their glyph in the foreground colour on the background
 // colour; the cursor is not drawn.
 std::vector<std::uint8_t> RenderRgb(const Screen& screen, int* width, int* height);
-
-// Writes RenderRgb's picture to `path` as an RGB PNG file. On failure returns
-// false and, when `error` is given, stores the reason there.
-bool WritePng(const Screen& screen, const std::filesystem::path& path,
-              std::string* error = nullptr);
 
 }  // namespace vord::platform

@@ -1,9 +1,6 @@
-// Renders the screen model to RGB and writes it with libpng's simplified API.
-#include "platform/png_writer.h"
+#include "platform/screen_rgb.h"
 
-#include <png.h>
-
-#include <cstring>
+#include <cstddef>
 
 #include "platform/font.h"
 
@@ -61,26 +58,6 @@ std::vector<std::uint8_t> RenderRgb(const Screen& screen, int* width, int* heigh
   if (width != nullptr) *width = w;
   if (height != nullptr) *height = h;
   return rgb;
-}
-
-bool WritePng(const Screen& screen, const std::filesystem::path& path, std::string* error) {
-  int width = 0;
-  int height = 0;
-  const std::vector<std::uint8_t> rgb = RenderRgb(screen, &width, &height);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  const int written =
-      png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * kBytesPerPixel, nullptr);
-  if (written == 0) {
-    if (error != nullptr) *error = path.string() + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace vord::platform
