@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev xfonts-terminus-dos xfonts-terminus
   tmux xvfb xdotool imagemagick x11-apps x11-utils
   dpkg-dev file python3 procps strace
+  libngspice0-dev
 )
 
 missing=()

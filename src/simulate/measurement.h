@@ -1,0 +1,95 @@
+// What the simulation of one amplifier measures: the operating point, the
+// frequency response, the output at the largest input and its distortion,
+// and the operating point over the resistor-tolerance corners. Voltages and
+// currents are magnitudes for PNP, in SI units. The raw curves are kept for
+// plots.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "simulate/amplifier.h"
+#include "simulate/simulator.h"
+#include "simulate/transistor_models.h"
+
+namespace vord::simulate {
+
+struct OperatingPoint {
+  double VB = 0;    // V, base to common
+  double VE = 0;    // V, emitter to common
+  double VC = 0;    // V, collector to common
+  double VCEQ = 0;  // V
+  double ICQ = 0;   // A, collector current
+  double IB = 0;    // A, base current
+};
+
+struct FrequencyResponse {
+  std::vector<double> frequency_Hz;
+  std::vector<double> gain;       // |v(out) / v(in)|
+  std::vector<double> phase_deg;  // of v(out) / v(in)
+  double midband_gain = 0;        // the largest gain of the sweep
+  double fLow3dB_Hz = 0;          // 0 when the gain never falls 3 dB below mid-band at the low end
+  double fHigh3dB_Hz = 0;         // 0 when it never falls at the high end within the sweep
+  double Zin_ohm = 0;             // |v(in) / i(VIN)| at the frequency of mid-band gain
+};
+
+struct Waveform {
+  double frequency_Hz = 0;      // the sine
+  double amplitude_V = 0;       // its peak
+  std::vector<double> time_s;   // the whole run, settling included
+  std::vector<double> out_V;    // v(out), sign as simulated (negative swings below 0)
+  std::vector<double> vce_V;    // collector-emitter voltage magnitude
+  double settle_s = 0;          // the measured cycles start here
+  double out_peak_pos_V = 0;    // over the measured cycles, from the output's mean
+  double out_peak_neg_V = 0;    // magnitude of the negative peak
+  double vce_min_V = 0;         // smallest VCE magnitude over the measured cycles
+  double thd_percent = 0;       // harmonics 2 to 10, over the measured cycles
+};
+
+// One corner: each toleranced resistor at its low or high end.
+struct Corner {
+  ModelVariant variant = ModelVariant::kTypical;
+  std::vector<int> signs;  // -1 or +1 per resistor of `CornerResistors`, in its order
+  double VCEQ = 0;         // V
+  double ICQ = 0;          // A
+  double vce_min_V = 0;    // VCEQ less the swing toward saturation at the largest input
+};
+
+struct CornerSummary {
+  double VCEQmin = 0, VCEQmax = 0;  // V
+  double ICQmin = 0, ICQmax = 0;    // A
+  double vce_min_V = 0;             // the smallest of the corners' vce_min_V
+};
+
+struct MeasureOptions {
+  bool frequency_response = true;
+  bool waveform = true;           // the transient at the largest input
+  bool vin_for_1pct_thd = true;   // the search for the largest input under 1 % THD
+  bool corners = true;
+  double signal_frequency_Hz = 0; // 0: ten times fLow
+  RunLimits limits;               // for each simulator run
+};
+
+struct Measurement {
+  // Empty when every part asked for was measured; otherwise the first
+  // failure, and the figures after it stay 0.
+  std::string error;
+  OperatingPoint op;             // typical model
+  OperatingPoint op_min_gain;    // minimum-gain model
+  FrequencyResponse response;    // typical model
+  double Zin_min_gain_ohm = 0;   // mid-band input impedance with the minimum-gain model
+  Waveform waveform;             // typical model, at the largest input
+  double VinFor1pctTHD = 0;      // V RMS; the largest input below 1 % THD (capped at 1 V)
+  std::vector<Corner> corners;   // every combination, both variants
+  CornerSummary corner_summary;
+};
+
+// The toleranced resistors' labels, in the order of Corner::signs: R1, R2,
+// RC, then RE, or RES and REB when swamped.
+std::vector<std::string> CornerResistors(const Amplifier& amplifier);
+
+// Simulates `amplifier` as built. Each circuit is loaded, run and removed.
+Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& amplifier,
+                             const MeasureOptions& options = {});
+
+}  // namespace vord::simulate

@@ -1,0 +1,18 @@
+// The Simulator over libngspice, in process. libngspice holds global state
+// and is not thread-safe: one NgspiceSimulator per process, used from one
+// thread. It never reads ~/.spiceinit or spinit and writes nothing to the
+// terminal.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "simulate/simulator.h"
+
+namespace vord::simulate {
+
+// The process's one simulator, initialised on first use; nullptr (with
+// `error` set) when the library cannot be initialised.
+Simulator* ProcessSimulator(std::string* error = nullptr);
+
+}  // namespace vord::simulate
