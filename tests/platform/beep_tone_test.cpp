@@ -1,6 +1,6 @@
 // The bell's tone: a quarter second of an 800 Hz square wave, faded at both
 // ends, at any sample rate the audio device offers.
-#include "platform/window/beep_tone.h"
+#include "platform/beep_tone.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace vord::platform::window {
+namespace vord::platform {
 namespace {
 
 // Sign changes of the wave, zeros passed over.
@@ -52,4 +52,4 @@ TEST(BeepTone, NoToneWithoutASampleRate) {
 }
 
 }  // namespace
-}  // namespace vord::platform::window
+}  // namespace vord::platform

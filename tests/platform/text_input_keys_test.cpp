@@ -1,5 +1,5 @@
 // Typed text from the desktop (UTF-8) as code page 437 character keys.
-#include "platform/window/text_input_keys.h"
+#include "platform/text_input_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vord::platform::window {
+namespace vord::platform {
 namespace {
 
 struct Case {
@@ -69,4 +69,4 @@ TEST(TextInputKeys, MalformedUtf8IsSkippedWithoutLosingWhatFollows) {
 }
 
 }  // namespace
-}  // namespace vord::platform::window
+}  // namespace vord::platform

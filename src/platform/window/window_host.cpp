@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window/beep_tone.h"
-#include "platform/window/text_input_keys.h"
-#include "platform/window/window_frame.h"
+#include "platform/beep_tone.h"
+#include "platform/screen_frame.h"
+#include "platform/text_input_keys.h"
 
 namespace vord::platform::window {
 namespace {

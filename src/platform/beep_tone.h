@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vord::platform::window {
+namespace vord::platform {
 
 inline constexpr int kBeepFrequencyHz = 800;
 inline constexpr int kBeepDurationMs = 250;
@@ -20,4 +20,4 @@ inline constexpr int kBeepFadeMs = 5;
 // rate below 1.
 std::vector<std::int16_t> BeepTone(int sample_rate_hz);
 
-}  // namespace vord::platform::window
+}  // namespace vord::platform

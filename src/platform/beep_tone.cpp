@@ -1,9 +1,9 @@
-#include "platform/window/beep_tone.h"
+#include "platform/beep_tone.h"
 
 #include <algorithm>
 #include <cstddef>
 
-namespace vord::platform::window {
+namespace vord::platform {
 
 std::vector<std::int16_t> BeepTone(int sample_rate_hz) {
   if (sample_rate_hz < 1) return {};
@@ -24,4 +24,4 @@ std::vector<std::int16_t> BeepTone(int sample_rate_hz) {
   return samples;
 }
 
-}  // namespace vord::platform::window
+}  // namespace vord::platform

@@ -1,4 +1,4 @@
-#include "platform/window/window_frame.h"
+#include "platform/screen_frame.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 
 #include "platform/screen_rgb.h"
 
-namespace vord::platform::window {
+namespace vord::platform {
 namespace {
 
 constexpr std::size_t kFrameRowBytes = static_cast<std::size_t>(kFrameWidth) * kFrameBytesPerPixel;
@@ -57,4 +57,4 @@ void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_
   if (cursor_lit) DrawFrameCursor(screen, frame);
 }
 
-}  // namespace vord::platform::window
+}  // namespace vord::platform

@@ -1,5 +1,6 @@
-// The picture the window shows: one 640 x 480 frame for both screen modes,
-// so the window keeps its 4:3 shape and size when the program switches.
+// The picture the pixel hosts (the window, the web page) show: one 640 x 480
+// frame for both screen modes, so the picture keeps its 4:3 shape and size
+// when the program switches.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include "platform/screen.h"
 #include "platform/screen_geometry.h"
 
-namespace vord::platform::window {
+namespace vord::platform {
 
 inline constexpr int kFrameWidth = kGraphicsWidth;    // 640
 inline constexpr int kFrameHeight = kGraphicsHeight;  // 480
@@ -35,4 +36,4 @@ void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_
 // without it (nothing when the screen's cursor is hidden).
 void DrawFrameCursor(const Screen& screen, std::vector<std::uint8_t>* frame);
 
-}  // namespace vord::platform::window
+}  // namespace vord::platform

@@ -1,6 +1,6 @@
-// The window's 640 x 480 frame: the text screen between black bands, the
+// The pixel hosts' 640 x 480 frame: the text screen between black bands, the
 // graphics screen as it is, and the underline cursor in its cell.
-#include "platform/window/window_frame.h"
+#include "platform/screen_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/screen.h"
 #include "platform/screen_rgb.h"
 
-namespace vord::platform::window {
+namespace vord::platform {
 namespace {
 
 constexpr std::size_t kRowBytes = static_cast<std::size_t>(kFrameWidth) * kFrameBytesPerPixel;
@@ -157,4 +157,4 @@ TEST(WindowFrame, CursorInTheLastCell) {
 }
 
 }  // namespace
-}  // namespace vord::platform::window
+}  // namespace vord::platform

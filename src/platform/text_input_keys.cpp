@@ -1,4 +1,4 @@
-#include "platform/window/text_input_keys.h"
+#include "platform/text_input_keys.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "platform/screen.h"
 
-namespace vord::platform::window {
+namespace vord::platform {
 namespace {
 
 constexpr std::uint8_t kFirstPrintable = 32;
@@ -74,4 +74,4 @@ std::vector<Key> TextInputKeys(std::string_view utf8) {
   return keys;
 }
 
-}  // namespace vord::platform::window
+}  // namespace vord::platform
