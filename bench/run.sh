@@ -24,6 +24,9 @@ grep -P '^[^\t]+\t[^\t]+\t[^\t]+$' "$build/bench/engine_bench.txt" >>"$figures"
 # The whole program in a pseudo-terminal: start-up, memory, bytes, frames.
 python3 bench/program_bench.py "$build" 10 >>"$figures"
 
+# The result screen's paint on a loaded machine: 20 runs of the worked example.
+python3 bench/paint_bench.py "$build" 20 >>"$figures"
+
 # vord-batch, the whole program, on 10,000 random designs (fixed seed).
 designs=$(mktemp)
 trap 'rm -f "$figures" "$designs"' EXIT

@@ -20,10 +20,11 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Tells the host the screen is about to change. When the last frame is
-  // older than about 30 ms the host presents the screen as it stands now,
-  // before the change: after a quiet spell (a long computation) that is what
-  // the user saw all along, never the half-drawn state after a Clear.
+  // Tells the host the screen is about to change. When its frame pacer
+  // (platform/frame_pacer.h) says a frame is due, the host presents the
+  // screen as it stands now, before the change: after a quiet spell (a long
+  // computation) that is what the user saw all along, never the half-drawn
+  // state after a Clear.
   virtual void ScreenWillChange(const Screen& screen) = 0;
   // Presents the screen and blocks until a key arrives. Returns nothing at the
   // end of input (closed keyboard, vanished terminal, closed window).

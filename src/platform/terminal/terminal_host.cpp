@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/frame_pacer.h"
 #include "platform/screen_geometry.h"
 #include "platform/terminal/colour_mapping.h"
 #include "platform/terminal/graphics_rendering.h"
@@ -32,7 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kFrameInterval = std::chrono::milliseconds(30);
 constexpr int kEscapeDelayMs = 25;
 // Failed reads in a row that count as the end of input even when the
 // descriptor does not say so (each needs a signal that is not a resize).
@@ -152,7 +152,7 @@ struct TerminalHost::State {
   std::vector<std::uint8_t> shown_image;
   std::vector<GraphicsTextCell> shown_text;
   int shown_cursor = -1;  // curs_set state last set
-  Clock::time_point last_present{};
+  FramePacer pacer;
 
   ~State();
   // `waiting`: the program is about to wait for a key.
@@ -216,7 +216,6 @@ bool TerminalHost::State::Fits(const Screen& screen) const {
 }
 
 void TerminalHost::State::Present(const Screen& screen, bool waiting) {
-  last_present = Clock::now();
   UpdateSize();
   if (!Fits(screen)) {
     PresentRequest(NeededSize(screen.mode()));
@@ -433,6 +432,7 @@ std::optional<Key> TerminalHost::State::ReadKey(bool wait, const Screen& screen)
   int failed_reads = 0;
   for (;;) {
     Present(screen, true);
+    pacer.FrameEnded(Clock::now());
     if (!wait && !Fits(screen)) return std::nullopt;
     wtimeout(stdscr, wait ? -1 : 0);
     wint_t character = 0;
@@ -528,8 +528,13 @@ TerminalHost::TerminalHost(std::unique_ptr<State> state) : state_(std::move(stat
 TerminalHost::~TerminalHost() = default;
 
 void TerminalHost::ScreenWillChange(const Screen& screen) {
-  if (Clock::now() - state_->last_present < kFrameInterval) return;
+  // A graphics frame is a picture rendered whole (the symbols alone take
+  // tens of milliseconds).
+  const FramePacer::Cost cost = screen.mode() == ScreenMode::kGraphics ? FramePacer::Cost::kCostly
+                                                                       : FramePacer::Cost::kCheap;
+  if (!state_->pacer.FrameDueBeforeChange(Clock::now(), cost)) return;
   state_->Present(screen, false);
+  state_->pacer.FrameEnded(Clock::now());
 }
 
 std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
