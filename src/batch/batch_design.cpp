@@ -34,8 +34,10 @@ constexpr CheckedAnswer kCheckedAnswers[] = {
 };
 constexpr std::size_t kToleranceIndex = 5;
 
+// The answer arrives as UTF-8; the form's conversion reads code page 437, as
+// the hosts deliver typed text (so "4.7µ" and "4.7μ" read as 4.7e-6).
 float NumberOf(const std::string& answer) {
-  return entry::SingleValue(platform::TextToNumber(answer));
+  return entry::SingleValue(platform::TextToNumber(platform::Utf8ToCp437(answer)));
 }
 
 std::string MessageText(std::string_view message) {

@@ -1,10 +1,13 @@
 // Code page 437 and Unicode: the characters the PC shows for each code.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace vord::platform {
 namespace {
@@ -105,6 +108,24 @@ std::uint8_t UnicodeToCp437(char32_t code_point) {
     if (alias.code_point == code_point) return alias.character;
   }
   return 0;
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const std::optional<Utf8CodePoint> decoded = DecodeUtf8At(utf8, at);
+    if (!decoded) {
+      ++at;
+      continue;
+    }
+    at += decoded->length_bytes;
+    if (decoded->code_point == 0) continue;
+    const std::uint8_t character = UnicodeToCp437(decoded->code_point);
+    if (character != 0) out.push_back(static_cast<char>(character));
+  }
+  return out;
 }
 
 std::string Cp437ToUtf8(std::string_view cp437) {

@@ -160,6 +160,9 @@ class Screen {
 
 // Code page 437 to UTF-8 and back (for hosts, tests and the batch tool).
 std::string Cp437ToUtf8(std::string_view cp437);
+// Each code point of `utf8` that code page 437 holds, in order; NUL, code
+// points it lacks and malformed bytes (one at a time) are left out.
+std::string Utf8ToCp437(std::string_view utf8);
 // The code page 437 character for a Unicode code point, or 0 when none.
 std::uint8_t UnicodeToCp437(char32_t code_point);
 // The Unicode code point of a code page 437 character.

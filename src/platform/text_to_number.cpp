@@ -1,9 +1,11 @@
 // The console's text conversions: text to number (the longest leading part
 // of a text that reads as a decimal number, blanks ignored wherever they
-// stand) and upper-casing.
+// stand, with an engineer's scale letter right after its digits) and
+// upper-casing.
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -28,6 +30,26 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The scale letters a number may carry right after its last digit, each with
+// the power of ten it stands for. K stands beside k because the result
+// screen itself writes kilohms as "K"; code page 437's 230 is the micro sign
+// (both hosts deliver U+00B5 and the Greek U+03BC as it).
+struct ScaleSuffix {
+  char letter;
+  int exponent10;
+};
+constexpr ScaleSuffix kScaleSuffixes[] = {
+    {'p', -12}, {'n', -9}, {'u', -6}, {'\xE6', -6}, {'m', -3}, {'k', 3}, {'K', 3}, {'M', 6},
+};
+
+// The power of ten of a scale letter, or nothing.
+std::optional<int> ScaleOf(char c) {
+  for (const ScaleSuffix& suffix : kScaleSuffixes) {
+    if (suffix.letter == c) return suffix.exponent10;
+  }
+  return std::nullopt;
+}
+
 // Reads the text with its blanks skipped, one character at a time.
 class Reader {
  public:
@@ -36,9 +58,15 @@ class Reader {
   [[nodiscard]] bool AtEnd() const { return position_ >= text_.size(); }
   [[nodiscard]] char Peek() const { return AtEnd() ? '\0' : text_[position_]; }
   void Advance() {
+    last_taken_ = text_[position_];
     ++position_;
+    touching_ = true;
     SkipBlanks();
   }
+  // The next character touches the last one taken (no blank between).
+  [[nodiscard]] bool Touching() const { return touching_; }
+  // The last character taken, or NUL before the first.
+  [[nodiscard]] char LastTaken() const { return last_taken_; }
   // Takes the next character when it is one of `choices`.
   bool Take(std::string_view choices) {
     if (AtEnd() || choices.find(Peek()) == std::string_view::npos) return false;
@@ -48,11 +76,16 @@ class Reader {
 
  private:
   void SkipBlanks() {
-    while (!AtEnd() && IsBlank(text_[position_])) ++position_;
+    while (!AtEnd() && IsBlank(text_[position_])) {
+      ++position_;
+      touching_ = false;
+    }
   }
 
   std::string_view text_;
   std::size_t position_ = 0;
+  char last_taken_ = '\0';
+  bool touching_ = false;
 };
 
 // The value 0.<digits> x 10^exponent10 with its sign, as a double.
@@ -80,7 +113,8 @@ double Compose(bool negative, const std::string& digits, std::int64_t exponent10
 }  // namespace
 
 // The digits are gathered as 0.<significant digits> x 10^exponent10, leading
-// zeros dropped, so that the conversion sees a short exponent whatever the
+// zeros dropped (a scale letter only adds to the exponent, so 4.7u is the
+// double nearest 4.7e-6), so that the conversion sees a short exponent whatever the
 // text's length. Zero is always +0.
 double TextToNumber(std::string_view text) {
   Reader reader(text);
@@ -118,7 +152,13 @@ double TextToNumber(std::string_view text) {
   }
   if (!any_digit) return 0.0;
 
-  if (reader.Take("Ee")) {
+  // A scale letter ends the number in place of an exponent; one after a
+  // blank, after the point or after an exponent is plain text, as before.
+  const std::optional<int> scale =
+      reader.Touching() && IsDigit(reader.LastTaken()) ? ScaleOf(reader.Peek()) : std::nullopt;
+  if (scale) {
+    exponent10 += *scale;
+  } else if (reader.Take("Ee")) {
     bool exponent_negative = false;
     if (reader.Peek() == '-') {
       exponent_negative = true;

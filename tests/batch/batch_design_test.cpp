@@ -77,6 +77,26 @@ TEST_F(BatchDesignTest, AnswersAreTakenAsTheFormTakesThem) {
   EXPECT_EQ(d.record.RL, 3.4028235e38F);
 }
 
+// Scale letters as the form reads them; the micro sign in either of its
+// UTF-8 spellings.
+TEST_F(BatchDesignTest, AnswersReadTheirScaleLetters) {
+  BatchDesign d = Design({"N", "12", "20k", "100m", "10k", "5"});
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.record.fLow, 20000.0F);
+  EXPECT_EQ(d.record.Vin, 0.1F);
+  EXPECT_EQ(d.record.RL, 10000.0F);
+
+  for (const char* micro : {"\u00b5", "\u03bc"}) {
+    d = Design({"N", "12", "60", std::string("470") + micro, "1M", "5"});
+    ASSERT_EQ(d.error, "") << micro;
+    EXPECT_EQ(d.record.Vin, 470e-6F) << micro;
+    EXPECT_EQ(d.record.RL, 1e6F) << micro;
+  }
+  // A blank before the letter: the letter is text, and 100 V is refused.
+  d = Design({"N", "12", "60", "100 m", "1000", "5"});
+  EXPECT_EQ(d.error, "Beyond design range.");
+}
+
 // The engine as the main loop runs it, rounding REq at every step.
 design::DesignRecord MainLoopDesign(design::DesignRecord record, values::TableShelf& shelf,
                                     int* steps) {

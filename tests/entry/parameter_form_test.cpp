@@ -208,6 +208,14 @@ const FormCase kFormCases[] = {
     {"load -50", {"N", "12", "", "0.1", "-50", "", "", "5"}, End::kFilled,
      "NPN", 12, 60, 0.1F, 1000, 5, "2N5089", {" The load must be a positive value."},
      nullptr, nullptr, "1000"},
+    // Scale letters right after the digits; after a blank they are text.
+    {"scale letters", {"N", "12", "20k", "100m", "10k", "5"}, End::kFilled,
+     "NPN", 12, 20000, 0.1F, 10000, 5, "2N5089", {}, nullptr, "20k", "10k"},
+    {"micro sign", {"P", "-12", "", "470\xE6", "1M", "5m"}, End::kFilled,
+     "PNP", 12, 60, 470e-6F, 1e6F, 0.005F, "2N5087", {}, nullptr, nullptr, "1M"},
+    {"blank before m", {"N", "12", "", "100 m", "", "0.1", "", "5"}, End::kFilled,
+     "NPN", 12, 60, 0.1F, 1000, 5, "2N5089", {" Beyond design range."}, nullptr, nullptr,
+     nullptr},
     // Tolerance, stored unchecked.
     {"tolerance empty", {"N", "12", "", "0.1", "", ""}, End::kFilled,
      "NPN", 12, 60, 0.1F, 1000, 0, "2N5089", {}, nullptr, nullptr, nullptr},

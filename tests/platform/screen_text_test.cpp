@@ -273,5 +273,23 @@ TEST(Cp437, TableAndInverse) {
   EXPECT_EQ(Cp437ToUtf8(std::string_view("\xEA\x20\xC4", 3)), "Ω ─");
 }
 
+TEST(Cp437, FromUtf8KeepsWhatTheCodePageHolds) {
+  const struct {
+    std::string utf8;
+    std::string cp437;
+  } kCases[] = {
+      {"4.7\u00b5", "4.7\xE6"},
+      {"4.7\u03bc", "4.7\xE6"},
+      {"100 \u2126", "100 \xEA"},
+      {"a\u20ACb", "ab"},                      // no euro sign
+      {"1\xB5" "2", "12"},                      // a lone continuation byte
+      {"1\xC2", "1"},                           // truncated
+      {"\xC0\xB1", ""},                        // overlong '1'
+      {"\xED\xA0\x80x", "x"},                  // a surrogate
+      {std::string("a\0b", 3), "ab"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+}
+
 }  // namespace
 }  // namespace vord::platform

@@ -90,6 +90,74 @@ TEST(TextToNumberTest, ReadsTheLongestLeadingNumber) {
   }
 }
 
+TEST(TextToNumberTest, ScaleLetterRightAfterTheDigits) {
+  const Case kCases[] = {
+      {"10k", 10000.0},
+      {"10K", 10000.0},
+      {"4.7u", 4.7e-6},
+      {"4.7\xE6", 4.7e-6},
+      {"1M", 1e6},
+      {"100m", 0.1},
+      {"22p", 22e-12},
+      {"3.3n", 3.3e-9},
+      {"-3k", -3000.0},
+      {"1 0k", 10000.0},
+      {"20kHz", 20000.0},
+      {"100mV", 0.1},
+      {"1Meg", 1e6},
+      {".5k", 500.0},
+      {"0k", 0.0},
+      {"12 m", 12.0},
+      {"12 k", 12.0},
+      {"12 volts", 12.0},
+      {"12volts", 12.0},
+      {"5.k", 5.0},
+      {"1e3k", 1000.0},
+      {"1E3m", 1000.0},
+      {"1e-3k", 0.001},
+      {"1E39k", 1e39},
+      {"1E400m", kInfinity},
+      {"k", 0.0},
+      {"-k5", 0.0},
+      {"m5", 0.0},
+      {"4k7", 4000.0},
+      {"1kk", 1000.0},
+      {"1mu", 0.001},
+      {"10x", 10.0},
+      {"10G", 10.0},
+      {"10U", 10.0},
+      {"1" + std::string(300, '0') + "p", 1e288},
+      {"0." + std::string(320, '0') + "1M", 1e-315},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(TextToNumber(c.text), c.expected) << "text: \"" << c.text.substr(0, 60) << "\"";
+  }
+}
+
+// A scale letter reads exactly as the same digits with that exponent.
+TEST(TextToNumberTest, ScaleLetterIsAnExactExponent) {
+  const struct {
+    char letter;
+    const char* exponent;
+  } kScales[] = {{'p', "e-12"}, {'n', "e-9"}, {'u', "e-6"}, {'m', "e-3"}, {'k', "e3"}, {'M', "e6"}};
+  std::mt19937 random(20261224U);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> length(1, 20);
+  for (int i = 0; i < 2000; ++i) {
+    std::string number;
+    const int whole = length(random);
+    for (int d = 0; d < whole; ++d) number += static_cast<char>('0' + digit(random));
+    number += '.';
+    const int fraction = length(random);
+    for (int d = 0; d < fraction; ++d) number += static_cast<char>('0' + digit(random));
+    for (const auto& scale : kScales) {
+      const std::string scaled = number + scale.letter;
+      const std::string plain = number + scale.exponent;
+      EXPECT_EQ(TextToNumber(scaled), std::strtod(plain.c_str(), nullptr)) << scaled;
+    }
+  }
+}
+
 TEST(TextToNumberTest, ZeroIsAlwaysPositive) {
   for (const char* text : {"-0", "-0.000", "- 0e5", "-1e-400", "-", "-x"}) {
     const double value = TextToNumber(text);

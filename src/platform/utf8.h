@@ -1,0 +1,21 @@
+// Reading UTF-8 one code point at a time, for text that arrives from outside
+// (the desktop's text input, the batch tool's lines).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace vord::platform {
+
+struct Utf8CodePoint {
+  char32_t code_point = 0;
+  std::size_t length_bytes = 1;
+};
+
+// The code point that starts at byte `at` of `utf8` (at < utf8.size()), or
+// nothing for a malformed sequence: a stray continuation byte, a truncated
+// or overlong form, a surrogate or a value beyond U+10FFFF.
+std::optional<Utf8CodePoint> DecodeUtf8At(std::string_view utf8, std::size_t at);
+
+}  // namespace vord::platform
