@@ -14,10 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::isnan(value)) __builtin_trap();
   if (value == 0.0 && std::signbit(value)) __builtin_trap();
 
-  // Blanks are ignored wherever they stand: without them the value is the same.
+  // Blanks are ignored wherever they stand, except that one before a scale
+  // letter keeps it plain text: with each run of blanks gone, or cut to one
+  // blank before a scale letter, the value is the same.
+  const std::string_view scale_letters("pnu\xE6mkKM", 8);
   std::string packed;
+  bool after_blank = false;
   for (const char c : text) {
-    if (c != ' ' && c != '\t') packed.push_back(c);
+    if (c == ' ' || c == '\t') {
+      after_blank = true;
+      continue;
+    }
+    if (after_blank && scale_letters.find(c) != std::string_view::npos) packed.push_back(' ');
+    after_blank = false;
+    packed.push_back(c);
   }
   const double packed_value = vord::platform::TextToNumber(packed);
   if (std::memcmp(&value, &packed_value, sizeof value) != 0) __builtin_trap();
