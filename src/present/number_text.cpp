@@ -67,6 +67,15 @@ std::string NonFiniteText(float v) {
   return v < 0 ? "-INF" : "INF";
 }
 
+// A non-finite value in the sign position's width, blank after: " INF ",
+// "-INF ", " NAN ".
+std::string SpacedNonFinite(float v) {
+  std::string text(v < 0 ? "" : " ");
+  text.append(NonFiniteText(v));
+  text.push_back(' ');
+  return text;
+}
+
 char SignPosition(bool negative) {
   return negative ? '-' : ' ';
 }
@@ -74,7 +83,7 @@ char SignPosition(bool negative) {
 }  // namespace
 
 std::string PlainNumber(float v) {
-  if (!std::isfinite(v)) return (v < 0 ? "" : " ") + NonFiniteText(v) + " ";
+  if (!std::isfinite(v)) return SpacedNonFinite(v);
   if (v == 0) return " 0 ";
 
   const DecimalExpansion expansion = ExpansionOf(std::fabs(static_cast<double>(v)));
@@ -90,7 +99,9 @@ std::string PlainNumber(float v) {
   std::string text;
   if (point <= kPlainDigits && count - point <= kPlainDigits) {
     if (point <= 0) {
-      text = "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+      text.push_back('.');
+      text.append(static_cast<std::size_t>(-point), '0');
+      text.append(digits);
     } else if (count <= point) {
       text = digits + std::string(static_cast<std::size_t>(point - count), '0');
     } else {
@@ -100,19 +111,25 @@ std::string PlainNumber(float v) {
   } else {
     const int exponent = point - 1;
     text = digits.substr(0, 1);
-    if (count > 1) text += "." + digits.substr(1);
+    if (count > 1) {
+      text.push_back('.');
+      text.append(digits, 1);
+    }
     text += exponent < 0 ? "E-" : "E+";
     const int magnitude = std::abs(exponent);
     if (magnitude < 10) text += '0';
     text += std::to_string(magnitude);
   }
-  return SignPosition(v < 0) + text + " ";
+  std::string signed_text(1, SignPosition(v < 0));
+  signed_text.append(text);
+  signed_text.push_back(' ');
+  return signed_text;
 }
 
 std::string FieldNumber(float v, std::string_view picture) {
   std::string out;
   if (!picture.empty() && picture.front() == '-') {
-    out = "-";
+    out.push_back('-');
     picture.remove_prefix(1);
   }
   const std::size_t point_at = picture.find('.');
@@ -122,7 +139,11 @@ std::string FieldNumber(float v, std::string_view picture) {
       point_at == std::string_view::npos ? 0 : static_cast<int>(picture.size() - point_at - 1);
   const bool negative = v < 0;
 
-  if (!std::isfinite(v)) return out + "%" + NonFiniteText(v);
+  if (!std::isfinite(v)) {
+    out.push_back('%');
+    out.append(NonFiniteText(v));
+    return out;
+  }
 
   const DecimalExpansion expansion = ExpansionOf(std::fabs(static_cast<double>(v)));
   std::string scaled = RoundedPrefix(expansion, expansion.exponent + 1 + decimals);
@@ -133,26 +154,29 @@ std::string FieldNumber(float v, std::string_view picture) {
   std::string whole = scaled.substr(0, split);
   const std::string fraction = scaled.substr(split);
   const std::size_t first_digit = whole.find_first_not_of('0');
-  whole = first_digit == std::string::npos ? "" : whole.substr(first_digit);
+  whole.erase(0, first_digit == std::string::npos ? whole.size() : first_digit);
 
-  std::string number = negative ? "-" : "";
   int needed = static_cast<int>(whole.size()) + (negative ? 1 : 0);
   if (needed > positions) {
     out += "%";
   } else {
     if (whole.empty() && needed < positions) {
-      whole = "0";
+      whole.push_back('0');  // whole is empty here
       ++needed;
     }
     out += std::string(static_cast<std::size_t>(positions - needed), ' ');
   }
-  out += number + whole;
-  if (point_at != std::string_view::npos) out += "." + fraction;
+  if (negative) out.push_back('-');
+  out.append(whole);
+  if (point_at != std::string_view::npos) {
+    out.push_back('.');
+    out.append(fraction);
+  }
   return out;
 }
 
 std::string WholeNumber(float v) {
-  if (!std::isfinite(v)) return (v < 0 ? "" : " ") + NonFiniteText(v) + " ";
+  if (!std::isfinite(v)) return SpacedNonFinite(v);
   const double value = v;
   double rounded = std::floor(value);
   const double rest = value - rounded;  // exact: a single's fraction fits a double
@@ -161,8 +185,10 @@ std::string WholeNumber(float v) {
   char text[64] = {};
   const auto result =
       std::to_chars(text, text + sizeof text, std::fabs(rounded), std::chars_format::fixed, 0);
-  return SignPosition(rounded < 0) +
-         std::string(text, static_cast<std::size_t>(result.ptr - text)) + " ";
+  std::string signed_text(1, SignPosition(rounded < 0));
+  signed_text.append(text, static_cast<std::size_t>(result.ptr - text));
+  signed_text.push_back(' ');
+  return signed_text;
 }
 
 }  // namespace vord::present

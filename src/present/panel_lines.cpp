@@ -36,7 +36,10 @@ bool IsPnp(const DesignRecord& r) {
 // PNP voltages are held as magnitudes; the panel alone marks them negative,
 // with the minus sign in front of the number's own sign position.
 std::string SupplySide(const DesignRecord& r, float volts) {
-  return (IsPnp(r) ? "-" : "") + PlainNumber(volts) + "Vdc";
+  std::string text(IsPnp(r) ? "-" : "");
+  text.append(PlainNumber(volts));
+  text.append("Vdc");
+  return text;
 }
 
 std::string_view VoltageField(const DesignRecord& r) {
