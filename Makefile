@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Each installs
 # the Debian packages it needs (scripts/setup.sh), configures and builds.
-.PHONY: run test build build-sanitize setup bench deb test-long clean
+.PHONY: run test build build-sanitize build-release setup bench deb test-long clean
 
 setup:
 	@bash scripts/setup.sh
@@ -13,12 +13,18 @@ build-sanitize: setup
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize
 
+# gcc at -O3, as packagers and users build: the programs and the unit tests.
+build-release: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+
 run: build
 	@./build/vord
 
-test: build build-sanitize
+test: build build-sanitize build-release
 	ctest --preset default
 	ctest --preset sanitize
+	ctest --preset release
 
 test-long: build-sanitize
 	ctest --preset long
@@ -26,8 +32,8 @@ test-long: build-sanitize
 bench: build
 	@bash bench/run.sh
 
-deb: build
-	@cd build && cpack -G DEB
+deb: setup
+	@bash scripts/build-deb.sh
 
 clean:
-	rm -rf build build-sanitize build-asan
+	rm -rf build build-sanitize build-asan build-release build-deb

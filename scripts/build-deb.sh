@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the Debian package the way Debian builds packages: with the flags of
+# dpkg-buildflags (-O2 -g, fortify, stack protector, relro and bindnow), in a
+# tree of its own (build-deb/), then checks that the programs carry them.
+# Writes build-deb/vord_<version>_<arch>.deb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
+
+# Build type None: CMake adds no flags of its own to Debian's.
+cmake -S . -B build-deb -G Ninja \
+  -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DVORD_TESTS=OFF -DVORD_BENCH=OFF >/dev/null
+cmake --build build-deb -j"${VORD_JOBS:-6}"
+
+# Each check reads the whole listing first: grep -q would close the pipe early.
+has() { local listing; listing=$("${@:2}"); grep -Eq "$1" <<<"$listing"; }
+for program in vord vord-window vord-batch; do
+  elf="build-deb/$program"
+  has GNU_RELRO readelf -lW "$elf" || { echo "$elf: no relro" >&2; exit 1; }
+  has 'BIND_NOW|FLAGS.*NOW' readelf -dW "$elf" || { echo "$elf: no bindnow" >&2; exit 1; }
+  has 'Type: +DYN' readelf -hW "$elf" || { echo "$elf: not position independent" >&2; exit 1; }
+  has __stack_chk_fail readelf -sW --dyn-syms "$elf" || { echo "$elf: no stack protector" >&2; exit 1; }
+done
+# Fortify replaces the string and print calls it can check; a program that
+# makes none has nothing to show, so the three together must show some.
+has '__[a-z]+_chk@' readelf -sW --dyn-syms build-deb/vord build-deb/vord-batch build-deb/vord-window ||
+  { echo "build-deb: not fortified" >&2; exit 1; }
+
+(cd build-deb && cpack -G DEB)
