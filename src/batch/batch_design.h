@@ -5,7 +5,7 @@
 #include <string>
 
 #include "batch/batch_line.h"
-#include "design/design_record.h"
+#include "record/design_record.h"
 #include "values/standard_value_table.h"
 
 namespace vord::batch {

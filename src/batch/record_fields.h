@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 
 namespace vord::batch {
 

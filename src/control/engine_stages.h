@@ -3,8 +3,8 @@
 // nothing at all.
 #pragma once
 
-#include "design/design_record.h"
 #include "platform/console.h"
+#include "record/design_record.h"
 #include "values/standard_value_table.h"
 
 namespace vord::control {

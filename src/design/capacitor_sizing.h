@@ -2,7 +2,7 @@
 // centring step.
 #pragma once
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 
 namespace vord::design {
 

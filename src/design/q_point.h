@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 #include "values/standard_value_table.h"
 
 namespace vord::design {

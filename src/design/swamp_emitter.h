@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 #include "values/standard_value_table.h"
 
 namespace vord::design {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/design_record.h"
 #include "platform/console.h"
+#include "record/design_record.h"
 
 namespace vord::entry {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 
 namespace vord::present {
 

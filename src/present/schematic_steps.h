@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "design/design_record.h"
 #include "platform/console.h"
+#include "record/design_record.h"
 
 namespace vord::present {
 

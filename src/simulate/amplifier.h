@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 
 namespace vord::simulate {
 

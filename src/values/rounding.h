@@ -3,7 +3,7 @@
 // nothing and open nothing.
 #pragma once
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 #include "values/standard_value_table.h"
 
 namespace vord::values {

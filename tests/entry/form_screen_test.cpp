@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_record.h"
 #include "entry/parameter_form.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/scripted_host.h"
+#include "record/design_record.h"
 
 namespace vord::entry {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "control/main_loop.h"
 #include "control/title_screen.h"
-#include "design/design_record.h"
 #include "platform/console.h"
 #include "platform/scripted_host.h"
+#include "record/design_record.h"
 #include "values/standard_value_table.h"
 
 namespace {

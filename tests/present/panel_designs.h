@@ -1,7 +1,7 @@
 // Finished designs with chosen figures for the results panel tests.
 #pragma once
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 
 namespace vord::present {
 

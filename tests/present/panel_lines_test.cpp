@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_record.h"
 #include "present/panel_designs.h"
+#include "record/design_record.h"
 
 namespace vord::present {
 namespace {

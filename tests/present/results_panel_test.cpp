@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "design/compute_values.h"
-#include "design/design_record.h"
 #include "design/q_point.h"
 #include "design/swamp_emitter.h"
 #include "design/transistor.h"
@@ -19,6 +18,7 @@
 #include "platform/scripted_host.h"
 #include "present/panel_designs.h"
 #include "present/schematic.h"
+#include "record/design_record.h"
 #include "support/worked_example.h"
 #include "values/rounding.h"
 #include "values/standard_value_table.h"

@@ -6,11 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "design/design_record.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/scripted_host.h"
 #include "present/schematic_steps.h"
+#include "record/design_record.h"
 
 namespace vord::present {
 namespace {

@@ -2,7 +2,7 @@
 // 60 Hz, 0.1 V RMS into 1000 ohm, 5 %.
 #pragma once
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 
 namespace vord::test_support {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_record.h"
+#include "record/design_record.h"
 #include "values/table_fixture.h"
 
 namespace vord::values {
