@@ -1,15 +1,18 @@
-// vord: the program. Takes no arguments (any are ignored) and reads no
-// environment of its own. It checks its tables before it touches the
-// terminal, then runs in the terminal it was started in; without one, in a
-// window when a display is there.
+// vord: the program. Answers --help and --version; any other argument is a
+// usage error. It checks its tables before it touches the terminal, then runs
+// in the terminal it was started in; without one, in a window when a display
+// is named.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "control/command_line.h"
 #include "control/main_loop.h"
 #include "platform/host.h"
 #include "platform/record_file.h"
@@ -22,17 +25,19 @@ namespace {
 
 constexpr const char* kProgramName = "vord";
 
-bool DisplayAvailable() {
+// A display is named, even as an empty name: the window host then says why
+// none opens.
+bool DisplayNamed() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
 // The terminal host when standard output is a terminal (its keys may come
 // from anywhere, and their end ends the program); else the window host when
-// there is a display; else the terminal host all the same, which reports
+// a display is named; else the terminal host all the same, which reports
 // what it misses.
 std::unique_ptr<vord::platform::Host> CreateHost(std::string* error) {
   const bool in_terminal = isatty(STDOUT_FILENO) != 0;
-  if (!in_terminal && DisplayAvailable()) {
+  if (!in_terminal && DisplayNamed()) {
     return vord::platform::window::WindowHost::Create(error);
   }
   return vord::platform::terminal::TerminalHost::Create(error);
@@ -40,8 +45,13 @@ std::unique_ptr<vord::platform::Host> CreateHost(std::string* error) {
 
 }  // namespace
 
-int main() {
-  vord::values::TableShelf shelf(vord::platform::DataFolderForExecutable());
+int main(int argc, char** argv) {
+  const std::filesystem::path tables = vord::platform::DataFolderForExecutable();
+  if (const std::optional<int> answered = vord::control::AnswerCommandLine(
+          kProgramName, {argv + std::min(argc, 1), argv + argc}, tables, std::cout, std::cerr)) {
+    return *answered;
+  }
+  vord::values::TableShelf shelf(tables);
   if (const std::optional<std::string> damage = vord::values::CheckTables(shelf, kProgramName)) {
     std::cerr << *damage << '\n';
     return 1;

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,42 @@ int StartScale() {
     return kDefaultScale;
   }
   return 1;
+}
+
+// What the environment names as the display, for the message when none opens.
+std::string DisplayDescription() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string description;
+  if (x11 == nullptr) {
+    description = "DISPLAY is not set";
+  } else if (*x11 == '\0') {
+    description = "DISPLAY is empty";
+  } else {
+    description = std::string("DISPLAY=") + x11;
+  }
+  if (wayland != nullptr && *wayland != '\0') description += std::string(", WAYLAND_DISPLAY=") + wayland;
+  return description;
+}
+
+// Starts SDL's video on a desktop display. A driver named in SDL_VIDEODRIVER
+// is taken as it stands; otherwise only X11 (for a non-empty DISPLAY) and
+// Wayland (for a non-empty WAYLAND_DISPLAY) are tried, never SDL's fallbacks
+// (offscreen, dummy), whose window nobody sees.
+bool OpenDisplay() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const struct {
+    const char* variable;
+    const char* driver;
+  } kDesktopDrivers[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
+  for (const auto& desktop : kDesktopDrivers) {
+    const char* name = std::getenv(desktop.variable);
+    if (name == nullptr || *name == '\0') continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktop.driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -245,8 +283,12 @@ std::unique_ptr<WindowHost> WindowHost::Create(std::string* error) {
     if (error != nullptr) *error = std::string(what) + ": " + SDL_GetError();
     return nullptr;
   };
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot open a window");
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail("cannot open a window");
   sdl->video_initialised = true;
+  if (!OpenDisplay()) {
+    if (error != nullptr) *error = "no display could be opened (" + DisplayDescription() + ")";
+    return nullptr;
+  }
 
   const int scale = StartScale();
   sdl->window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The command lines of vord and vord-window: --help and --version answer on
+# standard output with status 0; any other argument gets the usage on
+# standard error with status 2. Without a display (DISPLAY unset, empty, or
+# naming a display with no server) vord-window, and vord without a terminal
+# and with an empty DISPLAY, end at once with status 1 and one line saying
+# that no display could be opened.
+set -u
+
+build=${1:?usage: command_line_test.sh BUILD_DIR}
+source "$(dirname "$0")/lib/tmux.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run NAME CMD...: runs CMD with no terminal (a hang ends after 10 s, as a
+# failure), keeping its status in $status and its output in $work/NAME.*
+run() {
+  local name=$1
+  shift
+  timeout 10 "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err"
+  status=$?
+  [[ $status != 124 ]] || fail "$name: still running after 10 s"
+}
+
+for program in vord vord-window; do
+  [[ -x "$build/$program" ]] || fail "no program at $build/$program"
+
+  run help "$build/$program" --help
+  [[ $status == 0 ]] || fail "$program --help: status $status"
+  grep -q "^Usage: $program " "$work/help.out" || fail "$program --help: no usage line"
+  for word in vord-window vord-batch Backspace VORD_BELL VORD_SCALE 5RESARY.DAT "$build/ZARNO"; do
+    grep -qF -- "$word" "$work/help.out" || fail "$program --help does not mention $word"
+  done
+  [[ ! -s "$work/help.err" ]] || fail "$program --help wrote to stderr"
+
+  run version "$build/$program" --version
+  [[ $status == 0 ]] || fail "$program --version: status $status"
+  grep -qE "^$program [0-9]+\.[0-9]+\.[0-9]+$" "$work/version.out" ||
+    fail "$program --version printed: $(cat "$work/version.out")"
+
+  for bad in -h --nonsense extra "--help --version" ""; do
+    # shellcheck disable=SC2086 # the two-word case is meant to split
+    if [[ -z "$bad" ]]; then run bad "$build/$program" ""; else run bad "$build/$program" $bad; fi
+    [[ $status == 2 ]] || fail "$program '$bad': status $status, not 2"
+    grep -q "^Usage: $program " "$work/bad.err" || fail "$program '$bad': no usage on stderr"
+    [[ ! -s "$work/bad.out" ]] || fail "$program '$bad' wrote to stdout"
+  done
+done
+
+# A display number with no server behind it.
+free=4242
+while [[ -e "/tmp/.X11-unix/X$free" || -e "/tmp/.X$free-lock" ]]; do free=$((free + 1)); done
+
+# no_display NAME ENV...: vord-window ends with status 1 and exactly one line
+# on stderr, saying no display could be opened.
+no_display() {
+  local name=$1
+  shift
+  run "$name" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"
+  [[ $status == 1 ]] || fail "$name: status $status, not 1"
+  [[ $(wc -l <"$work/$name.err") == 1 ]] || fail "$name: stderr holds: $(cat "$work/$name.err")"
+  grep -q "no display could be opened" "$work/$name.err" ||
+    fail "$name: stderr says: $(cat "$work/$name.err")"
+}
+no_display window-unset -u DISPLAY "$build/vord-window"
+no_display window-empty DISPLAY= "$build/vord-window"
+no_display window-no-server "DISPLAY=:$free" "$build/vord-window"
+no_display vord-empty DISPLAY= "$build/vord"
+no_display vord-no-server "DISPLAY=:$free" "$build/vord"
+
+echo "command_line_test: ok"
