@@ -1,0 +1,251 @@
+#include "sound/analytic_design.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "sound/junction_distortion.h"
+
+namespace vord::sound {
+
+namespace {
+
+constexpr int kCurrentSteps = 22;
+constexpr int kEmitterSteps = 16;
+constexpr double kLowestCurrent = 50e-6;  // A
+constexpr double kLowestEmitter = 0.2;    // V
+constexpr double kHighestEmitterShare = 0.75;
+constexpr double kSmallestResistor = 1.0;  // ohm, the tables' first value
+
+// The network for collector current IC and emitter voltage VE, RC still open:
+// the emitter split for the degeneration the request needs, the divider
+// stiff at the minimum gain.
+bool NetworkFor(const PartContext& part, double IC, double VE, const SoundRequest& request,
+                const RequestNeeds& needs, const DesignRules& rules, BiasNetwork& network) {
+  const TransistorModel& model = *part.model;
+  const double vce_guess = std::max(1.0, 0.5 * (request.Vcc - VE));
+  const double beta = CurrentGainAt(model, IC, vce_guess);
+  const double IB = IC / beta;
+  const double IE = IC + IB;
+  const double vt = model.NF * kThermalVoltage;
+  const double series_needed = needs.T * vt / IC;
+  network.RES = std::max(kSmallestResistor, series_needed - model.RE - model.RB / (beta + 1));
+  const double RE_total = VE / IE;
+  network.REb = RE_total - network.RES;
+  if (network.REb < kSmallestResistor) return false;
+  const double VB = VE + IE * model.RE + JunctionVoltageFor(model, IC, vce_guess) + IB * model.RB;
+  if (VB >= request.Vcc - 0.5) return false;
+  const double beta_min = std::min(beta, part.table_beta);
+  const double divider = rules.divider_stiffness * IC / beta_min;
+  network.R2 = VB / divider;
+  network.R1 = (request.Vcc - VB) / (divider + IB);
+  return true;
+}
+
+// The largest RC whose limits hold at the corner of highest current, from
+// that corner's operating point (the Early effect left to the check).
+double LargestCollector(const PartContext& part, const BiasNetwork& network, const BiasPoint& high,
+                        const SoundRequest& request, const RequestNeeds& needs,
+                        const DesignRules& rules) {
+  const TransistorModel& model = *part.model;
+  const double t = ToleranceFraction(request.tol);
+  const double vt = model.NF * kThermalVoltage;
+  const double beta_high = high.IC / high.IB;
+  const double T_high =
+      high.IC * (network.RES * (1 - t) + model.RE + model.RB / (beta_high + 1)) / vt;
+  const double rise = JunctionPeaks(needs.u, T_high).rise * (1 + rules.swing_allowance);
+  const double IE = high.IC + high.IB;
+  const double Re = (network.RES + network.REb) * (1 - t) + model.RE;
+  const double RL = request.RL * (1 + t);
+  const double f_needed = rules.hf_headroom * needs.band_top_hz;
+  const double two_pi = 2 * std::numbers::pi;
+  auto holds = [&](double RC) {
+    const double RCh = RC * (1 + t);
+    const double Rac = RCh * RL / (RCh + RL);
+    const double vce = request.Vcc - high.IC * (RCh + model.RC) - IE * Re;
+    const double vce_min = vce - high.IC * rise * (Rac + network.RES * (1 - t) + model.RE);
+    const double gain = Rac / (vt / high.IC + network.RES + model.RE);
+    return vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
+           high.IC * high.IC * RCh <= rules.resistor_watts &&
+           1.0 / (two_pi * Rac * (model.CJC + 1e-12)) >= f_needed &&
+           1.0 / (two_pi * (model.RB + 1.0) * model.CJC * (1 + gain) + 1e-30) >= f_needed;
+  };
+  double lo = 0;
+  double hi = request.Vcc / high.IC;
+  if (!holds(kSmallestResistor)) return 0;
+  lo = kSmallestResistor;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = std::sqrt(lo * hi);
+    if (holds(mid)) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+struct GridPoint {
+  bool ok = false;
+  double IC = 0;
+  double VE = 0;
+  double gain = 0;
+  BiasNetwork network;
+  StageFigures figures;
+};
+
+GridPoint TryPoint(const PartContext& part, double IC, double VE, const SoundRequest& request,
+                   const RequestNeeds& needs, const DesignRules& rules, double gain_to_beat) {
+  GridPoint point;
+  point.IC = IC;
+  point.VE = VE;
+  BiasNetwork network;
+  if (!NetworkFor(part, IC, VE, request, needs, rules, network)) return point;
+  const double t = ToleranceFraction(request.tol);
+  BiasNetwork high = network;
+  high.R1 *= 1 - t;
+  high.R2 *= 1 + t;
+  high.RES *= 1 - t;
+  high.REb *= 1 - t;
+  high.RC = 0.5 * (request.Vcc - VE) / IC;
+  const BiasPoint high_point = SolveBias(*part.model, 1.0, high, request.Vcc);
+  if (!(high_point.IC > 0)) return point;
+  network.RC = LargestCollector(part, network, high_point, request, needs, rules);
+  if (network.RC < kSmallestResistor) return point;
+  const double Rac = network.RC * request.RL / (network.RC + request.RL);
+  const double estimate =
+      Rac / (part.model->NF * kThermalVoltage / IC + network.RES + part.model->RE);
+  if (estimate < gain_to_beat) return point;
+  // Confirm with the full check; the Early effect may take a few percent.
+  for (int shrink = 0; shrink < 4; ++shrink) {
+    point.figures = EvaluateStage(part, network, request, needs, rules);
+    if (point.figures.feasible) break;
+    network.RC *= 0.97;
+  }
+  point.network = network;
+  point.gain = point.figures.gain;
+  point.ok = point.figures.feasible;
+  return point;
+}
+
+// The stocked neighbours of a computed value: the one at or below, the one
+// above, and for RC one more below.
+std::array<float, 3> Neighbours(const StockValues& stock, double value, bool one_more_below) {
+  const float below = stock.AtOrBelow(value);
+  const float above = stock.Above(value);
+  return {below, above, one_more_below ? stock.Step(below, -1) : below};
+}
+
+bool RoundNetwork(AnalyticDesign& design, const SoundRequest& request, const RequestNeeds& needs,
+                  const DesignRules& rules, const StockValues& resistors) {
+  const BiasNetwork& calc = design.calc;
+  const auto r1 = Neighbours(resistors, calc.R1, false);
+  const auto r2 = Neighbours(resistors, calc.R2, false);
+  const auto rc = Neighbours(resistors, calc.RC, true);
+  const auto res = Neighbours(resistors, calc.RES, false);
+  const auto reb = Neighbours(resistors, calc.REb, false);
+  bool found = false;
+  double best_gain = 0;
+  for (int a = 0; a < 2; ++a) {
+    for (int b = 0; b < 2; ++b) {
+      for (int c = 0; c < 3; ++c) {
+        for (int d = 0; d < 2; ++d) {
+          for (int e = 0; e < 2; ++e) {
+            const BiasNetwork stock{r1[a], r2[b], rc[c], res[d], reb[e]};
+            const StageFigures figures = EvaluateStage(design.part, stock, request, needs, rules);
+            if (figures.feasible && figures.gain > best_gain) {
+              best_gain = figures.gain;
+              design.stock = stock;
+              design.figures = figures;
+              found = true;
+            }
+          }
+        }
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void ChooseCapacitors(AnalyticDesign& design, const SoundRequest& request,
+                      const DesignRules& rules, const StockValues& capacitors) {
+  const double two_pi = 2 * std::numbers::pi;
+  const double f12 = rules.c1_c2_pole_share * request.fLow;
+  const double f3 = rules.c3_pole_share * request.fLow;
+  design.C1calc = 1.0 / (two_pi * f12 * design.figures.Zin_min);
+  design.C2calc = 1.0 / (two_pi * f12 * (design.stock.RC + request.RL));
+  design.C3calc = 1.0 / (two_pi * f3 * design.figures.c3_resistance);
+  design.C1 = capacitors.AtOrAbove(design.C1calc);
+  design.C2 = capacitors.AtOrAbove(design.C2calc);
+  design.C3 = capacitors.AtOrAbove(design.C3calc);
+}
+
+AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& request,
+                              const DesignRules& rules, const StockValues& resistors,
+                              const StockValues& capacitors) {
+  AnalyticDesign design;
+  design.part = part;
+  const RequestNeeds needs = NeedsOf(request, rules);
+  const double IC_high = rules.derating * part.rating.IC_max_amps;
+  const double VE_high = kHighestEmitterShare * request.Vcc;
+
+  // Coarse grid: the best emitter voltage at each current.
+  std::vector<GridPoint> best_at(kCurrentSteps);
+  double best_gain = 0;
+  for (int i = 0; i < kCurrentSteps; ++i) {
+    const double IC =
+        kLowestCurrent * std::pow(IC_high / kLowestCurrent, i / double(kCurrentSteps - 1));
+    for (int j = 0; j < kEmitterSteps; ++j) {
+      const double VE = kLowestEmitter + (VE_high - kLowestEmitter) * j / (kEmitterSteps - 1);
+      const GridPoint point = TryPoint(part, IC, VE, request, needs, rules, best_at[i].gain);
+      if (point.ok && point.gain > best_at[i].gain) best_at[i] = point;
+    }
+    best_gain = std::max(best_gain, best_at[i].gain);
+  }
+  if (best_gain <= 0) return design;
+
+  // The lowest current within the share of the best gain, then a finer look
+  // at the emitter voltage around it.
+  GridPoint chosen;
+  for (const GridPoint& point : best_at) {
+    if (point.ok && point.gain >= rules.gain_share * best_gain) {
+      chosen = point;
+      break;
+    }
+  }
+  const double VE_step = (VE_high - kLowestEmitter) / (kEmitterSteps - 1);
+  for (int k = -4; k <= 4; ++k) {
+    const double VE = chosen.VE + VE_step * k / 4.0;
+    if (k == 0 || VE < kLowestEmitter) continue;
+    const GridPoint point = TryPoint(part, chosen.IC, VE, request, needs, rules, chosen.gain);
+    if (point.ok && point.gain > chosen.gain) chosen = point;
+  }
+
+  // Round the chosen point; should its stocked neighbours all break a limit,
+  // the other currents' best points in order of gain.
+  std::vector<GridPoint> order{chosen};
+  std::sort(best_at.begin(), best_at.end(),
+            [](const GridPoint& a, const GridPoint& b) { return a.gain > b.gain; });
+  for (const GridPoint& point : best_at) {
+    if (point.ok) order.push_back(point);
+  }
+  for (const GridPoint& point : order) {
+    design.calc = point.network;
+    design.figures = point.figures;
+    design.found = RoundNetwork(design, request, needs, rules, resistors);
+    if (design.found) {
+      ChooseCapacitors(design, request, rules, capacitors);
+      break;
+    }
+  }
+  if (!design.found) {
+    design.calc = chosen.network;
+    design.figures = chosen.figures;
+  }
+  return design;
+}
+
+}  // namespace vord::sound

@@ -1,0 +1,76 @@
+#include "sound/bias_point.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vord::sound {
+
+namespace {
+
+// The root of the increasing function `f` between lo and hi: Newton steps on
+// a numerical slope, kept inside the bracket by halving.
+template <typename F>
+double IncreasingRoot(F f, double lo, double hi, double start) {
+  double x = std::clamp(start, lo, hi);
+  for (int i = 0; i < 60; ++i) {
+    const double fx = f(x);
+    if (fx > 0) {
+      hi = x;
+    } else {
+      lo = x;
+    }
+    if (hi - lo < 1e-12) break;
+    const double h = 1e-7;
+    const double slope = (f(x + h) - fx) / h;
+    double next = slope > 0 ? x - fx / slope : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::abs(next - x) < 1e-12) {
+      x = next;
+      break;
+    }
+    x = next;
+  }
+  return x;
+}
+
+}  // namespace
+
+double JunctionVoltageFor(const TransistorModel& model, double IC, double vce) {
+  const double start = model.NF * kThermalVoltage * std::log(IC / model.IS + 1.0);
+  return IncreasingRoot(
+      [&](double vbe) { return std::log(ForwardCurrents(model, vbe, vce).IC + 1e-300) - std::log(IC); },
+      0.0, 1.5, start);
+}
+
+BiasPoint SolveBias(const TransistorModel& model, double base_current_factor,
+                    const BiasNetwork& network, double Vcc) {
+  const double Vth = Vcc * network.R2 / (network.R1 + network.R2);
+  const double Rth = network.R1 * network.R2 / (network.R1 + network.R2);
+  const double Re = network.RES + network.REb + model.RE;
+  const double Rc = network.RC + model.RC;
+  BiasPoint point;
+  double vce = 0.5 * Vcc;
+  double vbe = 0.6;
+  // The loop equation Vth = IB (Rth + RB) + vbe + IE Re rises with vbe;
+  // solve it, then settle the Early effect with a second pass.
+  for (int pass = 0; pass < 2; ++pass) {
+    vbe = IncreasingRoot(
+        [&](double v) {
+          const JunctionCurrents c = ForwardCurrents(model, v, vce);
+          const double ib = c.IB * base_current_factor;
+          return ib * (Rth + model.RB) + v + (c.IC + ib) * Re - Vth;
+        },
+        0.0, std::min(1.5, Vth), vbe);
+    const JunctionCurrents c = ForwardCurrents(model, vbe, vce);
+    point.IC = c.IC;
+    point.IB = c.IB * base_current_factor;
+    const double IE = point.IC + point.IB;
+    point.VE = IE * (network.RES + network.REb);
+    point.VB = Vth - point.IB * Rth;
+    point.VCE = Vcc - point.IC * Rc - IE * Re;
+    vce = std::max(0.1, point.VCE);
+  }
+  return point;
+}
+
+}  // namespace vord::sound

@@ -1,0 +1,88 @@
+#include "sound/junction_distortion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace vord::sound {
+
+namespace {
+
+constexpr int kSamples = 128;     // points over one cycle
+constexpr int kHighestHarmonic = 15;
+
+}  // namespace
+
+double JunctionCurrent(double v, double T) {
+  // Solved for y = ln(1 + x): h(y) = y + T (e^y - 1) - v is increasing and
+  // convex, with its root between 0 and v. Newton inside the bracket, with a
+  // halving step whenever Newton would leave it.
+  double lo = std::min(0.0, v);
+  double hi = std::max(0.0, v);
+  double y = v / (1.0 + T);
+  for (int i = 0; i < 100; ++i) {
+    const double ey = std::exp(y);
+    const double h = y + T * (ey - 1.0) - v;
+    if (h > 0) {
+      hi = y;
+    } else {
+      lo = y;
+    }
+    double next = y - h / (1.0 + T * ey);
+    if (!(next > lo && next < hi)) {
+      next = 0.5 * (lo + hi);
+    }
+    if (std::abs(next - y) <= 1e-13 * (1.0 + std::abs(y))) {
+      y = next;
+      break;
+    }
+    y = next;
+  }
+  return std::expm1(y);
+}
+
+double JunctionThd(double u, double T) {
+  std::complex<double> harmonic[kHighestHarmonic + 1] = {};
+  for (int n = 0; n < kSamples; ++n) {
+    const double theta = 2.0 * std::numbers::pi * n / kSamples;
+    const double x = JunctionCurrent(u * std::sin(theta), T);
+    for (int k = 1; k <= kHighestHarmonic; ++k) {
+      harmonic[k] += x * std::polar(1.0, -k * theta);
+    }
+  }
+  double distortion = 0;
+  for (int k = 2; k <= kHighestHarmonic; ++k) {
+    distortion += std::norm(harmonic[k]);
+  }
+  return std::sqrt(distortion) / std::abs(harmonic[1]);
+}
+
+CurrentPeaks JunctionPeaks(double u, double T) {
+  return {JunctionCurrent(u, T), JunctionCurrent(-u, T)};
+}
+
+double DegenerationFor(double u, double thd_fraction, double max_swing) {
+  // The swing bound: the rise reaches max_swing when ln(1 + s) + T s = u.
+  const double for_swing = std::max(0.0, (u - std::log1p(max_swing)) / max_swing);
+  if (JunctionThd(u, for_swing) <= thd_fraction) {
+    return for_swing;
+  }
+  // THD falls as T grows; bisect on ln(1 + T).
+  double lo = std::log1p(for_swing);
+  double hi = lo + 1.0;
+  while (JunctionThd(u, std::expm1(hi)) > thd_fraction && hi < 40.0) {
+    hi += 1.0;
+  }
+  for (int i = 0; i < 50; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (JunctionThd(u, std::expm1(mid)) > thd_fraction) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::expm1(hi);
+}
+
+}  // namespace vord::sound

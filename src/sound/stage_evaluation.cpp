@@ -1,0 +1,108 @@
+#include "sound/stage_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "sound/junction_distortion.h"
+
+namespace vord::sound {
+
+double ToleranceFraction(float tol) {
+  if (tol == 5.0F) return 0.05;
+  if (tol == 10.0F) return 0.10;
+  return 0.01;
+}
+
+RequestNeeds NeedsOf(const SoundRequest& request, const DesignRules& rules) {
+  RequestNeeds needs;
+  needs.peak_drive_volts = request.Vin * std::numbers::sqrt2;
+  needs.u = needs.peak_drive_volts / kThermalVoltage;
+  needs.T = DegenerationFor(needs.u, rules.thd_aim * request.thd_limit_percent / 100.0,
+                            rules.max_current_swing);
+  needs.band_top_hz = request.fLow * rules.band_top_factor;
+  return needs;
+}
+
+StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
+                           const SoundRequest& request, const RequestNeeds& needs,
+                           const DesignRules& rules) {
+  const TransistorModel& model = *part.model;
+  const double t = ToleranceFraction(request.tol);
+  StageFigures f;
+  f.nominal = SolveBias(model, 1.0, network, request.Vcc);
+  if (!(f.nominal.IC > 0) || !(f.nominal.VCE > 0)) return f;
+  f.beta = f.nominal.IC / f.nominal.IB;
+  const double vt = model.NF * kThermalVoltage;
+  f.re = vt / f.nominal.IC;
+  const double min_factor = std::max(1.0, f.beta / part.table_beta);
+  const double beta_min = f.beta / min_factor;
+
+  // The corner of highest current: R1 low, R2 high, emitter low, RC high.
+  BiasNetwork high = network;
+  high.R1 *= 1 - t;
+  high.R2 *= 1 + t;
+  high.RES *= 1 - t;
+  high.REb *= 1 - t;
+  high.RC *= 1 + t;
+  f.highest = SolveBias(model, 1.0, high, request.Vcc);
+  BiasNetwork low = network;
+  low.R1 *= 1 + t;
+  low.R2 *= 1 - t;
+  low.RES *= 1 + t;
+  low.REb *= 1 + t;
+  low.RC *= 1 - t;
+  f.lowest = SolveBias(model, min_factor, low, request.Vcc);
+  if (!(f.highest.IC > 0) || !(f.lowest.IC > 0)) return f;
+
+  // Swing at the highest corner: the junction equation gives the current's
+  // rise; the collector falls by it across RC || RL and the emitter rises
+  // across RES.
+  const double beta_high = f.highest.IC / f.highest.IB;
+  const double series_high = high.RES + model.RE + model.RB / (beta_high + 1);
+  const double T_high = f.highest.IC * series_high / vt;
+  const double rise = JunctionPeaks(needs.u, T_high).rise * (1 + rules.swing_allowance);
+  const double RL_high = request.RL * (1 + t);
+  const double Rac_high = high.RC * RL_high / (high.RC + RL_high);
+  f.vce_min = f.highest.VCE - f.highest.IC * rise * (Rac_high + high.RES + model.RE);
+
+  const double series = network.RES + model.RE + model.RB / (f.beta + 1);
+  f.T = f.nominal.IC * series / vt;
+  const double Rac = network.RC * request.RL / (network.RC + request.RL);
+  f.gain = f.beta / (f.beta + 1) * Rac / (f.re + series);
+  const double Rth = network.R1 * network.R2 / (network.R1 + network.R2);
+  const double Zbase = (f.beta + 1) * (f.re + network.RES + model.RE) + model.RB;
+  const double Zbase_min = (beta_min + 1) * (f.re + network.RES + model.RE) + model.RB;
+  f.Zin = Rth * Zbase / (Rth + Zbase);
+  f.Zin_min = Rth * Zbase_min / (Rth + Zbase_min);
+  const double looking_in = f.re + network.RES + model.RE + model.RB / (f.beta + 1);
+  f.c3_resistance = network.REb * looking_in / (network.REb + looking_in);
+
+  // The limits.
+  const double fall = JunctionPeaks(needs.u, f.lowest.IC *
+                                                 (low.RES + model.RE +
+                                                  model.RB / (f.lowest.IC / f.lowest.IB + 1)) /
+                                                 vt)
+                          .fall;
+  const double divider_current = f.nominal.VB / network.R2;
+  const double base_current_min = f.nominal.IC / beta_min;
+  const double two_pi = 2 * std::numbers::pi;
+  const double f_needed = rules.hf_headroom * needs.band_top_hz;
+  const double collector_pole = 1.0 / (two_pi * Rac * (model.CJC + 1e-12));
+  const double miller_pole = 1.0 / (two_pi * (model.RB + 1.0) * model.CJC * (1 + f.gain) + 1e-30);
+  const bool ok =
+      f.vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
+      f.lowest.VCE >= rules.vce_floor_volts + rules.vce_margin_volts &&
+      f.T >= needs.T * 0.999 && fall >= -(rules.max_current_swing + 0.1) &&
+      divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
+      f.highest.IC <= rules.derating * part.rating.IC_max_amps &&
+      f.highest.IC * f.highest.VCE <= rules.derating * part.rating.P_max_watts &&
+      f.highest.IC * f.highest.IC * high.RC <= rules.resistor_watts &&
+      f.highest.IC * f.highest.IC * (high.RES + high.REb) <= rules.resistor_watts &&
+      TransitionFrequencyAt(model, f.nominal.IC) >= f_needed && collector_pole >= f_needed &&
+      miller_pole >= f_needed && f.nominal.VE > 0;
+  f.feasible = ok;
+  return f;
+}
+
+}  // namespace vord::sound

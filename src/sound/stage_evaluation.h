@@ -1,0 +1,55 @@
+// The predictions the sound method judges a stage by: the operating point at
+// the nominal values and at the corner of highest current, the swing that
+// corner leaves, the gain and the limits each part must keep.
+#pragma once
+
+#include "sound/bias_point.h"
+#include "sound/part_ratings.h"
+#include "sound/sound_request.h"
+#include "sound/transistor_model.h"
+
+namespace vord::sound {
+
+// One transistor of the table as the method uses it.
+struct PartContext {
+  const TransistorModel* model = nullptr;
+  PartRating rating;
+  double table_beta = 0;  // the table's gain, taken as the minimum
+};
+
+// What a request needs of every design: the base drive and the degeneration
+// that keeps the distortion within the aim.
+struct RequestNeeds {
+  double peak_drive_volts = 0;  // Vin x sqrt(2)
+  double u = 0;                 // peak drive over VT
+  double T = 0;                 // degeneration needed: gm x emitter resistance
+  double band_top_hz = 0;       // the highest frequency the design must reach
+};
+RequestNeeds NeedsOf(const SoundRequest& request, const DesignRules& rules);
+
+struct StageFigures {
+  bool feasible = false;
+  BiasPoint nominal;         // typical model, nominal values
+  BiasPoint highest;         // typical model, the corner of highest current
+  BiasPoint lowest;          // minimum-gain model, the corner of lowest current
+  double beta = 0;           // typical gain at the nominal point
+  double re = 0;             // ohm, VT / IC at the nominal point
+  double gain = 0;           // mid-band voltage gain, nominal
+  double Zin = 0;            // ohm, typical model
+  double Zin_min = 0;        // ohm, minimum-gain model
+  double vce_min = 0;        // V, the lowest instantaneous VCE at the highest corner
+  double T = 0;              // the degeneration at the nominal point
+  double c3_resistance = 0;  // ohm, what the bypass capacitor works against
+};
+
+// Everything the method predicts for `network` with `part`; `feasible` says
+// whether every limit of `rules` holds.
+StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
+                           const SoundRequest& request, const RequestNeeds& needs,
+                           const DesignRules& rules);
+
+// The resistor tolerance as a fraction: 0.01, 0.05 or 0.10 (any other
+// tolerance is taken as 1 %).
+double ToleranceFraction(float tol);
+
+}  // namespace vord::sound
