@@ -35,8 +35,7 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   f.beta = f.nominal.IC / f.nominal.IB;
   const double vt = model.NF * kThermalVoltage;
   f.re = vt / f.nominal.IC;
-  const double min_factor = std::max(1.0, f.beta / part.table_beta);
-  const double beta_min = f.beta / min_factor;
+  const double beta_min = std::min(f.beta, part.table_beta);
 
   // The corner of highest current: R1 low, R2 high, emitter low, RC high.
   BiasNetwork high = network;
@@ -52,7 +51,7 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   low.RES *= 1 + t;
   low.REb *= 1 + t;
   low.RC *= 1 - t;
-  f.lowest = SolveBias(model, min_factor, low, request.Vcc);
+  f.lowest = SolveBias(*part.min_model, 1.0, low, request.Vcc);
   if (!(f.highest.IC > 0) || !(f.lowest.IC > 0)) return f;
 
   // Swing at the highest corner: the junction equation gives the current's

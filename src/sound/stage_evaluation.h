@@ -3,6 +3,8 @@
 // corner leaves, the gain and the limits each part must keep.
 #pragma once
 
+#include <string_view>
+
 #include "sound/bias_point.h"
 #include "sound/part_ratings.h"
 #include "sound/sound_request.h"
@@ -12,7 +14,9 @@ namespace vord::sound {
 
 // One transistor of the table as the method uses it.
 struct PartContext {
-  const TransistorModel* model = nullptr;
+  std::string_view part_name;
+  const TransistorModel* model = nullptr;      // typical
+  const TransistorModel* min_model = nullptr;  // its gain lowered to the table's
   PartRating rating;
   double table_beta = 0;  // the table's gain, taken as the minimum
 };

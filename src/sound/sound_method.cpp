@@ -1,0 +1,376 @@
+#include "sound/sound_method.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "simulate/amplifier.h"
+#include "sound/analytic_design.h"
+#include "sound/part_catalogue.h"
+#include "sound/stock_values.h"
+#include "values/table_choice.h"
+
+namespace vord::sound {
+
+namespace {
+
+constexpr double kUnloaded = 1e12;  // ohm, the load of the unloaded check
+constexpr int kInputHalvings = 10;  // steps of the search for the largest input that fits
+
+struct Stock {
+  values::TableId resistor_table;
+  StockValues resistors;
+  StockValues capacitors;
+};
+
+std::string Figure(double value, const char* unit) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3g %s", value, unit);
+  return text;
+}
+
+// The found designs of every part, most gain first.
+std::vector<AnalyticDesign> DesignsFor(const std::vector<PartContext>& parts,
+                                       const SoundRequest& request, const DesignRules& rules,
+                                       const Stock& stock) {
+  std::vector<AnalyticDesign> found;
+  for (const PartContext& part : parts) {
+    AnalyticDesign design =
+        DesignWithPart(part, request, rules, stock.resistors, stock.capacitors);
+    if (design.found) found.push_back(std::move(design));
+  }
+  std::sort(found.begin(), found.end(), [](const AnalyticDesign& a, const AnalyticDesign& b) {
+    return a.figures.gain > b.figures.gain;
+  });
+  return found;
+}
+
+bool HasAmplifier(const std::vector<AnalyticDesign>& designs) {
+  return !designs.empty() && designs.front().figures.gain >= 1.0;
+}
+
+design::DesignRecord RecordOf(const AnalyticDesign& d, const SoundRequest& request) {
+  design::DesignRecord r;
+  r.polarity = request.pnp ? "PNP" : "NPN";
+  r.Vcc = static_cast<float>(request.Vcc);
+  r.fLow = static_cast<float>(request.fLow);
+  r.Vin = static_cast<float>(request.Vin);
+  r.RL = static_cast<float>(request.RL);
+  r.tol = request.tol == 5.0F || request.tol == 10.0F ? request.tol : 1.0F;
+  r.Q1 = std::string(d.part.part_name);
+  r.pnp = request.pnp ? 1.0F : 0.0F;
+  r.beta = static_cast<float>(d.part.table_beta);
+  const StageFigures& f = d.figures;
+  r.IC = static_cast<float>(f.nominal.IC);
+  r.ICQ = r.IC;
+  r.VE = static_cast<float>(f.nominal.VE);
+  r.VB = static_cast<float>(f.nominal.VB);
+  r.VCEQ = static_cast<float>(f.nominal.VCE);
+  r.R1calc = static_cast<float>(d.calc.R1);
+  r.R2calc = static_cast<float>(d.calc.R2);
+  r.Rth = static_cast<float>(d.stock.R1 * d.stock.R2 / (d.stock.R1 + d.stock.R2));
+  r.RCcalc = static_cast<float>(d.calc.RC);
+  r.REcalc = static_cast<float>(d.calc.RES + d.calc.REb);
+  r.REScalc = static_cast<float>(d.calc.RES);
+  r.REbcalc = static_cast<float>(d.calc.REb);
+  r.Zout = static_cast<float>(d.stock.RC * request.RL / (d.stock.RC + request.RL));
+  r.ICQrC = static_cast<float>(double(r.ICQ) * r.Zout);
+  r.re = static_cast<float>(f.re);
+  r.Zbase = static_cast<float>((f.beta + 1) * (f.re + d.stock.RES + d.part.model->RE));
+  r.Zin = static_cast<float>(f.Zin);
+  r.AV = static_cast<float>(f.gain);
+  r.Vout = static_cast<float>(f.gain * request.Vin);
+  r.ib = static_cast<float>(request.Vin / r.Zbase);
+  r.ic = static_cast<float>(r.ib * f.beta);
+  r.fc = static_cast<float>(request.fLow);
+  r.RCRL = static_cast<float>(d.stock.RC + request.RL);
+  r.RthBeta = static_cast<float>(f.c3_resistance);
+  r.C1calc = static_cast<float>(d.C1calc);
+  r.C2calc = static_cast<float>(d.C2calc);
+  r.C3calc = static_cast<float>(d.C3calc);
+  r.R1 = static_cast<float>(d.stock.R1);
+  r.R2 = static_cast<float>(d.stock.R2);
+  r.RC = static_cast<float>(d.stock.RC);
+  r.RES = static_cast<float>(d.stock.RES);
+  r.REb = static_cast<float>(d.stock.REb);
+  r.C1 = d.C1;
+  r.C2 = d.C2;
+  r.C3 = d.C3;
+  r.designCase = 3;
+  r.swamped = 1;
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> SeriesOf(const design::DesignRecord& r,
+                                                          values::TableId resistors) {
+  const std::pair<const char*, float> resistor_parts[] = {
+      {"R1", r.R1}, {"R2", r.R2}, {"RC", r.RC}, {"RES", r.RES}, {"REb", r.REb}};
+  const std::pair<const char*, float> capacitor_parts[] = {{"C1", r.C1}, {"C2", r.C2}, {"C3", r.C3}};
+  std::vector<std::pair<std::string, std::string>> series;
+  for (const auto& [label, value] : resistor_parts) {
+    series.emplace_back(label, std::string(SeriesName(resistors, value)));
+  }
+  for (const auto& [label, value] : capacitor_parts) {
+    series.emplace_back(label, std::string(SeriesName(values::TableId::kCapacitors, value)));
+  }
+  return series;
+}
+
+// Why no design with a gain of at least 1 exists, and the nearest design
+// that can be built.
+struct Shortfall {
+  SoundReason reason = SoundReason::kNone;
+  std::string text;
+  std::optional<AnalyticDesign> nearest;
+  double designed_input = 0;  // V RMS the nearest design takes
+};
+
+Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundRequest& request,
+                           const DesignRules& rules, const Stock& stock,
+                           const std::vector<AnalyticDesign>& found) {
+  Shortfall shortfall;
+  const double band_top = rules.band_top_factor * request.fLow;
+  DesignRules any_speed = rules;
+  any_speed.hf_headroom = 0;
+  const std::vector<AnalyticDesign> slow = DesignsFor(parts, request, any_speed, stock);
+  if (HasAmplifier(slow)) {
+    double fastest = 0;
+    for (const PartContext& part : parts) {
+      fastest = std::max(fastest, TransitionFrequencyAt(*part.model, rules.derating *
+                                                                         part.rating.IC_max_amps));
+    }
+    shortfall.reason = SoundReason::kTooFast;
+    shortfall.text = "no part of the table is fast enough for that frequency: the band up to " +
+                     Figure(band_top, "Hz") + " needs a transition frequency of at least " +
+                     Figure(rules.hf_headroom * band_top, "Hz") +
+                     " and short collector and Miller time constants; the fastest part reaches " +
+                     Figure(fastest, "Hz");
+    shortfall.nearest = slow.front();
+    shortfall.designed_input = request.Vin;
+    return shortfall;
+  }
+  SoundRequest unloaded = request;
+  unloaded.RL = kUnloaded;
+  const bool unloaded_amplifies = HasAmplifier(DesignsFor(parts, unloaded, any_speed, stock));
+  const double peak = request.Vin * std::numbers::sqrt2;
+  if (unloaded_amplifies) {
+    shortfall.reason = SoundReason::kLoadTooLow;
+    shortfall.text = "the load is too low for that input: a gain of 1 into " +
+                     Figure(request.RL, "ohm") + " needs a signal current of " +
+                     Figure(peak / request.RL, "A") +
+                     " peak, and no part carries enough collector current within half its "
+                     "ratings for it with the distortion and VCE limits kept";
+  } else {
+    shortfall.reason = SoundReason::kSupplyTooLow;
+    shortfall.text = "the supply cannot give that swing: an output peak of " +
+                     Figure(peak, "V") + " at a gain of 1 does not fit " +
+                     Figure(request.Vcc, "V") +
+                     " with VCE at least 1 V at every tolerance corner and the current swing "
+                     "within 80 % of IC";
+  }
+  if (!found.empty()) {
+    shortfall.nearest = found.front();
+    shortfall.designed_input = request.Vin;
+    shortfall.text += "; the nearest design has a gain of only " +
+                      Figure(found.front().figures.gain, "");
+    return shortfall;
+  }
+  // The largest input some design takes with a gain of 1 or more.
+  double lo = 0;
+  double hi = request.Vin;
+  for (int i = 0; i < kInputHalvings; ++i) {
+    SoundRequest smaller = request;
+    smaller.Vin = lo > 0 ? std::sqrt(lo * hi) : hi / 8;
+    std::vector<AnalyticDesign> designs = DesignsFor(parts, smaller, any_speed, stock);
+    if (HasAmplifier(designs)) {
+      lo = smaller.Vin;
+      shortfall.nearest = designs.front();
+      shortfall.designed_input = smaller.Vin;
+    } else {
+      hi = smaller.Vin;
+    }
+  }
+  if (shortfall.nearest) {
+    shortfall.text += "; the nearest design takes at most " +
+                      Figure(shortfall.designed_input, "V") + " RMS";
+  }
+  return shortfall;
+}
+
+struct SimulationVerdicts {
+  simulate::Measurement measurement;
+  simulate::Verdict agrees;
+  simulate::Verdict meets;
+  bool met = false;
+};
+
+SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::DesignRecord& record,
+                            const SoundRequest& request) {
+  SimulationVerdicts v;
+  const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
+  simulate::MeasureOptions options;
+  options.vin_for_1pct_thd = false;
+  v.measurement = simulate::MeasureAmplifier(simulator, amplifier, options);
+  simulate::RequestLimits limits;
+  limits.thd_percent = request.thd_limit_percent;
+  v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
+  v.agrees = simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromDesign(record),
+                                       amplifier);
+  const double gain = v.measurement.response.midband_gain;
+  if (v.measurement.error.empty() && gain < 1.0) {
+    v.meets.ok = false;
+    v.meets.reasons.push_back("the gain is " + Figure(gain, "") + ", below 1");
+  }
+  v.met = v.measurement.error.empty() && v.meets.ok;
+  return v;
+}
+
+// Tightens the rules where the simulation found the design short. Returns
+// whether only the capacitors need to change.
+bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequest& request) {
+  bool resistors = false;
+  const double thd = m.waveform.thd_percent;
+  if (thd > request.thd_limit_percent) {
+    rules.thd_aim = std::max(0.05, rules.thd_aim * 0.85 * request.thd_limit_percent / thd);
+    resistors = true;
+  }
+  const double vce = std::min(m.corner_summary.vce_min_V, m.waveform.vce_min_V);
+  if (vce < rules.vce_floor_volts) {
+    rules.vce_margin_volts += rules.vce_floor_volts - vce + 0.2;
+    resistors = true;
+  }
+  if (m.response.midband_gain < 1.0) {
+    rules.hf_headroom *= 2;
+    resistors = true;
+  }
+  const double f3 = m.response.fLow3dB_Hz;
+  if (f3 > request.fLow) {
+    const double shrink = 0.8 * request.fLow / f3;
+    rules.c1_c2_pole_share *= shrink;
+    rules.c3_pole_share *= shrink;
+  }
+  return !resistors;
+}
+
+}  // namespace
+
+std::string_view ReasonKey(SoundReason reason) {
+  switch (reason) {
+    case SoundReason::kNone:
+      return "";
+    case SoundReason::kSupplyTooLow:
+      return "supply";
+    case SoundReason::kLoadTooLow:
+      return "load";
+    case SoundReason::kTooFast:
+      return "frequency";
+    case SoundReason::kNotConfirmed:
+      return "unconfirmed";
+    case SoundReason::kSimulationFailed:
+      return "simulation";
+  }
+  return "";
+}
+
+SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent) {
+  SoundRequest request;
+  request.pnp = record.polarity == "PNP";
+  request.Vcc = record.Vcc;
+  request.fLow = record.fLow;
+  request.Vin = record.Vin;
+  request.RL = record.RL;
+  request.tol = record.tol;
+  request.thd_limit_percent = thd_limit_percent;
+  return request;
+}
+
+SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
+                         simulate::Simulator* simulator) {
+  SoundOutcome outcome;
+  const values::TableId resistor_table = values::ResistorTableFor(request.tol);
+  const Stock stock{resistor_table, StockValues(shelf, resistor_table),
+                    StockValues(shelf, values::TableId::kCapacitors)};
+  const std::vector<PartContext> parts = PartsFor(PartCatalogue(), request);
+  outcome.record.polarity = request.pnp ? "PNP" : "NPN";
+  if (parts.empty() || stock.resistors.empty() || stock.capacitors.empty()) {
+    outcome.reason = SoundReason::kSimulationFailed;
+    outcome.reason_text = parts.empty() ? "no transistor model is rated for that supply"
+                                        : "a standard-value table is missing or empty";
+    return outcome;
+  }
+
+  DesignRules rules;
+  std::vector<AnalyticDesign> designs = DesignsFor(parts, request, rules, stock);
+  if (!HasAmplifier(designs)) {
+    const Shortfall shortfall = ExplainShortfall(parts, request, rules, stock, designs);
+    outcome.reason = shortfall.reason;
+    outcome.reason_text = shortfall.text;
+    if (shortfall.nearest) {
+      SoundRequest designed = request;
+      designed.Vin = shortfall.designed_input;
+      outcome.record = RecordOf(*shortfall.nearest, designed);
+      outcome.series = SeriesOf(outcome.record, resistor_table);
+      if (simulator != nullptr) {
+        const SimulationVerdicts v = Simulate(*simulator, outcome.record, designed);
+        outcome.simulated = true;
+        outcome.simulations = 1;
+        outcome.measurement = v.measurement;
+        outcome.agrees_with_panel = v.agrees;
+        outcome.meets_request = v.meets;
+      }
+    }
+    return outcome;
+  }
+
+  // The most gain first; each simulation that falls short tightens the rules
+  // for that part and designs it again, within the rounds allowed.
+  AnalyticDesign current = designs.front();
+  std::size_t next_part = 1;
+  while (true) {
+    outcome.record = RecordOf(current, request);
+    outcome.series = SeriesOf(outcome.record, resistor_table);
+    if (simulator == nullptr) return outcome;
+    const SimulationVerdicts v = Simulate(*simulator, outcome.record, request);
+    ++outcome.simulations;
+    outcome.simulated = true;
+    outcome.measurement = v.measurement;
+    outcome.agrees_with_panel = v.agrees;
+    outcome.meets_request = v.meets;
+    if (v.met) {
+      outcome.met = true;
+      return outcome;
+    }
+    if (!v.measurement.error.empty()) {
+      outcome.reason = SoundReason::kSimulationFailed;
+      outcome.reason_text = "the simulator could not run the design: " + v.measurement.error;
+      return outcome;
+    }
+    if (outcome.simulations >= kMostSimulations) break;
+    const bool capacitors_only = Tighten(rules, v.measurement, request);
+    if (capacitors_only) {
+      ChooseCapacitors(current, request, rules, stock.capacitors);
+      continue;
+    }
+    AnalyticDesign again =
+        DesignWithPart(current.part, request, rules, stock.resistors, stock.capacitors);
+    if (again.found && again.figures.gain >= 1.0) {
+      current = again;
+    } else if (next_part < designs.size()) {
+      current = designs[next_part++];
+      rules = DesignRules{};
+    } else {
+      break;
+    }
+  }
+  outcome.reason = SoundReason::kNotConfirmed;
+  outcome.reason_text = "the simulation did not confirm the design in " +
+                        std::to_string(outcome.simulations) + " rounds:";
+  for (const std::string& reason : outcome.meets_request.reasons) {
+    outcome.reason_text += " " + reason + ";";
+  }
+  if (outcome.reason_text.back() == ';') outcome.reason_text.pop_back();
+  return outcome;
+}
+
+}  // namespace vord::sound

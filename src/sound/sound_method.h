@@ -1,0 +1,65 @@
+// The sound design method: a design that meets the request, proven by
+// simulation, or the reason no design can and the nearest one that can be
+// built. One call does it all: request in, design, verdicts and reason out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "record/design_record.h"
+#include "simulate/measurement.h"
+#include "simulate/simulator.h"
+#include "simulate/verdict.h"
+#include "sound/sound_request.h"
+#include "values/standard_value_table.h"
+
+namespace vord::sound {
+
+// Why a request ends without a design that meets it.
+enum class SoundReason {
+  kNone,              // met (or not simulated: see `simulated`)
+  kSupplyTooLow,      // the supply cannot give the swing of a gain of 1
+  kLoadTooLow,        // a gain of 1 into the load needs more current than a part may carry
+  kTooFast,           // no part of the table is fast enough for the band
+  kNotConfirmed,      // the simulation did not confirm the design within its rounds
+  kSimulationFailed,  // the simulator could not run the design
+};
+
+// The reason's stable key for scripts: "", "supply", "load", "frequency",
+// "unconfirmed", "simulation".
+std::string_view ReasonKey(SoundReason reason);
+
+struct SoundOutcome {
+  // The design in the record's form: the nearest buildable one when the
+  // request cannot be met. `Q1` is empty only when no part of the polarity
+  // is rated for the supply.
+  design::DesignRecord record;
+  // Which series each part comes from: {"R1", "E24"}, ..., {"C3", "E6"}.
+  std::vector<std::pair<std::string, std::string>> series;
+  bool met = false;        // simulated, and the simulation meets the request
+  bool simulated = false;  // the design was simulated at least once
+  SoundReason reason = SoundReason::kNone;
+  std::string reason_text;  // plain words with the figures; empty when met
+  int simulations = 0;      // simulation rounds run
+  simulate::Measurement measurement;  // of the final design, when simulated
+  simulate::Verdict agrees_with_panel;
+  simulate::Verdict meets_request;
+};
+
+// The simulation rounds allowed before a request ends unconfirmed.
+inline constexpr int kMostSimulations = 4;
+
+// Designs for `request` with the tables of `shelf`, and proves the design
+// with `simulator`; without a simulator (nullptr) the design stands on its
+// predictions alone and `simulated` is false.
+SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
+                         simulate::Simulator* simulator);
+
+// The request a validated design record holds (polarity, Vcc, fLow, Vin,
+// RL, tol), with the THD limit given.
+SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent);
+
+}  // namespace vord::sound
