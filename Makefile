@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Each installs
 # the Debian packages it needs (scripts/setup.sh), configures and builds.
-.PHONY: run test build build-sanitize build-release setup bench deb test-long clean
+.PHONY: run test build build-sanitize build-release web setup bench deb test-long clean
 
 setup:
 	@bash scripts/setup.sh
@@ -18,13 +18,20 @@ build-release: setup
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 
+# The web page in build-web/web/; it takes the font and the tables from the
+# default build.
+web: build
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
+
 run: build
 	@./build/vord
 
-test: build build-sanitize build-release
+test: build build-sanitize build-release web
 	ctest --preset default
 	ctest --preset sanitize
 	ctest --preset release
+	ctest --preset web
 
 test-long: build-sanitize
 	ctest --preset long
@@ -36,4 +43,4 @@ deb: setup
 	@bash scripts/build-deb.sh
 
 clean:
-	rm -rf build build-sanitize build-asan build-release build-deb
+	rm -rf build build-sanitize build-asan build-release build-deb build-web

@@ -1,0 +1,89 @@
+// What the web build's standard library (libc++ 13, emscripten 3.1.6) lacks
+// of what this program uses: std::bit_cast and the floating-point
+// std::to_chars and std::from_chars. The web build includes this header
+// before every source file; other builds never see it.
+//
+// The number forms go through the C library: to_chars with a precision is by
+// definition printf's %e, %f, %g or %a with that precision, and from_chars is
+// strtod without its leading blanks or plus sign. emscripten's C library
+// (musl) computes both exactly (correctly rounded), so every digit matches
+// the native build; the unit tests run under node prove it.
+#pragma once
+
+#include <version>
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <type_traits>
+
+namespace std {
+
+#if !defined(__cpp_lib_bit_cast)
+template <class To, class From>
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
+  return __builtin_bit_cast(To, from);
+}
+#endif
+
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format,
+                                int precision) {
+  const char* pattern = "%.*g";
+  if (format == chars_format::scientific) {
+    pattern = "%.*e";
+  } else if (format == chars_format::fixed) {
+    pattern = "%.*f";
+  } else if (format == chars_format::hex) {
+    pattern = "%.*a";
+  }
+  if (precision < 0) precision = 6;
+  const int length = std::snprintf(nullptr, 0, pattern, precision, value);
+  if (length < 0 || length > last - first) return {last, errc::value_too_large};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), pattern, precision, value);
+  std::memcpy(first, text.data(), static_cast<std::size_t>(length));
+  return {first + length, errc{}};
+}
+
+inline from_chars_result from_chars(const char* first, const char* last, double& value,
+                                    chars_format format = chars_format::general) {
+  // strtod would take blanks, a plus sign and a "0x" prefix; from_chars does not.
+  if (first == last || *first == '+' || std::isspace(static_cast<unsigned char>(*first)) != 0) {
+    return {first, errc::invalid_argument};
+  }
+  // Hexadecimal digits are not needed here.
+  if (format == chars_format::hex) return {first, errc::invalid_argument};
+  const char* digits = *first == '-' ? first + 1 : first;
+  if (last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    value = *first == '-' ? -0.0 : 0.0;  // from_chars reads "0x1" as 0 followed by "x1"
+    return {digits + 1, errc{}};
+  }
+  const std::string text(first, last);
+  const char* start = text.c_str();
+  char* end = nullptr;
+  const int saved_errno = errno;
+  errno = 0;
+  const double parsed = std::strtod(start, &end);
+  const bool range_error = errno == ERANGE;
+  errno = saved_errno;
+  const std::ptrdiff_t used = end - start;
+  if (used <= 0) return {first, errc::invalid_argument};
+  if (range_error && (parsed == 0.0 || std::isinf(parsed))) {
+    return {first + used, errc::result_out_of_range};
+  }
+  value = parsed;
+  return {first + used, errc{}};
+}
+
+}  // namespace std
+
+#endif

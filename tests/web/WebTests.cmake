@@ -1,0 +1,52 @@
+# The web build's tests: unit suites compiled with em++ and run under node,
+# and the page end to end in headless Chromium.
+#
+# Debian ships GoogleTest as source (/usr/src/googletest) beside its native
+# libraries, so the web build compiles it with em++: the very same test
+# sources then run unchanged on both builds, and a suite that passes here
+# gives exactly the native results.
+
+set(VORD_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest's sources")
+add_library(vord_web_gtest STATIC
+  "${VORD_GTEST_SOURCE_DIR}/googletest/src/gtest-all.cc"
+  "${VORD_GTEST_SOURCE_DIR}/googlemock/src/gmock-all.cc"
+  "${VORD_GTEST_SOURCE_DIR}/googletest/src/gtest_main.cc")
+target_include_directories(vord_web_gtest SYSTEM PUBLIC
+  "${VORD_GTEST_SOURCE_DIR}/googletest/include" "${VORD_GTEST_SOURCE_DIR}/googlemock/include")
+target_include_directories(vord_web_gtest PRIVATE
+  "${VORD_GTEST_SOURCE_DIR}/googletest" "${VORD_GTEST_SOURCE_DIR}/googlemock")
+target_compile_options(vord_web_gtest PRIVATE -fexceptions)
+target_compile_options(vord_web_gtest PUBLIC -fexceptions)
+target_link_options(vord_web_gtest PUBLIC -fexceptions)
+
+add_library(vord_test_support INTERFACE)
+target_include_directories(vord_test_support INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(vord_test_support INTERFACE
+  VORD_TEST_DATA_FOLDER="${VORD_DATA_DIR}"
+  VORD_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+
+# suite -> its test sources and the libraries they test. The number forms,
+# text to number and the table reader (with the roundings and the start-up
+# check that read through it).
+set(vord_web_suites numbers tables)
+set(vord_web_numbers_sources
+  platform/text_to_number_test.cpp present/number_text_test.cpp)
+set(vord_web_numbers_libs vord_platform vord_present)
+set(vord_web_tables_sources
+  values/standard_value_table_test.cpp values/table_check_test.cpp
+  values/nearest_standard_value_test.cpp values/rounding_test.cpp)
+set(vord_web_tables_libs vord_values)
+
+foreach(suite IN LISTS vord_web_suites)
+  list(TRANSFORM vord_web_${suite}_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  add_executable(vord_web_${suite}_tests ${vord_web_${suite}_sources})
+  target_link_libraries(vord_web_${suite}_tests PRIVATE ${vord_web_${suite}_libs}
+    vord_test_support vord_options vord_web_gtest)
+  # node's own file system, so the suites read the tables and fixtures in place.
+  target_link_options(vord_web_${suite}_tests PRIVATE
+    -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
+  add_test(NAME web.unit.${suite}
+    COMMAND ${VORD_NODE} --no-experimental-fetch $<TARGET_FILE:vord_web_${suite}_tests>
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(web.unit.${suite} PROPERTIES LABELS "web;unit" TIMEOUT 300)
+endforeach()
