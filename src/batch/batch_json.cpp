@@ -16,23 +16,26 @@ namespace {
 using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
                                   std::int64_t, std::uint64_t, float>;
 
-// Control codes are whole numbers held as singles; they print as integers.
-bool IsControlCode(std::string_view name) {
-  return name == "designCase" || name == "swamped" || name == "pnp";
+std::string Dump(const Json& json) {
+  // Replace invalid UTF-8 rather than throw: the input lines repeated in
+  // errors and the panel texts pass through here.
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string Dump(const Json& json) {
-  // Replace invalid UTF-8 rather than throw: answers are never echoed, but
-  // the panel texts pass through here.
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+Json Start(const LineOrigin& origin) {
+  Json json;
+  json["line"] = origin.line;
+  if (!origin.file.empty()) {
+    json["file"] = std::string(origin.file);
+  }
+  return json;
 }
 
 }  // namespace
 
-std::string DesignJson(std::int64_t line_number, const BatchDesign& design) {
+std::string DesignJson(const LineOrigin& origin, const BatchDesign& design) {
   const design::DesignRecord& r = design.record;
-  Json json;
-  json["line"] = line_number;
+  Json json = Start(origin);
   json["polarity"] = r.polarity;
   json["Q1"] = r.Q1;
   json["designCase"] = static_cast<std::int64_t>(r.designCase);
@@ -44,6 +47,7 @@ std::string DesignJson(std::int64_t line_number, const BatchDesign& design) {
       json[std::string(field.name)] = r.*(field.member);
     }
   }
+  json["panelRE"] = present::EmitterShown(r);
   Json panel = Json::object();
   for (const auto& [label, text] : present::PanelValueTexts(r)) {
     panel[label] = text;
@@ -52,11 +56,17 @@ std::string DesignJson(std::int64_t line_number, const BatchDesign& design) {
   return Dump(json);
 }
 
-std::string ErrorJson(std::int64_t line_number, std::string_view error) {
-  Json json;
-  json["line"] = line_number;
+std::string ErrorJson(const LineOrigin& origin, std::string_view error, std::string_view input) {
+  Json json = Start(origin);
   json["error"] = std::string(error);
+  if (!input.empty()) {
+    json["input"] = std::string(input);
+  }
   return Dump(json);
+}
+
+std::string NumberText(float value) {
+  return Json(value).dump();
 }
 
 }  // namespace vord::batch

@@ -9,13 +9,28 @@
 
 namespace vord::batch {
 
+// Where an input line came from: the file named on the command line (empty
+// for standard input) and the line's number in it, from 1.
+struct LineOrigin {
+  std::string_view file{};
+  std::int64_t line = 0;
+};
+
 // A finished design: "line", the parameters, "Q1", the control codes,
 // "centringSteps", every numeric field of the record (each the shortest
-// number that reads back as the same single-precision value) and "panel",
-// the value text of each panel label in UTF-8.
-std::string DesignJson(std::int64_t line_number, const BatchDesign& design);
+// number that reads back as the same single-precision value), "panelRE" (the
+// emitter resistor the panel's RE line shows) and "panel", the value text of
+// each panel label in UTF-8; "file" after "line" when the line came from a
+// named file.
+std::string DesignJson(const LineOrigin& origin, const BatchDesign& design);
 
-// {"line": n, "error": "..."}.
-std::string ErrorJson(std::int64_t line_number, std::string_view error);
+// {"line": n, "error": "...", "input": "..."}: `input` is the line as read,
+// left out when it is empty (a line too long to hold); "file" as above.
+std::string ErrorJson(const LineOrigin& origin, std::string_view error,
+                      std::string_view input = {});
+
+// The text the JSON gives a single-precision number: the shortest that reads
+// back as the same value ("0.1", "12.0", "1e-07").
+std::string NumberText(float value);
 
 }  // namespace vord::batch

@@ -1,6 +1,6 @@
 #include "batch/batch_line.h"
 
-#include <optional>
+#include <utility>
 
 #include "platform/console.h"
 
@@ -13,6 +13,14 @@ constexpr char kComment = '#';
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 }  // namespace
@@ -30,26 +38,25 @@ BatchLine ParseBatchLine(std::string_view text) {
     return line;
   }
 
+  // The answers are read one after another by the line input's rules, so a
+  // comma inside quotes belongs to its answer.
   std::size_t count = 0;
   std::size_t start = 0;
   while (true) {
-    const std::size_t end = text.find(kSeparator, start);
-    const std::string_view piece =
-        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    platform::InputItem item = platform::ReadInputItem(text, start);
+    if (item.end < text.size() && text[item.end] != kSeparator) {
+      line.kind = LineKind::kMalformed;
+      line.error = "answer " + std::to_string(count + 1) + " has text after its closing quote";
+      return line;
+    }
     if (count < kAnswerCount) {
-      const std::optional<std::string> answer = platform::ParseInputLine(piece);
-      if (!answer) {
-        line.kind = LineKind::kMalformed;
-        line.error = "answer " + std::to_string(count + 1) + " has text after its closing quote";
-        return line;
-      }
-      line.answers[count] = *answer;
+      line.answers[count] = std::move(item.answer);
     }
     ++count;
-    if (end == std::string_view::npos) {
+    if (item.end == text.size()) {
       break;
     }
-    start = end + 1;
+    start = item.end + 1;
   }
   if (count != kAnswerCount) {
     line.kind = LineKind::kMalformed;
@@ -58,6 +65,20 @@ BatchLine ParseBatchLine(std::string_view text) {
   }
   line.kind = LineKind::kAnswers;
   return line;
+}
+
+bool IsHeaderLine(const Answers& answers) {
+  for (const std::string& answer : answers) {
+    if (answer.empty() || !IsLetter(answer.front())) {
+      return false;
+    }
+    for (const char c : answer) {
+      if (IsDigit(c)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace vord::batch

@@ -27,10 +27,15 @@ struct BatchLine {
 };
 
 // Splits `text` (without its line end; a trailing carriage return is
-// dropped) at its commas. Each answer is taken by the line input's rules:
-// blanks around it removed, a double-quoted answer taken from inside its
-// quotes. A line whose first character other than a blank is '#' is a
-// comment.
+// dropped) into its comma-separated answers by the line input's rules: blanks
+// around an answer removed, a double-quoted answer taken from inside its
+// quotes, commas included ("12,5" is the answer 12,5, as the form reads it).
+// A line whose first character other than a blank is '#' is a comment.
 BatchLine ParseBatchLine(std::string_view text);
+
+// Whether six answers are a header of field names rather than a design: each
+// begins with a letter and none holds a digit. No design line looks like
+// this, since the supply voltage and the input signal need numbers.
+bool IsHeaderLine(const Answers& answers);
 
 }  // namespace vord::batch

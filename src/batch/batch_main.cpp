@@ -1,14 +1,25 @@
 // vord-batch: many designs at once, JSON Lines out.
+#include <unistd.h>
+
 #include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "batch/batch_tool.h"
+#include "platform/byte_stream.h"
 #include "platform/record_file.h"
+#include "platform/standard_descriptors.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+  // A closed standard stream stays closed for the tool, and no file it opens
+  // takes its number.
+  const vord::platform::ClosedStandardDescriptors closed =
+      vord::platform::ReserveStandardDescriptors();
+  vord::platform::DescriptorSource in =
+      closed.input ? vord::platform::DescriptorSource()
+                   : vord::platform::DescriptorSource::Borrow(STDIN_FILENO);
+  vord::platform::DescriptorSink out(closed.output ? -1 : STDOUT_FILENO);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  return vord::batch::RunBatchTool(arguments, std::cin, std::cout, std::cerr,
-                                   vord::platform::DataFolderForExecutable());
+  const vord::batch::BatchStreams streams{.in = in, .out = out, .err = std::cerr};
+  return vord::batch::RunBatchTool(arguments, streams, vord::platform::DataFolderForExecutable());
 }

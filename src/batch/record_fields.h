@@ -49,4 +49,10 @@ inline constexpr auto kNumericFields = [] {
   });
 }();
 
+// The control codes among them: whole numbers held as singles, written as
+// integers.
+constexpr bool IsControlCode(std::string_view name) {
+  return name == "designCase" || name == "swamped" || name == "pnp";
+}
+
 }  // namespace vord::batch

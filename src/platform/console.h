@@ -70,6 +70,17 @@ class Console {
 // "Redo from start" case).
 std::optional<std::string> ParseInputLine(std::string_view line);
 
+// One answer of a line that holds several, read from `start` by the same
+// rules: blanks skipped; a quoted answer taken from inside its quotes (to the
+// line end when the closing quote is missing), with the blanks after it;
+// otherwise up to the next comma, trailing blanks removed. `end` is where the
+// answer stops: the line end, a comma, or (after a closing quote) other text.
+struct InputItem {
+  std::string answer;
+  std::size_t end = 0;
+};
+InputItem ReadInputItem(std::string_view line, std::size_t start);
+
 // Text to number: decimal notation with sign, point and exponent; blanks
 // anywhere are ignored; the number ends at the first character that cannot
 // continue it; a text without a number gives 0. Only decimal notation is

@@ -46,13 +46,6 @@ std::string_view VoltageField(const DesignRecord& r) {
   return IsPnp(r) ? "-##.##" : "##.##";
 }
 
-// The emitter resistor that the design case leaves standing.
-float EmitterShown(const DesignRecord& r) {
-  if (r.designCase == 2) return r.REq;
-  if (r.designCase == 3) return r.REb;
-  return r.RE;
-}
-
 std::string Ohms(float figure) {
   return WholeNumber(figure) + kOhmSign;
 }
@@ -134,6 +127,12 @@ std::vector<PanelText> ValueWrites(const PanelLine& line, const DesignRecord& r)
 }
 
 }  // namespace
+
+float EmitterShown(const DesignRecord& r) {
+  if (r.designCase == 2) return r.REq;
+  if (r.designCase == 3) return r.REb;
+  return r.RE;
+}
 
 std::vector<PanelText> PanelLines(const DesignRecord& record) {
   std::vector<PanelText> texts = {{1, 1, kPanelHeader}};

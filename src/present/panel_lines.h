@@ -25,6 +25,10 @@ struct PanelText {
   std::string cp437;
 };
 
+// The emitter resistor the panel's RE line shows: REq after a centring, REb
+// when swamped, else RE.
+float EmitterShown(const design::DesignRecord& record);
+
 // Every write of the panel in the order written: the header at row 1, column
 // 1; for each line shown, its label at column 3, its value text at the value
 // column, and "Vdc" or "volts" where they stand at their own column; last the

@@ -25,7 +25,7 @@ class BatchJsonTest : public ::testing::Test {
 
 TEST_F(BatchJsonTest, TheWorkedExample) {
   const BatchDesign design = Design({"N", "12", "60", "0.1", "1000", "5"});
-  const std::string text = DesignJson(7, design);
+  const std::string text = DesignJson({.line = 7}, design);
   EXPECT_EQ(text.find('\n'), std::string::npos);
   const nlohmann::json json = nlohmann::json::parse(text);
   EXPECT_EQ(json["line"], 7);
@@ -71,7 +71,7 @@ TEST_F(BatchJsonTest, EveryNumberReadsBackAsTheSameSingle) {
   };
   for (const Answers& answers : kDesigns) {
     const BatchDesign design = Design(answers);
-    const nlohmann::json json = nlohmann::json::parse(DesignJson(1, design));
+    const nlohmann::json json = nlohmann::json::parse(DesignJson({.line = 1}, design));
     for (const RecordField& field : kNumericFields) {
       ASSERT_TRUE(json.contains(field.name)) << field.name;
       ASSERT_TRUE(json[field.name].is_number()) << field.name;
@@ -82,23 +82,62 @@ TEST_F(BatchJsonTest, EveryNumberReadsBackAsTheSameSingle) {
 }
 
 TEST_F(BatchJsonTest, PanelLabelsFollowPolarityAndSwamping) {
-  const nlohmann::json case1 =
-      nlohmann::json::parse(DesignJson(1, Design({"N", "12", "60", "0.01", "1000", "5"})));
+  const nlohmann::json case1 = nlohmann::json::parse(
+      DesignJson({.line = 1}, Design({"N", "12", "60", "0.01", "1000", "5"})));
   EXPECT_EQ(case1["designCase"], 1);
   EXPECT_FALSE(case1["panel"].contains("RES"));
   EXPECT_EQ(case1["panel"]["RE"], " 1.2 K\u03a9");
 
-  const nlohmann::json pnp =
-      nlohmann::json::parse(DesignJson(1, Design({"P", "-12", "60", "0.1", "1000", "5"})));
+  const nlohmann::json pnp = nlohmann::json::parse(
+      DesignJson({.line = 1}, Design({"P", "-12", "60", "0.1", "1000", "5"})));
   EXPECT_EQ(pnp["pnp"], 1);
   EXPECT_FALSE(pnp["panel"].contains("Vcc"));
   EXPECT_EQ(pnp["panel"]["-Vcc"], "- 12 Vdc");
   EXPECT_EQ(pnp["panel"]["VCEQ"], "- 2.33 Vdc");
 }
 
-TEST(ErrorJsonTest, LineAndMessage) {
-  EXPECT_EQ(ErrorJson(3, "Beyond design range."), R"({"line":3,"error":"Beyond design range."})");
-  EXPECT_EQ(ErrorJson(4, "a \"quoted\" word"), R"({"line":4,"error":"a \"quoted\" word"})");
+TEST_F(BatchJsonTest, PanelReIsTheEmitterResistorThePanelShows) {
+  struct EmitterCase {
+    Answers answers;
+    int design_case;
+    float panel_re;
+    const char* panel_text;
+  };
+  const EmitterCase kCases[] = {
+      {{"N", "12", "60", "0.01", "1000", "5"}, 1, 1200, " 1.2 K\u03a9"},
+      {{"N", "12", "60", "0.1", "1000", "5"}, 3, 665, " 665 \u03a9"},
+      {{"N", "12", "60", "0.05", "1000", "5"}, 2, 0, ""},
+  };
+  for (const EmitterCase& c : kCases) {
+    const BatchDesign design = Design(c.answers);
+    const nlohmann::json json = nlohmann::json::parse(DesignJson({.line = 1}, design));
+    ASSERT_EQ(json["designCase"], c.design_case) << c.answers[3];
+    const float shown = c.design_case == 2 ? design.record.REq : c.panel_re;
+    EXPECT_EQ(json["panelRE"].get<double>(), shown) << c.answers[3];
+    if (c.design_case != 2) {
+      EXPECT_EQ(json["panel"]["RE"], c.panel_text);
+      // The old field stays what it was: the design's first RE.
+      EXPECT_EQ(json["RE"].get<double>(), 1200.0);
+    }
+  }
+}
+
+TEST_F(BatchJsonTest, ANamedFileFollowsTheLineNumber) {
+  const std::string text =
+      DesignJson({.file = "a.txt", .line = 2}, Design({"N", "12", "60", "0.1", "1000", "5"}));
+  EXPECT_EQ(text.rfind(R"({"line":2,"file":"a.txt","polarity":"NPN",)", 0), 0U) << text;
+}
+
+TEST(ErrorJsonTest, LineMessageAndTheInputRepeated) {
+  EXPECT_EQ(ErrorJson({.line = 3}, "Beyond design range."),
+            R"({"line":3,"error":"Beyond design range."})");
+  EXPECT_EQ(ErrorJson({.line = 4}, "a \"quoted\" word", "N,\"2\",,,,"),
+            R"({"line":4,"error":"a \"quoted\" word","input":"N,\"2\",,,,"})");
+  EXPECT_EQ(ErrorJson({.file = "x", .line = 5}, "line too long"),
+            R"({"line":5,"file":"x","error":"line too long"})");
+  // Bytes that are not UTF-8 are replaced, never thrown on.
+  EXPECT_EQ(ErrorJson({.line = 6}, "e", "N,\xff"),
+            "{\"line\":6,\"error\":\"e\",\"input\":\"N,\xef\xbf\xbd\"}");
 }
 
 }  // namespace

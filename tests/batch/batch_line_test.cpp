@@ -25,6 +25,10 @@ TEST(ParseBatchLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
       {"  pnp  ,  12 volts , 1 000,.5,\"47\", 10  ",
        LineKind::kAnswers,
        {"pnp", "12 volts", "1 000", ".5", "47", "10"}},
+      // A comma inside quotes belongs to its answer, as at the form's prompts.
+      {"N,\"12,5\",60,0.1,1000,5", LineKind::kAnswers, {"N", "12,5", "60", "0.1", "1000", "5"}},
+      {" \" N \" , \"\",\",\",,, \"5", LineKind::kAnswers, {" N ", "", ",", "", "", "5"}},
+      {"N,\"12,5,60,0.1,1000,5", LineKind::kMalformed, {}},  // the open quote takes the rest
       {"N, 12, 60, 0.1, 1000", LineKind::kMalformed, {}},
       {"N, 12, 60, 0.1, 1000, 5, 7", LineKind::kMalformed, {}},
       {"N, \"12\" V, 60, 0.1, 1000, 5", LineKind::kMalformed, {}},
@@ -44,6 +48,15 @@ TEST(ParseBatchLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
 TEST(ParseBatchLineTest, SaysWhatIsWrongWithALine) {
   EXPECT_EQ(ParseBatchLine("N,12").error, "expected 6 comma-separated answers, found 2");
   EXPECT_EQ(ParseBatchLine("N,\"12\"x,,,,").error, "answer 2 has text after its closing quote");
+}
+
+TEST(IsHeaderLineTest, SixFieldNamesWithoutDigits) {
+  EXPECT_TRUE(IsHeaderLine({"polarity", "supply", "frequency", "input", "load", "tolerance"}));
+  EXPECT_TRUE(IsHeaderLine({"Polarity", "Vcc (V)", "fLow", "Vin RMS", "RL", "tol %"}));
+  EXPECT_FALSE(IsHeaderLine({"N", "12", "60", "0.1", "1000", "5"}));
+  EXPECT_FALSE(IsHeaderLine({"polarity", "supply", "", "input", "load", "tolerance"}));
+  EXPECT_FALSE(IsHeaderLine({"polarity", "V1", "frequency", "input", "load", "tolerance"}));
+  EXPECT_FALSE(IsHeaderLine({"polarity", "supply", "frequency", "input", "load", "%"}));
 }
 
 }  // namespace

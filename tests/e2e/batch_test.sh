@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real vord-batch on a small input file with good and bad lines: one JSON
 # object per design line, errors for rejected answers and an unbuildable
-# swamp, exit 0; --help exits 0, any other argument 2, a damaged table 1.
+# swamp, exit 0; --help exits 0, an unknown option 2, a damaged table 1.
 set -u
 build=$1
 batch="$build/vord-batch"
@@ -32,7 +32,7 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc for a good input file"
 [ -s "$scratch/err.txt" ] && fail "unexpected standard error: $(cat "$scratch/err.txt")"
 
-python3 - "$scratch/out.jsonl" <<'PY' || status=1
+python3 - "$scratch/out.jsonl" "$scratch/designs.txt" <<'PY' || status=1
 import json, math, sys
 
 lines = [json.loads(text) for text in open(sys.argv[1], encoding="utf-8")]
@@ -67,9 +67,11 @@ errors = {
     8: "Beyond design range.",
     9: "This input signal is too large for this load resistance.",
 }
+inputs = open(sys.argv[2], encoding="utf-8").read().split("\n")
 for n, message in errors.items():
-    check(by_line[n] == {"line": n, "error": message}, "line %d: %r" % (n, by_line[n]))
-check(set(by_line[10]) == {"line", "error"}, "malformed line")
+    check(by_line[n] == {"line": n, "error": message, "input": inputs[n - 1]},
+          "line %d: %r" % (n, by_line[n]))
+check(set(by_line[10]) == {"line", "error", "input"}, "malformed line")
 
 def finite(value):
     if isinstance(value, dict):
@@ -82,15 +84,15 @@ check(by_line[11]["tol"] == 1.0, "tolerance 7 becomes 1")
 sys.exit(0 if ok else 1)
 PY
 
-# --help and unknown arguments.
+# --help and unknown options.
 "$batch" --help </dev/null >"$scratch/help.txt" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "--help exit status $rc"
 grep -q "Usage: vord-batch" "$scratch/help.txt" || fail "--help prints no usage"
-"$batch" designs.txt </dev/null >"$scratch/usage.out" 2>"$scratch/usage.err"
+"$batch" --designs </dev/null >"$scratch/usage.out" 2>"$scratch/usage.err"
 rc=$?
-[ "$rc" -eq 2 ] || fail "exit status $rc for an unknown argument"
-[ -s "$scratch/usage.out" ] && fail "output for an unknown argument"
+[ "$rc" -eq 2 ] || fail "exit status $rc for an unknown option"
+[ -s "$scratch/usage.out" ] && fail "output for an unknown option"
 
 # A copy of the tool beside its own, damaged copy of the tables.
 cp "$batch" "$scratch/vord-batch"

@@ -1,0 +1,122 @@
+#include "batch/batch_options.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace vord::batch {
+
+namespace {
+
+// One option: its name, the name of its value ("" for a switch), its line in
+// the usage, and what it does to the options (nothing, or why the value
+// cannot be taken).
+struct OptionSpec {
+  std::string_view name;
+  std::string_view value_name;
+  std::string_view help;
+  std::optional<std::string> (*apply)(BatchOptions& options, std::string_view value);
+};
+
+const std::array kOptions = {
+    OptionSpec{"--help", "", "print this help and exit",
+               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+                 o.help = true;
+                 return std::nullopt;
+               }},
+    OptionSpec{"--csv", "", "write CSV with a header line instead of JSON Lines",
+               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+                 o.format = OutputFormat::kCsv;
+                 return std::nullopt;
+               }},
+};
+
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kStandardInput = "-";
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+std::string MakeUsage() {
+  std::string usage =
+      "Usage: vord-batch [OPTION]... [FILE]...\n"
+      "\n"
+      "Designs one common-emitter amplifier per input line and writes one JSON\n"
+      "object per design to standard output (JSON Lines). Reads the FILEs in\n"
+      "order, or standard input when there is none or a FILE is -.\n"
+      "\n"
+      "Each line holds the six answers of the form, separated by commas:\n"
+      "  polarity, supply voltage, lowest frequency, input signal, load, tolerance\n"
+      "for example: N, 12, 60, 0.1, 1000, 5\n"
+      "Answers are read as the form reads them (\"12,5\" in quotes is 12); empty\n"
+      "answers take the form's defaults. Blank lines, lines starting with # and\n"
+      "a first line of field names are skipped. A rejected answer gives\n"
+      "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
+      "\n"
+      "Options:\n";
+  for (const OptionSpec& option : kOptions) {
+    std::string left = "  " + std::string(option.name);
+    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+    usage += left + std::string(option.help) + "\n";
+  }
+  usage +=
+      "\n"
+      "Exit status: 0 when all input was read and designed, 1 when a\n"
+      "standard-value table is damaged or a design needs a value beyond its\n"
+      "table, 2 for a command line that cannot be taken, 3 when an input\n"
+      "cannot be read, 4 when the output cannot be written.\n";
+  return usage;
+}
+
+}  // namespace
+
+std::variant<BatchOptions, UsageError> ParseBatchArguments(
+    std::span<const std::string_view> arguments) {
+  BatchOptions options;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (options_ended || argument == kStandardInput || !argument.starts_with('-')) {
+      options.inputs.emplace_back(argument);
+      continue;
+    }
+    if (argument == kEndOfOptions) {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionSpec* option = FindOption(name);
+    if (option == nullptr) {
+      return UsageError{"unknown option '" + std::string(argument) + "'"};
+    }
+    std::string_view value;
+    if (option->value_name.empty()) {
+      if (equals != std::string_view::npos) {
+        return UsageError{"option '" + std::string(name) + "' takes no value"};
+      }
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return UsageError{"option '" + std::string(name) + "' needs a value"};
+    }
+    if (std::optional<std::string> problem = option->apply(options, value)) {
+      return UsageError{std::move(*problem)};
+    }
+  }
+  return options;
+}
+
+const std::string& BatchUsage() {
+  static const std::string usage = MakeUsage();
+  return usage;
+}
+
+}  // namespace vord::batch
