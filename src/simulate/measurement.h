@@ -52,13 +52,15 @@ struct Corner {
   std::vector<int> signs;  // -1 or +1 per resistor of `CornerResistors`, in its order
   double VCEQ = 0;         // V
   double ICQ = 0;          // A
-  double vce_min_V = 0;    // VCEQ less the swing toward saturation at the largest input
+  double vce_min_V = 0;    // estimated: VCEQ less the typical design's swing toward saturation
 };
 
 struct CornerSummary {
   double VCEQmin = 0, VCEQmax = 0;  // V
   double ICQmin = 0, ICQmax = 0;    // A
-  double vce_min_V = 0;             // the smallest of the corners' vce_min_V
+  std::size_t worst_corner = 0;     // index of the corner with the lowest VCEQ
+  double vce_min_V = 0;             // simulated: VCE's instantaneous minimum at the largest
+                                    // input, at the worst corner with its model
 };
 
 struct MeasureOptions {

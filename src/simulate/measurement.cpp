@@ -1,0 +1,429 @@
+#include "simulate/measurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numbers>
+
+#include "simulate/harmonic_fit.h"
+#include "simulate/netlist.h"
+#include "simulate/spice_number.h"
+#include "simulate/sweep_plan.h"
+
+namespace vord::simulate {
+
+namespace {
+
+constexpr double kHalfPower = 0.7071067811865476;  // -3 dB
+constexpr double kTargetThd_percent = 1.0;
+constexpr double kLargestInput_V = 1.0;  // the largest input the form accepts
+constexpr int kThdSearchRuns = 4;        // transients after the one at the largest input
+constexpr double kThdSearchClose = 0.05; // stop within 5 % below the target
+
+// The op step's vectors, in this order.
+const std::vector<std::string> kOpVectors = {"v(b)", "v(e)", "v(c)"};
+
+SimulationStep OpStep() { return {"op", kOpVectors}; }
+
+SimulationStep AcStep(const SweepPlan& plan) {
+  return {"ac dec " + std::to_string(plan.ac_points_per_decade) + " " +
+              SpiceNumber(plan.ac_start_Hz) + " " + SpiceNumber(plan.ac_stop_Hz),
+          {"frequency", "v(out)", "v(in)", "vin#branch"}};
+}
+
+SimulationStep SpotAcStep(double frequency_Hz) {
+  return {"ac lin 1 " + SpiceNumber(frequency_Hz) + " " + SpiceNumber(frequency_Hz),
+          {"v(in)", "vin#branch"}};
+}
+
+SimulationStep TranStep(const SweepPlan& plan) {
+  return {"tran " + SpiceNumber(plan.tran_step_s) + " " + SpiceNumber(plan.tran_stop_s) + " 0 " +
+              SpiceNumber(plan.tran_max_step_s),
+          {"time", "v(out)", "v(c)", "v(e)"}};
+}
+
+double First(const StepResult& step, std::string_view name) {
+  const Vector* vector = FindVector(step, name);
+  return vector != nullptr && !vector->values.empty() ? vector->values.front() : 0.0;
+}
+
+OperatingPoint ReadOperatingPoint(const StepResult& step, const Amplifier& a, double RC) {
+  const double sign = a.pnp ? -1.0 : 1.0;
+  const double vb = sign * First(step, "v(b)");
+  const double ve = sign * First(step, "v(e)");
+  const double vc = sign * First(step, "v(c)");
+  OperatingPoint op;
+  op.VB = vb;
+  op.VE = ve;
+  op.VC = vc;
+  op.VCEQ = vc - ve;
+  op.ICQ = (a.Vcc - vc) / RC;
+  op.IB = (a.Vcc - vb) / a.R1 - vb / a.R2;
+  return op;
+}
+
+// The frequency where the gain falls through `level` between points i and
+// j (adjacent), interpolated in log frequency.
+double Crossing(const FrequencyResponse& r, std::size_t i, std::size_t j, double level) {
+  const double g0 = r.gain[i];
+  const double g1 = r.gain[j];
+  const double share = g1 != g0 ? (level - g0) / (g1 - g0) : 0.0;
+  const double l0 = std::log(r.frequency_Hz[i]);
+  const double l1 = std::log(r.frequency_Hz[j]);
+  return std::exp(l0 + share * (l1 - l0));
+}
+
+FrequencyResponse ReadResponse(const StepResult& step) {
+  FrequencyResponse r;
+  const Vector* frequency = FindVector(step, "frequency");
+  const Vector* out = FindVector(step, "v(out)");
+  const Vector* in = FindVector(step, "v(in)");
+  const Vector* current = FindVector(step, "vin#branch");
+  if (frequency == nullptr || out == nullptr || in == nullptr || current == nullptr ||
+      out->complex_values.empty()) {
+    return r;
+  }
+  const std::size_t n = std::min({frequency->values.size(), out->complex_values.size(),
+                                  in->complex_values.size(), current->complex_values.size()});
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::complex<double> transfer = out->complex_values[i] / in->complex_values[i];
+    r.frequency_Hz.push_back(frequency->values[i]);
+    r.gain.push_back(std::abs(transfer));
+    r.phase_deg.push_back(std::arg(transfer) * 180 / std::numbers::pi);
+    if (r.gain[i] > r.gain[best]) {
+      best = i;
+    }
+  }
+  if (n == 0) {
+    return r;
+  }
+  r.midband_gain = r.gain[best];
+  const double level = r.midband_gain * kHalfPower;
+  for (std::size_t i = best; i > 0; --i) {
+    if (r.gain[i - 1] < level) {
+      r.fLow3dB_Hz = Crossing(r, i, i - 1, level);
+      break;
+    }
+  }
+  for (std::size_t i = best; i + 1 < n; ++i) {
+    if (r.gain[i + 1] < level) {
+      r.fHigh3dB_Hz = Crossing(r, i, i + 1, level);
+      break;
+    }
+  }
+  r.Zin_ohm = std::abs(in->complex_values[best] / current->complex_values[best]);
+  return r;
+}
+
+double SpotZin(const StepResult& step) {
+  const Vector* in = FindVector(step, "v(in)");
+  const Vector* current = FindVector(step, "vin#branch");
+  if (in == nullptr || current == nullptr || in->complex_values.empty() ||
+      current->complex_values.empty()) {
+    return 0;
+  }
+  return std::abs(in->complex_values.front() / current->complex_values.front());
+}
+
+Waveform ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPlan& plan,
+                      std::string* error) {
+  Waveform w;
+  w.frequency_Hz = plan.signal_frequency_Hz;
+  w.amplitude_V = a.Vin * std::sqrt(2.0);
+  w.settle_s = plan.settle_s;
+  const Vector* time = FindVector(step, "time");
+  const Vector* out = FindVector(step, "v(out)");
+  const Vector* c = FindVector(step, "v(c)");
+  const Vector* e = FindVector(step, "v(e)");
+  if (time == nullptr || out == nullptr || c == nullptr || e == nullptr) {
+    *error = "the transient left no waveform";
+    return w;
+  }
+  w.time_s = time->values;
+  w.out_V = out->values;
+  const double sign = a.pnp ? -1.0 : 1.0;
+  w.vce_V.resize(w.time_s.size());
+  w.vce_min_V = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < w.time_s.size(); ++i) {
+    w.vce_V[i] = sign * (c->values[i] - e->values[i]);
+    if (w.time_s[i] >= w.settle_s) {
+      w.vce_min_V = std::min(w.vce_min_V, w.vce_V[i]);
+    }
+  }
+  const HarmonicFit fit =
+      FitHarmonics(w.time_s, w.out_V, w.frequency_Hz, w.settle_s, kMeasuredCycles);
+  if (!fit.ok || !std::isfinite(w.vce_min_V)) {
+    *error = "the transient ended before its measured cycles";
+    return w;
+  }
+  w.out_peak_pos_V = fit.peak_pos;
+  w.out_peak_neg_V = fit.peak_neg;
+  w.thd_percent = fit.thd_percent;
+  return w;
+}
+
+// THD at input `vin_rms` (a transient of its own), or a negative number with
+// `error` set.
+double ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms, const NetlistOptions& netlist,
+             const SweepPlan& plan, const RunLimits& limits, std::string* error) {
+  Amplifier driven = a;
+  driven.Vin = vin_rms;
+  const SimulationStep steps[] = {TranStep(plan)};
+  const CircuitRun run = simulator.Run(AmplifierNetlist(driven, netlist), steps, limits);
+  if (!run.error.empty() || run.steps.empty()) {
+    *error = run.error.empty() ? "the transient left no results" : run.error;
+    return -1;
+  }
+  const Waveform w = ReadWaveform(run.steps.front(), driven, plan, error);
+  return error->empty() ? w.thd_percent : -1;
+}
+
+// The largest input under 1 % THD: a secant search on log THD against log
+// input (THD grows about in proportion to the input while it is small),
+// bracketed, starting from the transient at the largest input.
+double SearchVinFor1pct(Simulator& simulator, const Amplifier& a, double thd_at_vin,
+                        const NetlistOptions& netlist, const SweepPlan& plan,
+                        const RunLimits& limits, std::string* error) {
+  double below_v = 0, below_thd = 0;  // largest input known under the target
+  double above_v = 0, above_thd = 0;  // smallest input known over it
+  (thd_at_vin < kTargetThd_percent ? below_v : above_v) = a.Vin;
+  (thd_at_vin < kTargetThd_percent ? below_thd : above_thd) = thd_at_vin;
+  double v = a.Vin;
+  double thd = thd_at_vin;
+  for (int run = 0; run < kThdSearchRuns; ++run) {
+    if (below_v > 0 && below_thd >= kTargetThd_percent * (1 - kThdSearchClose)) {
+      break;
+    }
+    if (below_v >= kLargestInput_V) {
+      break;
+    }
+    double next = v * kTargetThd_percent / std::max(thd, 1e-6);
+    if (below_v > 0 && above_v > 0) {
+      const double slope = std::log(above_thd / below_thd) / std::log(above_v / below_v);
+      next = below_v * std::exp(std::log(kTargetThd_percent / below_thd) / std::max(slope, 0.2));
+      next = std::clamp(next, below_v * 1.001, above_v * 0.999);
+    }
+    next = std::min(next * (1 - kThdSearchClose / 2), kLargestInput_V);
+    v = next;
+    thd = ThdAt(simulator, a, v, netlist, plan, limits, error);
+    if (thd < 0) {
+      return 0;
+    }
+    if (thd < kTargetThd_percent) {
+      below_v = v;
+      below_thd = thd;
+    } else {
+      above_v = v;
+      above_thd = thd;
+    }
+  }
+  return below_v;
+}
+
+// Corner steps: for each combination, alter every toleranced resistor, then
+// an operating point.
+std::vector<SimulationStep> CornerSteps(const Amplifier& a, std::vector<std::vector<int>>* signs) {
+  const std::vector<std::string> labels = CornerResistors(a);
+  const double nominal[] = {a.R1, a.R2, a.RC, a.swamped() ? a.RES : a.RE, a.RE};
+  const std::size_t count = labels.size();
+  std::vector<SimulationStep> steps;
+  for (std::size_t combination = 0; combination < (std::size_t{1} << count); ++combination) {
+    std::vector<int> corner(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      corner[i] = (combination >> i) & 1U ? 1 : -1;
+      const double value = nominal[i] * (1 + corner[i] * a.tol / 100);
+      steps.push_back({"alter " + labels[i] + " = " + SpiceNumber(value), {}});
+    }
+    steps.push_back(OpStep());
+    signs->push_back(std::move(corner));
+  }
+  return steps;
+}
+
+// Reads the corners' operating points from `run`, whose op steps follow the
+// `skip` steps that came first.
+void ReadCorners(const CircuitRun& run, std::size_t skip, const Amplifier& a, ModelVariant variant,
+                 const std::vector<std::vector<int>>& signs, double swing_to_saturation_V,
+                 std::vector<Corner>* corners) {
+  for (std::size_t i = 0; i < signs.size() && skip + i < run.steps.size(); ++i) {
+    // Alter steps read no vectors but still come back as steps.
+    const std::size_t index = skip + (i + 1) * (signs[i].size() + 1) - 1;
+    if (index >= run.steps.size()) {
+      break;
+    }
+    const double RC = a.RC * (1 + signs[i][2] * a.tol / 100);
+    const OperatingPoint op = ReadOperatingPoint(run.steps[index], a, RC);
+    Corner corner;
+    corner.variant = variant;
+    corner.signs = signs[i];
+    corner.VCEQ = op.VCEQ;
+    corner.ICQ = op.ICQ;
+    corner.vce_min_V = op.VCEQ - swing_to_saturation_V;
+    corners->push_back(std::move(corner));
+  }
+}
+
+CornerSummary Summarise(const std::vector<Corner>& corners) {
+  CornerSummary s;
+  if (corners.empty()) {
+    return s;
+  }
+  s.VCEQmin = s.VCEQmax = corners.front().VCEQ;
+  s.ICQmin = s.ICQmax = corners.front().ICQ;
+  s.vce_min_V = corners.front().vce_min_V;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Corner& c = corners[i];
+    if (c.VCEQ < s.VCEQmin) {
+      s.VCEQmin = c.VCEQ;
+      s.worst_corner = i;
+    }
+    s.VCEQmax = std::max(s.VCEQmax, c.VCEQ);
+    s.ICQmin = std::min(s.ICQmin, c.ICQ);
+    s.ICQmax = std::max(s.ICQmax, c.ICQ);
+    s.vce_min_V = std::min(s.vce_min_V, c.vce_min_V);
+  }
+  return s;
+}
+
+// `a` with every toleranced resistor moved to its end in `corner`.
+Amplifier AtCorner(const Amplifier& a, const Corner& corner) {
+  Amplifier moved = a;
+  double* resistors[] = {&moved.R1, &moved.R2, &moved.RC, a.swamped() ? &moved.RES : &moved.RE,
+                         &moved.RE};
+  for (std::size_t i = 0; i < corner.signs.size(); ++i) {
+    *resistors[i] *= 1 + corner.signs[i] * a.tol / 100;
+  }
+  return moved;
+}
+
+// The transient at the largest input at the worst corner: VCE's real
+// minimum there, in place of the estimate.
+bool MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptions netlist,
+                        const RunLimits& limits, Measurement* m) {
+  Corner& worst = m->corners[m->corner_summary.worst_corner];
+  const Amplifier moved = AtCorner(a, worst);
+  netlist.variant = worst.variant;
+  const SweepPlan plan = PlanSweeps(moved, netlist.signal_frequency_Hz);
+  const SimulationStep steps[] = {TranStep(plan)};
+  const CircuitRun run = simulator.Run(AmplifierNetlist(moved, netlist), steps, limits);
+  if (!run.error.empty() || run.steps.empty()) {
+    m->error = "at the worst tolerance corner, " +
+               (run.error.empty() ? std::string("the transient left no results") : run.error);
+    return false;
+  }
+  const Waveform w = ReadWaveform(run.steps.front(), moved, plan, &m->error);
+  if (!m->error.empty()) {
+    return false;
+  }
+  worst.vce_min_V = w.vce_min_V;
+  m->corner_summary.vce_min_V = w.vce_min_V;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CornerResistors(const Amplifier& amplifier) {
+  if (amplifier.swamped()) {
+    return {"R1", "R2", "RC", "RES", "REB"};
+  }
+  return {"R1", "R2", "RC", "RE"};
+}
+
+Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
+                             const MeasureOptions& options) {
+  Measurement m;
+  if (!ModelCard(a.part, ModelVariant::kTypical)) {
+    m.error = "there is no transistor model for '" + a.part + "'";
+    return m;
+  }
+  NetlistOptions netlist;
+  netlist.analyses = false;
+  netlist.signal_frequency_Hz = SignalFrequency(a, {.signal_frequency_Hz = options.signal_frequency_Hz});
+  const SweepPlan plan = PlanSweeps(a, netlist.signal_frequency_Hz);
+
+  // Typical model: operating point, frequency response, waveform, corners.
+  std::vector<SimulationStep> steps = {OpStep()};
+  if (options.frequency_response) {
+    steps.push_back(AcStep(plan));
+  }
+  if (options.waveform) {
+    steps.push_back(TranStep(plan));
+  }
+  const std::size_t before_corners = steps.size();
+  std::vector<std::vector<int>> signs;
+  if (options.corners) {
+    for (SimulationStep& step : CornerSteps(a, &signs)) {
+      steps.push_back(std::move(step));
+    }
+  }
+  netlist.variant = ModelVariant::kTypical;
+  const CircuitRun typical = simulator.Run(AmplifierNetlist(a, netlist), steps, options.limits);
+  if (!typical.error.empty()) {
+    m.error = typical.error;
+    return m;
+  }
+  std::size_t index = 0;
+  m.op = ReadOperatingPoint(typical.steps[index++], a, a.RC);
+  if (options.frequency_response) {
+    m.response = ReadResponse(typical.steps[index++]);
+  }
+  double swing_to_saturation_V = 0;
+  if (options.waveform) {
+    m.waveform = ReadWaveform(typical.steps[index++], a, plan, &m.error);
+    if (!m.error.empty()) {
+      return m;
+    }
+    swing_to_saturation_V = m.op.VCEQ - m.waveform.vce_min_V;
+  }
+  if (options.corners) {
+    ReadCorners(typical, before_corners, a, ModelVariant::kTypical, signs, swing_to_saturation_V,
+                &m.corners);
+  }
+
+  // Minimum-gain model: operating point, input impedance, corners.
+  std::vector<SimulationStep> min_steps = {OpStep()};
+  const double spot_Hz = !m.response.frequency_Hz.empty()
+                             ? m.response.frequency_Hz[static_cast<std::size_t>(
+                                   std::max_element(m.response.gain.begin(), m.response.gain.end()) -
+                                   m.response.gain.begin())]
+                             : plan.signal_frequency_Hz;
+  min_steps.push_back(SpotAcStep(spot_Hz));
+  const std::size_t min_before_corners = min_steps.size();
+  std::vector<std::vector<int>> min_signs;
+  if (options.corners) {
+    for (SimulationStep& step : CornerSteps(a, &min_signs)) {
+      min_steps.push_back(std::move(step));
+    }
+  }
+  netlist.variant = ModelVariant::kMinimumGain;
+  const CircuitRun minimum = simulator.Run(AmplifierNetlist(a, netlist), min_steps, options.limits);
+  if (!minimum.error.empty()) {
+    m.error = "with the minimum-gain model, " + minimum.error;
+    return m;
+  }
+  m.op_min_gain = ReadOperatingPoint(minimum.steps[0], a, a.RC);
+  m.Zin_min_gain_ohm = SpotZin(minimum.steps[1]);
+  if (options.corners) {
+    ReadCorners(minimum, min_before_corners, a, ModelVariant::kMinimumGain, min_signs,
+                swing_to_saturation_V, &m.corners);
+    m.corner_summary = Summarise(m.corners);
+    if (options.waveform && !m.corners.empty()) {
+      if (!MeasureWorstCorner(simulator, a, netlist, options.limits, &m)) {
+        return m;
+      }
+    }
+  }
+
+  if (options.waveform && options.vin_for_1pct_thd) {
+    netlist.variant = ModelVariant::kTypical;
+    const SweepPlan search_plan =
+        PlanSweeps(a, netlist.signal_frequency_Hz, kSearchSettleCycles);
+    m.VinFor1pctTHD = SearchVinFor1pct(simulator, a, m.waveform.thd_percent, netlist,
+                                       search_plan, options.limits, &m.error);
+  }
+  return m;
+}
+
+}  // namespace vord::simulate
