@@ -3,7 +3,8 @@
 # terminal back in its normal mode (line mode, echo, the cursor shown, the
 # main screen): SIGINT, SIGTERM and SIGHUP at the title, in the form, during
 # the centring of a long design and at the result screen; Ctrl+C typed at the
-# title and at the result screen; and a crash signal (SIGSEGV sent from
+# title and at the result screen; every other signal whose default action
+# ends the process, in the form; and a crash signal (SIGSEGV sent from
 # outside, status 139 as the shell reports a death by signal 11).
 set -u
 export LC_ALL=C.UTF-8
@@ -79,6 +80,16 @@ for place in title result; do
   go_to "$place"
   tmux_keys C-c
   expect_end "Ctrl+C at the $place" 130
+done
+
+# Every other signal whose default action ends the process, in the form:
+# the terminal restored, then the end by that same signal.
+for signal in USR1 USR2 ALRM PIPE XCPU XFSZ VTALRM PROF SYS TRAP IO PWR STKFLT RTMIN RTMAX; do
+  start "form-$signal"
+  go_to form
+  kill "-$signal" "$(program_pid)"
+  want=$((128 + $(kill -l "$signal")))
+  expect_end "SIG$signal in the form" "$want"
 done
 
 start sigsegv

@@ -12,23 +12,29 @@
 namespace vord::platform::terminal {
 namespace {
 
+// Signals whose default action ends the process, besides the real-time
+// ones (all of which end it too). Crash signals come from the program's own
+// faults and run their handler on a stack of its own.
 struct GuardedSignal {
   int number = 0;
-  bool terminates = false;  // true: exit 128 + number; false: default action
+  bool crash = false;
 };
 
-constexpr std::array<GuardedSignal, 9> kGuardedSignals = {{
-    {SIGINT, true},
-    {SIGTERM, true},
-    {SIGHUP, true},
-    {SIGQUIT, true},
-    {SIGSEGV, false},
-    {SIGBUS, false},
-    {SIGFPE, false},
-    {SIGILL, false},
-    {SIGABRT, false},
-}};
+constexpr GuardedSignal kNamedSignals[] = {
+    {SIGINT, false},    {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false}, {SIGUSR1, false},
+    {SIGUSR2, false},   {SIGALRM, false}, {SIGPIPE, false}, {SIGXCPU, false}, {SIGXFSZ, false},
+    {SIGVTALRM, false}, {SIGPROF, false}, {SIGSYS, false},  {SIGTRAP, false}, {SIGIO, false},
+#ifdef SIGPWR
+    {SIGPWR, false},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, false},
+#endif
+    {SIGSEGV, true},    {SIGBUS, true},   {SIGFPE, true},   {SIGILL, true},   {SIGABRT, true},
+};
 
+// Signal numbers run from 1 to below this.
+constexpr int kSignalLimit = 65;
 constexpr std::size_t kRestoreCapacityBytes = 1024;
 constexpr std::size_t kAlternateStackBytes = 64 * 1024;
 
@@ -40,10 +46,10 @@ std::array<char, kRestoreCapacityBytes> g_restore_bytes{};
 std::size_t g_restore_length = 0;
 volatile sig_atomic_t g_restored = 0;
 
-std::array<struct sigaction, kGuardedSignals.size()> g_previous{};
+std::array<struct sigaction, kSignalLimit> g_previous{};
+std::array<bool, kSignalLimit> g_installed{};
 stack_t g_previous_stack{};
 bool g_have_previous_stack = false;
-std::array<bool, kGuardedSignals.size()> g_installed{};
 std::vector<char> g_alternate_stack;
 
 void RestoreTerminal() {
@@ -62,8 +68,16 @@ void RestoreTerminal() {
   errno = saved_errno;
 }
 
+// Restores the terminal, then ends the process by the same signal, so that
+// the parent sees it (a shell reports 128 + signal number).
 void OnTerminatingSignal(int signal_number) {
   RestoreTerminal();
+  signal(signal_number, SIG_DFL);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
   _exit(128 + signal_number);
 }
 
@@ -72,6 +86,14 @@ void OnTerminatingSignal(int signal_number) {
 void OnCrashSignal(int signal_number) {
   RestoreTerminal();
   raise(signal_number);
+}
+
+std::vector<GuardedSignal> GuardedSignals() {
+  std::vector<GuardedSignal> signals(std::begin(kNamedSignals), std::end(kNamedSignals));
+  for (int number = SIGRTMIN; number <= SIGRTMAX && number < kSignalLimit; ++number) {
+    signals.push_back(GuardedSignal{number, false});
+  }
+  return signals;
 }
 
 }  // namespace
@@ -95,32 +117,38 @@ SignalGuard::SignalGuard(int terminal_fd, const struct termios* saved_modes,
   const bool have_stack = sigaltstack(&stack, &g_previous_stack) == 0;
   g_have_previous_stack = have_stack;
 
-  for (std::size_t i = 0; i < kGuardedSignals.size(); ++i) {
-    const GuardedSignal& guarded = kGuardedSignals[i];
-    g_installed[i] = false;
-    if (sigaction(guarded.number, nullptr, &g_previous[i]) != 0) continue;
-    if (guarded.terminates && g_previous[i].sa_handler == SIG_IGN) continue;
+  const std::vector<GuardedSignal> guarded = GuardedSignals();
+  // Every signal from outside waits while a handler restores the terminal.
+  sigset_t outside{};
+  sigemptyset(&outside);
+  for (const GuardedSignal& each : guarded) {
+    if (!each.crash) sigaddset(&outside, each.number);
+  }
+  for (const GuardedSignal& each : guarded) {
+    const int number = each.number;
+    g_installed[static_cast<std::size_t>(number)] = false;
+    struct sigaction& previous = g_previous[static_cast<std::size_t>(number)];
+    if (sigaction(number, nullptr, &previous) != 0) continue;
+    // An ignored signal (nohup, a shell's SIGPIPE setting) stays ignored.
+    if (!each.crash && previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    // Every terminating signal waits while a handler restores the terminal.
-    for (const GuardedSignal& other : kGuardedSignals) {
-      if (other.terminates) sigaddset(&action.sa_mask, other.number);
-    }
-    if (guarded.terminates) {
-      action.sa_handler = OnTerminatingSignal;
-      action.sa_flags = 0;
-    } else {
+    action.sa_mask = outside;
+    if (each.crash) {
       action.sa_handler = OnCrashSignal;
       action.sa_flags = SA_RESETHAND | SA_NODEFER | (have_stack ? SA_ONSTACK : 0);
+    } else {
+      action.sa_handler = OnTerminatingSignal;
+      action.sa_flags = 0;
     }
-    g_installed[i] = sigaction(guarded.number, &action, nullptr) == 0;
+    g_installed[static_cast<std::size_t>(number)] = sigaction(number, &action, nullptr) == 0;
   }
 }
 
 SignalGuard::~SignalGuard() {
-  for (std::size_t i = 0; i < kGuardedSignals.size(); ++i) {
-    if (g_installed[i]) sigaction(kGuardedSignals[i].number, &g_previous[i], nullptr);
-    g_installed[i] = false;
+  for (int number = 1; number < kSignalLimit; ++number) {
+    const auto index = static_cast<std::size_t>(number);
+    if (g_installed[index]) sigaction(number, &g_previous[index], nullptr);
+    g_installed[index] = false;
   }
   // Back to the signal stack that stood before (a sanitizer's, say), or none.
   stack_t disable{};

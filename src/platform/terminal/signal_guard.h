@@ -1,9 +1,12 @@
 // Puts the terminal back when a signal ends the program. While a guard is
-// installed, SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal and end
-// the program with status 128 + signal number at once (whatever the program
-// is doing); the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT
-// restore it and then take their default action. A terminating signal that
-// was ignored when the guard was installed (nohup) stays ignored.
+// installed, every signal whose default action ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
+// SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT and
+// the real-time signals) restores the terminal and then ends the process by
+// that same signal, whatever the program is doing (a shell reports 128 +
+// signal number). The crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and
+// SIGABRT restore it and then take their default action. A signal that was
+// ignored when the guard was installed (nohup) stays ignored.
 #pragma once
 
 #include <termios.h>
