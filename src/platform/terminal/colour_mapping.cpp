@@ -74,8 +74,15 @@ TerminalColour ForegroundFor(ColourDepth depth, int pc) {
   switch (depth) {
     case ColourDepth::kDirect:
       return {DirectColourNumber(kPalette[static_cast<std::size_t>(index)]), false};
-    case ColourDepth::kIndexed256:
-      return {Nearest256(kPalette[static_cast<std::size_t>(index)]), false};
+    case ColourDepth::kIndexed256: {
+      // Looked up for every cell of every frame: the 16 entries once.
+      static const std::array<int, 16> kNearest = [] {
+        std::array<int, 16> nearest{};
+        for (std::size_t i = 0; i < nearest.size(); ++i) nearest[i] = Nearest256(kPalette[i]);
+        return nearest;
+      }();
+      return {kNearest[static_cast<std::size_t>(index)], false};
+    }
     case ColourDepth::kAnsi16:
       return {AnsiForPc(index), false};
     case ColourDepth::kAnsi8:
