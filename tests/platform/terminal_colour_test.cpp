@@ -12,9 +12,9 @@
 #include "platform/screen.h"
 #include "platform/screen_geometry.h"
 #include "platform/terminal/colour_mapping.h"
-#include "platform/terminal/graphics_rendering.h"
 #include "platform/terminal/key_translation.h"
 #include "platform/terminal/size_request.h"
+#include "platform/terminal/symbol_renderer.h"
 #include "platform/terminal/terminal_cell.h"
 
 namespace vord::platform::terminal {
@@ -146,14 +146,26 @@ TEST(TerminalSizeTest, TheRequestIsBrokenToTheTerminalsWidth) {
     TerminalSize needed;
     std::vector<std::string> lines;
   } kCases[] = {
-      {{40, 10}, {80, 25}, {"Please enlarge the terminal to at least", "80 x 25 (now 40 x 10)"}},
-      {{79, 40}, {80, 30}, {"Please enlarge the terminal to at least 80 x 30 (now 79 x 40)"}},
+      {{40, 10},
+       {80, 25},
+       {"Please enlarge the terminal to at least", "80 x 25 (now 40 x 10), or press Ctrl+C",
+        "to quit"}},
+      {{79, 40},
+       {80, 30},
+       {"Please enlarge the terminal to at least 80 x 30 (now 79 x 40), or press Ctrl+C",
+        "to quit"}},
       {{6, 3}, {80, 25}, {"Please", "enlarg", "e the"}},
       {{0, 0}, {80, 25}, {}},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(EnlargeRequest(c.have, c.needed), c.lines) << c.have.columns << " x " << c.have.rows;
   }
+}
+
+TEST(TerminalSizeTest, TheResizeRequestKeepsALargerDimension) {
+  EXPECT_EQ(ResizeRequest({80, 24}, {80, 25}), "\x1b[8;25;80t");
+  EXPECT_EQ(ResizeRequest({120, 24}, {80, 30}), "\x1b[8;30;120t");
+  EXPECT_EQ(ResizeRequest({60, 50}, {80, 30}), "\x1b[8;50;80t");
 }
 
 // The colour of the halved picture at (x, y), as a palette entry's red.

@@ -15,10 +15,16 @@ bool Fits(TerminalSize have, TerminalSize needed) {
   return have.columns >= needed.columns && have.rows >= needed.rows;
 }
 
+std::string ResizeRequest(TerminalSize have, TerminalSize needed) {
+  const int rows = have.rows > needed.rows ? have.rows : needed.rows;
+  const int columns = have.columns > needed.columns ? have.columns : needed.columns;
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
+
 std::vector<std::string> EnlargeRequest(TerminalSize have, TerminalSize needed) {
   std::ostringstream text;
   text << "Please enlarge the terminal to at least " << needed.columns << " x " << needed.rows
-       << " (now " << have.columns << " x " << have.rows << ")";
+       << " (now " << have.columns << " x " << have.rows << "), or press Ctrl+C to quit";
   std::vector<std::string> lines;
   if (have.columns < 1 || have.rows < 1) return lines;
   const auto width = static_cast<std::size_t>(have.columns);

@@ -1,0 +1,175 @@
+#include "platform/terminal/symbol_renderer.h"
+
+#include <chafa.h>
+
+#include <array>
+
+namespace vord::platform::terminal {
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+constexpr int kHalfCellHeight = kGlyphHeight / 2;
+constexpr int kHalvedHeight = kGraphicsHeight / 2;
+
+int Square(int value) {
+  return value * value;
+}
+
+int DistanceSquared(Rgb a, gint packed) {
+  return Square(a.r - ((packed >> 16) & 0xFF)) + Square(a.g - ((packed >> 8) & 0xFF)) +
+         Square(a.b - (packed & 0xFF));
+}
+
+// The palette colour among `present` (a set of palette numbers as bits)
+// nearest to chafa's colour `packed`, other than `excluded` where another
+// is there.
+int NearestPresent(unsigned present, gint packed, int excluded) {
+  if (excluded >= 0 && (present & ~(1U << excluded)) != 0) present &= ~(1U << excluded);
+  int best = -1;
+  int best_distance = 0;
+  for (int colour = 0; colour < 16; ++colour) {
+    if ((present & (1U << colour)) == 0) continue;
+    const int distance = DistanceSquared(kPalette[static_cast<std::size_t>(colour)], packed);
+    if (best < 0 || distance < best_distance) {
+      best = colour;
+      best_distance = distance;
+    }
+  }
+  return best < 0 ? 0 : best;
+}
+
+// The palette colours that occur in the 8 x 16 cell, as bits.
+unsigned ColoursInCell(const Screen& screen, int row, int column) {
+  unsigned present = 0;
+  const std::uint8_t* pixels = screen.pixels();
+  for (int y = row * kGlyphHeight; y < (row + 1) * kGlyphHeight; ++y) {
+    for (int x = column * kGlyphWidth; x < (column + 1) * kGlyphWidth; ++x) {
+      present |= 1U << (pixels[y * kGraphicsWidth + x] & 15);
+    }
+  }
+  return present;
+}
+
+void PutRgba(std::string* rgba, std::size_t at, int colour, std::uint8_t alpha) {
+  const Rgb rgb = kPalette[static_cast<std::size_t>(colour & 15)];
+  (*rgba)[at] = static_cast<char>(rgb.r);
+  (*rgba)[at + 1] = static_cast<char>(rgb.g);
+  (*rgba)[at + 2] = static_cast<char>(rgb.b);
+  (*rgba)[at + 3] = static_cast<char>(alpha);
+}
+
+}  // namespace
+
+struct SymbolRenderer::Chafa {
+  ChafaSymbolMap* symbols = nullptr;
+  ChafaCanvasConfig* config = nullptr;
+  ChafaCanvas* canvas = nullptr;
+  std::string rgba;
+  ~Chafa() {
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
+    if (config != nullptr) chafa_canvas_config_unref(config);
+    if (symbols != nullptr) chafa_symbol_map_unref(symbols);
+  }
+};
+
+SymbolRenderer::SymbolRenderer(ColourDepth depth, SymbolSet symbols)
+    : chafa_(std::make_unique<Chafa>()), depth_(depth) {
+  // The program runs in one thread; chafa draws in it too.
+  chafa_set_n_threads(1);
+  chafa_->symbols = chafa_symbol_map_new();
+  if (symbols == SymbolSet::kAscii) {
+    chafa_symbol_map_add_by_tags(
+        chafa_->symbols,
+        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE));
+  } else if (symbols == SymbolSet::kBasic) {
+    chafa_symbol_map_add_by_tags(
+        chafa_->symbols,
+        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+                                     CHAFA_SYMBOL_TAG_SPACE));
+  } else {
+    chafa_symbol_map_add_by_tags(
+        chafa_->symbols,
+        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                     CHAFA_SYMBOL_TAG_SPACE));
+  }
+  chafa_symbol_map_remove_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_WIDE);
+  chafa_->config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(chafa_->config, kGraphicsColumns, kGraphicsRows);
+  chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
+  chafa_canvas_config_set_color_extractor(chafa_->config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+  chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
+  chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_work_factor(chafa_->config, 1.0F);
+  chafa_canvas_config_set_fg_color(chafa_->config, 0xFFFFFF);
+  chafa_canvas_config_set_bg_color(chafa_->config, 0x000000);
+  chafa_->canvas = chafa_canvas_new(chafa_->config);
+}
+
+SymbolRenderer::~SymbolRenderer() = default;
+
+void HalveCellsVertically(const Screen& screen, std::string* rgba) {
+  rgba->assign(static_cast<std::size_t>(kGraphicsWidth * kHalvedHeight * kBytesPerPixel), '\0');
+  const std::uint8_t* pixels = screen.pixels();
+  for (int cell_row = 0; cell_row < kGraphicsRows; ++cell_row) {
+    for (int cell_column = 0; cell_column < kGraphicsColumns; ++cell_column) {
+      const int left = cell_column * kGlyphWidth;
+      const int top = cell_row * kGlyphHeight;
+      std::array<int, 16> counts{};
+      for (int y = top; y < top + kGlyphHeight; ++y) {
+        for (int x = left; x < left + kGlyphWidth; ++x) {
+          ++counts[pixels[y * kGraphicsWidth + x] & 15];
+        }
+      }
+      int common = 0;
+      for (int colour = 1; colour < 16; ++colour) {
+        if (counts[static_cast<std::size_t>(colour)] > counts[static_cast<std::size_t>(common)]) {
+          common = colour;
+        }
+      }
+      for (int half = 0; half < kHalfCellHeight; ++half) {
+        const int upper_y = top + 2 * half;
+        const int out_y = cell_row * kHalfCellHeight + half;
+        for (int x = left; x < left + kGlyphWidth; ++x) {
+          const int upper = pixels[upper_y * kGraphicsWidth + x] & 15;
+          const int lower = pixels[(upper_y + 1) * kGraphicsWidth + x] & 15;
+          const int colour = upper != common ? upper : lower;
+          PutRgba(rgba, static_cast<std::size_t>((out_y * kGraphicsWidth + x) * kBytesPerPixel),
+                  colour, 0xFF);
+        }
+      }
+    }
+  }
+}
+
+void SymbolRenderer::Render(const Screen& screen, TerminalFrame* frame) {
+  frame->resize(static_cast<std::size_t>(kGraphicsRows * kGraphicsColumns));
+  HalveCellsVertically(screen, &chafa_->rgba);
+  chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(chafa_->rgba.data()), kGraphicsWidth,
+                               kHalvedHeight, kGraphicsWidth * kBytesPerPixel);
+  for (int row = 0; row < kGraphicsRows; ++row) {
+    for (int column = 0; column < kGraphicsColumns; ++column) {
+      if (screen.GraphicsCellAt(row + 1, column + 1).is_text) continue;
+      TerminalCell& cell = (*frame)[static_cast<std::size_t>(row * kGraphicsColumns + column)];
+      const unsigned present = ColoursInCell(screen, row, column);
+      gint foreground = 0;
+      gint background = 0;
+      chafa_canvas_get_colors_at(chafa_->canvas, column, row, &foreground, &background);
+      const int background_pc = NearestPresent(present, background, -1);
+      if ((present & ~(1U << background_pc)) == 0) {
+        cell = TerminalCell{U' ', ForegroundFor(depth_, background_pc),
+                            BackgroundFor(depth_, background_pc)};
+        continue;
+      }
+      const int foreground_pc = NearestPresent(present, foreground, background_pc);
+      const gunichar character = chafa_canvas_get_char_at(chafa_->canvas, column, row);
+      cell.character = character == 0 ? U' ' : static_cast<char32_t>(character);
+      cell.foreground = ForegroundFor(depth_, foreground_pc);
+      cell.background = BackgroundFor(depth_, background_pc);
+    }
+  }
+}
+
+}  // namespace vord::platform::terminal

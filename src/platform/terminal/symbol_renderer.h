@@ -1,0 +1,48 @@
+// The graphics screen drawn for any terminal as chafa's symbol characters,
+// one per 8 x 16 cell. Text cells of the graphics screen are left to the
+// caller.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/screen.h"
+#include "platform/terminal/colour_mapping.h"
+#include "platform/terminal/terminal_cell.h"
+
+namespace vord::platform::terminal {
+
+// Which symbol characters the terminal's font is trusted to have.
+enum class SymbolSet {
+  kFull,   // block elements, quadrants and box drawing
+  kBasic,  // half blocks and the full block only (the Linux console)
+  kAscii,  // ASCII only (a character set other than UTF-8)
+};
+
+// Chafa picks each cell's symbol and two colours; each colour is then taken
+// to the nearest PC colour that occurs in the cell (two different ones where
+// the cell has two), shown at the terminal's depth, so a thin line keeps its
+// own colour instead of a blend.
+class SymbolRenderer {
+ public:
+  SymbolRenderer(ColourDepth depth, SymbolSet symbols);
+  ~SymbolRenderer();
+  SymbolRenderer(const SymbolRenderer&) = delete;
+  SymbolRenderer& operator=(const SymbolRenderer&) = delete;
+
+  // Fills the cells of `frame` (kGraphicsRows x kGraphicsColumns) that are not
+  // text cells of `screen` with symbols for their pixels.
+  void Render(const Screen& screen, TerminalFrame* frame);
+
+ private:
+  struct Chafa;
+  std::unique_ptr<Chafa> chafa_;
+  ColourDepth depth_ = ColourDepth::kIndexed256;
+};
+
+// Reduces the 8 x 16 pixels of each cell to 8 x 8 (what a symbol resolves)
+// as RGBA, 640 x 240: of two pixels above each other the one that differs
+// from the cell's most common colour wins, so one-pixel lines never fade.
+void HalveCellsVertically(const Screen& screen, std::string* rgba);
+
+}  // namespace vord::platform::terminal
