@@ -56,8 +56,8 @@ std::string ProgramUsage(std::string_view program, const std::filesystem::path& 
   std::string usage = "Usage: " + std::string(program) + " [--help | --version]\n\n";
   usage += kUsageBody;
   usage += "Tables: CAPTRARY.DAT, 1RESARY.DAT, 5RESARY.DAT and 10RESARY.DAT in\n  ";
-  usage += tables.empty() ? std::string("(the program's own folder cannot be read)")
-                          : tables.string();
+  usage +=
+      tables.empty() ? std::string("(the program's own folder cannot be read)") : tables.string();
   usage += "\n";
   return usage;
 }

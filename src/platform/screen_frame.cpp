@@ -11,18 +11,33 @@ namespace {
 
 constexpr std::size_t kFrameRowBytes = static_cast<std::size_t>(kFrameWidth) * kFrameBytesPerPixel;
 
-void DrawCursor(const Screen& screen, int top_px, std::vector<std::uint8_t>* frame) {
+int FrameTop(const Screen& screen) {
+  return screen.mode() == ScreenMode::kText ? kTextScreenTop : 0;
+}
+
+}  // namespace
+
+FrameRect FrameCursorRect(const Screen& screen) {
+  const int row = std::clamp(screen.cursor_row(), 1, screen.rows());
+  const int column = std::clamp(screen.cursor_column(), 1, screen.columns());
+  return FrameRect{(column - 1) * kGlyphWidth,
+                   FrameTop(screen) + (row - 1) * kGlyphHeight + kCursorFirstRow, kGlyphWidth,
+                   kCursorLastRow - kCursorFirstRow + 1};
+}
+
+namespace {
+
+void DrawCursor(const Screen& screen, std::vector<std::uint8_t>* frame) {
   const int row = std::clamp(screen.cursor_row(), 1, screen.rows());
   const int column = std::clamp(screen.cursor_column(), 1, screen.columns());
   const int colour = screen.mode() == ScreenMode::kText ? screen.CellAt(row, column).foreground
                                                         : screen.foreground();
   const Rgb rgb = kPalette[static_cast<std::size_t>(colour & 15)];
-  const int left_px = (column - 1) * kGlyphWidth;
-  for (int line = kCursorFirstRow; line <= kCursorLastRow; ++line) {
-    const int y = top_px + (row - 1) * kGlyphHeight + line;
+  const FrameRect cursor = FrameCursorRect(screen);
+  for (int y = cursor.y; y < cursor.y + cursor.height; ++y) {
     std::uint8_t* pixel = frame->data() + static_cast<std::size_t>(y) * kFrameRowBytes +
-                          static_cast<std::size_t>(left_px) * kFrameBytesPerPixel;
-    for (int x = 0; x < kGlyphWidth; ++x) {
+                          static_cast<std::size_t>(cursor.x) * kFrameBytesPerPixel;
+    for (int x = 0; x < cursor.width; ++x) {
       *pixel++ = rgb.r;
       *pixel++ = rgb.g;
       *pixel++ = rgb.b;
@@ -34,7 +49,7 @@ void DrawCursor(const Screen& screen, int top_px, std::vector<std::uint8_t>* fra
 
 void DrawFrameCursor(const Screen& screen, std::vector<std::uint8_t>* frame) {
   if (!screen.cursor_visible() || frame->size() < kFrameRowBytes * kFrameHeight) return;
-  DrawCursor(screen, screen.mode() == ScreenMode::kText ? kTextScreenTop : 0, frame);
+  DrawCursor(screen, frame);
 }
 
 void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_t>* frame) {
@@ -42,7 +57,7 @@ void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_
   int width_px = 0;
   int height_px = 0;
   const std::vector<std::uint8_t> rgb = RenderRgb(screen, &width_px, &height_px);
-  const int top_px = screen.mode() == ScreenMode::kText ? kTextScreenTop : 0;
+  const int top_px = FrameTop(screen);
   const int copy_width_px = std::clamp(width_px, 0, kFrameWidth);
   const int copy_height_px = std::clamp(height_px, 0, kFrameHeight - top_px);
   const std::size_t source_row_bytes = static_cast<std::size_t>(width_px) * kFrameBytesPerPixel;

@@ -32,6 +32,18 @@ inline constexpr int kCursorBlinkHalfPeriodMs = 114;
 // mode.
 void ComposeFrame(const Screen& screen, bool cursor_lit, std::vector<std::uint8_t>* frame);
 
+// A rectangle of frame pixels.
+struct FrameRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The frame pixels that DrawFrameCursor paints: the cursor's cell, its pixel
+// rows kCursorFirstRow to kCursorLastRow (whether or not the cursor shows).
+FrameRect FrameCursorRect(const Screen& screen);
+
 // Draws the lit underline cursor into a frame that ComposeFrame painted
 // without it (nothing when the screen's cursor is hidden).
 void DrawFrameCursor(const Screen& screen, std::vector<std::uint8_t>* frame);

@@ -1,27 +1,41 @@
 #include "platform/window/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/beep_tone.h"
+#include "platform/bell_style.h"
+#include "platform/frame_pacer.h"
 #include "platform/screen_frame.h"
 #include "platform/text_input_keys.h"
+#include "platform/window/window_layout.h"
+#include "platform/window/window_presenter.h"
 
 namespace vord::platform::window {
 namespace {
 
 constexpr char kWindowTitle[] = "VORD";
 constexpr int kDefaultScale = 2;
-constexpr std::uint32_t kFrameIntervalMs = 30;
+// Events are read at least this often while the program computes, so that a
+// close or Ctrl+C ends it well within 100 ms.
 constexpr std::uint32_t kEventPumpIntervalMs = 10;
+// How long the visual bell inverts the window.
+constexpr std::uint32_t kVisualBellMs = 150;
+// The exit status of Ctrl+C in the window, as for SIGINT in a terminal.
+constexpr int kInterruptStatus = 130;
 // How long a key wait sleeps at most when no cursor blinks.
 constexpr int kIdleWaitMs = 500;
 constexpr int kAudioSampleRateHz = 48000;
@@ -109,7 +123,8 @@ std::string DisplayDescription() {
   } else {
     description = std::string("DISPLAY=") + x11;
   }
-  if (wayland != nullptr && *wayland != '\0') description += std::string(", WAYLAND_DISPLAY=") + wayland;
+  if (wayland != nullptr && *wayland != '\0')
+    description += std::string(", WAYLAND_DISPLAY=") + wayland;
   return description;
 }
 
@@ -133,49 +148,64 @@ bool OpenDisplay() {
   return false;
 }
 
+// Standard error sent to /dev/null while it lives: the sound libraries print
+// their complaints about a missing sound card there, into the terminal the
+// window was started from.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    saved_ = ::dup(STDERR_FILENO);
+    const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_device >= 0) ::dup2(null_device, STDERR_FILENO);
+    if (null_device >= 0) ::close(null_device);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 struct WindowHost::Sdl {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  std::unique_ptr<WindowPresenter> presenter;
   SDL_AudioDeviceID audio = 0;
   bool audio_initialised = false;
   bool audio_tried = false;  // audio opens at the first bell
   bool video_initialised = false;
+  BellStyle bell_style = BellStyle::kSound;
   std::vector<std::int16_t> tone;
-  std::vector<std::uint8_t> frame;
-  // The screen painted without the cursor, kept while its generation stands,
-  // so that a blink only copies it and draws the cursor.
-  std::vector<std::uint8_t> painted;
-  bool painted_valid = false;
-  std::uint64_t painted_generation = 0;
   std::deque<Key> keys;
   bool closed = false;
-  // What the last frame showed, so that an unchanged screen is not presented
-  // again.
-  bool presented = false;
-  std::uint64_t presented_generation = 0;
-  bool presented_cursor = false;
-  ScreenMode presented_mode = ScreenMode::kText;
-  bool needs_redraw = false;
-  std::uint32_t last_present_ms = 0;
+  bool interrupted = false;  // Ctrl+C
+  bool fullscreen = false;
+  bool flashing = false;
+  std::uint32_t flash_end_ms = 0;
+  FramePacer pacer;
   std::uint32_t last_pump_ms = 0;
 
   ~Sdl() {
+    presenter.reset();
     if (audio != 0) SDL_CloseAudioDevice(audio);
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
     if (audio_initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (video_initialised) SDL_Quit();
   }
 
   // Opens the sound device once, at the first bell: a program that never
-  // rings never touches it (nor prints what a missing sound card prints).
+  // rings never touches it. Whatever the sound libraries say meanwhile goes
+  // nowhere.
   void OpenAudio() {
     if (audio_tried) return;
     audio_tried = true;
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     audio_initialised = true;
     SDL_AudioSpec wanted{};
@@ -190,44 +220,56 @@ struct WindowHost::Sdl {
     SDL_PauseAudioDevice(audio, 0);
   }
 
+  void Flash() {
+    flashing = true;
+    flash_end_ms = SDL_GetTicks() + kVisualBellMs;
+  }
+
+  [[nodiscard]] bool Flashed() {
+    if (flashing && static_cast<std::int32_t>(SDL_GetTicks() - flash_end_ms) >= 0) {
+      flashing = false;
+    }
+    return flashing;
+  }
+
   // The cursor's blink phase, shared by every frame so that it blinks evenly.
   static bool CursorLit() {
     return (SDL_GetTicks() / static_cast<std::uint32_t>(kCursorBlinkHalfPeriodMs)) % 2 == 0;
   }
 
-  [[nodiscard]] bool WorthPresenting(const Screen& screen, bool cursor_shown) const {
-    return !presented || needs_redraw || screen.generation() != presented_generation ||
-           screen.mode() != presented_mode || cursor_shown != presented_cursor;
-  }
-
   void Present(const Screen& screen) {
     if (closed) return;
-    const bool cursor_shown = screen.cursor_visible() && CursorLit();
-    if (!WorthPresenting(screen, cursor_shown)) return;
-    if (!painted_valid || painted_generation != screen.generation()) {
-      ComposeFrame(screen, false, &painted);
-      painted_valid = true;
-      painted_generation = screen.generation();
-    }
-    frame = painted;
-    if (cursor_shown) DrawFrameCursor(screen, &frame);
-    SDL_UpdateTexture(texture, nullptr, frame.data(), kFrameWidth * kFrameBytesPerPixel);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-    presented = true;
-    presented_generation = screen.generation();
-    presented_cursor = cursor_shown;
-    presented_mode = screen.mode();
-    needs_redraw = false;
-    last_present_ms = SDL_GetTicks();
+    presenter->Show(screen, CursorLit(), Flashed());
+    pacer.FrameEnded(FramePacer::Clock::now());
   }
 
   void Close() {
     closed = true;
     keys.clear();
     SDL_HideWindow(window);
+  }
+
+  void ToggleFullscreen() {
+    fullscreen = !fullscreen;
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    presenter->Invalidate();
+  }
+
+  // Keys the host keeps for itself: fullscreen (F11, Alt+Enter) and Ctrl+C.
+  bool HostKey(const SDL_KeyboardEvent& press) {
+    const SDL_Keycode sym = press.keysym.sym;
+    const bool alt = (press.keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (press.keysym.mod & KMOD_CTRL) != 0;
+    if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+      if (press.repeat == 0) ToggleFullscreen();
+      return true;
+    }
+    if (ctrl && sym == SDLK_c) {
+      interrupted = true;
+      Close();
+      return true;
+    }
+    return false;
   }
 
   void Handle(const SDL_Event& event) {
@@ -241,14 +283,16 @@ struct WindowHost::Sdl {
           Close();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_RESIZED ||
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          needs_redraw = true;
+          presenter->Invalidate();
         }
         break;
       case SDL_TEXTINPUT:
         for (const Key key : TextInputKeys(event.text.text)) keys.push_back(key);
         break;
       case SDL_KEYDOWN:
+        if (HostKey(event.key)) break;
         if (const std::optional<Key> key = KeyForPress(event.key)) keys.push_back(*key);
         break;
       default:
@@ -262,11 +306,24 @@ struct WindowHost::Sdl {
     last_pump_ms = SDL_GetTicks();
   }
 
-  // How long a key wait may sleep: until the cursor's next blink, or a while.
-  static int WaitTimeoutMs(const Screen& screen) {
-    if (!screen.cursor_visible()) return kIdleWaitMs;
-    const auto half = static_cast<std::uint32_t>(kCursorBlinkHalfPeriodMs);
-    return static_cast<int>(half - SDL_GetTicks() % half) + 1;
+  // Ctrl+C ends the program wherever it stands.
+  void EndIfInterrupted() const {
+    if (interrupted) throw ProgramExit{kInterruptStatus};
+  }
+
+  // How long a key wait may sleep: until the cursor's next blink or the end
+  // of a flash, or a while.
+  int WaitTimeoutMs(const Screen& screen) {
+    const std::uint32_t now = SDL_GetTicks();
+    int timeout = kIdleWaitMs;
+    if (screen.cursor_visible()) {
+      const auto half = static_cast<std::uint32_t>(kCursorBlinkHalfPeriodMs);
+      timeout = static_cast<int>(half - now % half) + 1;
+    }
+    if (Flashed()) {
+      timeout = std::min(timeout, static_cast<int>(flash_end_ms - now) + 1);
+    }
+    return timeout;
   }
 };
 
@@ -275,10 +332,14 @@ std::unique_ptr<WindowHost> WindowHost::Create(std::string* error) {
   // window is an orderly end.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "VORD");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's pixels go to the display as they are (X11 shared memory),
+  // only the rectangles that changed: no GPU context, whose software
+  // fallback alone would keep a core busy.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   auto sdl = std::make_unique<Sdl>();
+  sdl->bell_style = BellStyleFromEnvironment();
   auto fail = [error](const char* what) -> std::unique_ptr<WindowHost> {
     if (error != nullptr) *error = std::string(what) + ": " + SDL_GetError();
     return nullptr;
@@ -292,24 +353,11 @@ std::unique_ptr<WindowHost> WindowHost::Create(std::string* error) {
 
   const int scale = StartScale();
   sdl->window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kFrameWidth * scale, kFrameHeight * scale,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                 kFrameWidth * scale, kFrameHeight * scale, SDL_WINDOW_RESIZABLE);
   if (sdl->window == nullptr) return fail("cannot open a window");
   SDL_SetWindowMinimumSize(sdl->window, kFrameWidth, kFrameHeight);
-
-  sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
-  if (sdl->renderer == nullptr) {
-    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (sdl->renderer == nullptr) return fail("cannot draw in the window");
-  if (SDL_RenderSetLogicalSize(sdl->renderer, kFrameWidth, kFrameHeight) != 0 ||
-      SDL_RenderSetIntegerScale(sdl->renderer, SDL_TRUE) != 0) {
-    return fail("cannot scale the window");
-  }
-  sdl->texture = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_RGB24,
-                                   SDL_TEXTUREACCESS_STREAMING, kFrameWidth, kFrameHeight);
-  if (sdl->texture == nullptr) return fail("cannot draw in the window");
-  SDL_SetTextureScaleMode(sdl->texture, SDL_ScaleModeNearest);
+  if (SDL_GetWindowSurface(sdl->window) == nullptr) return fail("cannot draw in the window");
+  sdl->presenter = std::make_unique<WindowPresenter>(sdl->window, ScalingFromEnvironment());
 
   SDL_StartTextInput();
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(sdl)));
@@ -320,14 +368,18 @@ WindowHost::WindowHost(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {}
 WindowHost::~WindowHost() = default;
 
 void WindowHost::ScreenWillChange(const Screen& screen) {
-  const std::uint32_t now_ms = SDL_GetTicks();
-  if (now_ms - sdl_->last_pump_ms >= kEventPumpIntervalMs) sdl_->PumpEvents();
-  if (now_ms - sdl_->last_present_ms >= kFrameIntervalMs) sdl_->Present(screen);
+  if (SDL_GetTicks() - sdl_->last_pump_ms >= kEventPumpIntervalMs) sdl_->PumpEvents();
+  sdl_->EndIfInterrupted();
+  if (sdl_->closed) throw ProgramExit{0};
+  if (sdl_->pacer.FrameDueBeforeChange(FramePacer::Clock::now(), FramePacer::Cost::kCheap)) {
+    sdl_->Present(screen);
+  }
 }
 
 std::optional<Key> WindowHost::WaitKey(const Screen& screen) {
   sdl_->PumpEvents();
   for (;;) {
+    sdl_->EndIfInterrupted();
     if (sdl_->closed) return std::nullopt;
     sdl_->Present(screen);
     if (!sdl_->keys.empty()) {
@@ -336,7 +388,7 @@ std::optional<Key> WindowHost::WaitKey(const Screen& screen) {
       return key;
     }
     SDL_Event event{};
-    if (SDL_WaitEventTimeout(&event, Sdl::WaitTimeoutMs(screen)) != 0) {
+    if (SDL_WaitEventTimeout(&event, sdl_->WaitTimeoutMs(screen)) != 0) {
       sdl_->Handle(event);
       sdl_->PumpEvents();
     }
@@ -345,6 +397,7 @@ std::optional<Key> WindowHost::WaitKey(const Screen& screen) {
 
 std::optional<Key> WindowHost::PollKey(const Screen& screen) {
   sdl_->PumpEvents();
+  sdl_->EndIfInterrupted();
   sdl_->Present(screen);
   if (sdl_->closed || sdl_->keys.empty()) return std::nullopt;
   const Key key = sdl_->keys.front();
@@ -353,8 +406,11 @@ std::optional<Key> WindowHost::PollKey(const Screen& screen) {
 }
 
 void WindowHost::Bell() {
-  sdl_->OpenAudio();
-  if (sdl_->audio == 0 || sdl_->tone.empty()) return;
+  if (sdl_->bell_style == BellStyle::kSound) sdl_->OpenAudio();
+  if (sdl_->audio == 0 || sdl_->tone.empty()) {
+    sdl_->Flash();
+    return;
+  }
   const std::size_t tone_bytes = sdl_->tone.size() * sizeof(std::int16_t);
   // One tone at most waits behind the one that sounds, however fast bells come.
   if (SDL_GetQueuedAudioSize(sdl_->audio) >= tone_bytes) return;
