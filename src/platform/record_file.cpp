@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -77,6 +78,30 @@ std::optional<std::uint64_t> RecordFile::SizeBytes() const {
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || status.st_size < 0) return std::nullopt;
   return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::optional<std::vector<std::uint8_t>> RecordFile::ReadAll(std::uint64_t max_bytes) {
+  if (!is_open()) return std::nullopt;
+  const std::uint64_t size_bytes = SizeBytes().value_or(0);
+  if (size_bytes > max_bytes) return std::nullopt;
+  // Room for one byte more than the size, so that a file that has grown since
+  // is read to its new end (up to one byte past `max_bytes`).
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_bytes) + 1);
+  std::size_t done = 0;
+  while (true) {
+    const ssize_t got =
+        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+    if (done > max_bytes) return std::nullopt;
+    if (done == bytes.size()) {
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, done * 2)));
+    }
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 void RecordFile::Close() {

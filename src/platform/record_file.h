@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vord::platform {
 
@@ -30,6 +31,10 @@ class RecordFile {
   std::optional<std::array<std::uint8_t, 8>> ReadRecordStart(std::int64_t k);
   // The file's size in bytes, or nothing when it is not open.
   [[nodiscard]] std::optional<std::uint64_t> SizeBytes() const;
+  // The whole file, read from its start in as few reads as the system allows,
+  // or nothing when it is not open, a read fails, or it holds more than
+  // `max_bytes` (then nothing past them is read).
+  std::optional<std::vector<std::uint8_t>> ReadAll(std::uint64_t max_bytes);
   void Close();
 
  private:

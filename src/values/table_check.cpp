@@ -1,8 +1,11 @@
 #include "values/table_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include "platform/record_file.h"
 
@@ -56,52 +59,82 @@ std::optional<std::string> ValueProblem(double value, std::optional<double> prev
 
 }  // namespace
 
-std::optional<std::string> CheckTable(TableId id, const std::filesystem::path& host_path,
-                                      std::string_view program_name) {
-  const auto problem = [&](const std::string& what) {
-    return Problem(program_name, id, host_path, what);
-  };
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(host_path, error);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return problem("is missing");
-  }
-  if (error) {
-    return problem("cannot be read");
-  }
-  if (status.type() != std::filesystem::file_type::regular) {
-    return problem("is not a regular file");
-  }
-
+std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint8_t> bytes) {
   const std::size_t record_length_bytes = FormatOf(id).record_length_bytes;
-  platform::RecordFile file;
-  if (!file.Open(host_path, record_length_bytes)) {
-    return problem("cannot be read");
-  }
-  const std::uint64_t size_bytes = file.SizeBytes().value_or(0);
+  const std::uint64_t size_bytes = bytes.size();
   if (size_bytes == 0) {
-    return problem("is empty");
+    return "is empty";
   }
   const std::uint64_t records = RecordCount(size_bytes, record_length_bytes);
   if (!WholeRecords(size_bytes, records, record_length_bytes)) {
-    return problem("has " + std::to_string(size_bytes) + " bytes, not a whole number of " +
-                   std::to_string(record_length_bytes) + "-byte records");
+    return "has " + std::to_string(size_bytes) + " bytes, not a whole number of " +
+           std::to_string(record_length_bytes) + "-byte records";
   }
   if (records < 2) {
-    return problem("holds only one record; at least two are needed");
+    return "holds only one record; at least two are needed";
   }
-
   std::optional<double> previous;
-  for (std::int64_t k = 1; static_cast<std::uint64_t>(k) <= records; ++k) {
-    const auto record = file.ReadRecordStart(k);
-    if (!record) {
-      return problem(AtRecord("cannot be read", k));
-    }
-    const double value = DecodeValue(*record);
+  for (std::uint64_t k = 1; k <= records; ++k) {
+    std::array<std::uint8_t, kValueBytes> record{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>((k - 1) * record_length_bytes),
+                kValueBytes, record.begin());
+    const double value = DecodeValue(record);
     if (const auto what = ValueProblem(value, previous)) {
-      return problem(AtRecord(*what, k));
+      return AtRecord(*what, static_cast<std::int64_t>(k));
     }
     previous = value;
+  }
+  return std::nullopt;
+}
+
+TableFileRead ReadTableFile(const std::filesystem::path& host_path) {
+  TableFileRead read;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(host_path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    read.problem = "is missing";
+    return read;
+  }
+  if (error) {
+    read.problem = "cannot be read";
+    return read;
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    read.problem = "is not a regular file";
+    return read;
+  }
+  platform::RecordFile file;
+  if (!file.Open(host_path, kValueBytes)) {
+    read.problem = "cannot be read";
+    return read;
+  }
+  // The size is asked again after a failed read: the file may have grown.
+  const auto too_large = [&file]() -> std::optional<std::string> {
+    const std::uint64_t size_bytes = file.SizeBytes().value_or(0);
+    if (size_bytes <= kMaxTableBytes) return std::nullopt;
+    return "has " + std::to_string(size_bytes) + " bytes, far more than any table holds";
+  };
+  if (auto problem = too_large()) {
+    read.problem = std::move(problem);
+    return read;
+  }
+  std::optional<std::vector<std::uint8_t>> bytes = file.ReadAll(kMaxTableBytes);
+  if (!bytes) {
+    read.problem = too_large().value_or("cannot be read");
+    return read;
+  }
+  read.bytes = std::move(*bytes);
+  return read;
+}
+
+std::optional<std::string> CheckTable(TableId id, const std::filesystem::path& host_path,
+                                      std::string_view program_name) {
+  TableFileRead read = ReadTableFile(host_path);
+  if (!read.problem) {
+    read.problem = CheckTableBytes(id, read.bytes);
+  }
+  if (read.problem) {
+    return Problem(program_name, id, host_path, *read.problem);
   }
   return std::nullopt;
 }

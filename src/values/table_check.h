@@ -1,22 +1,44 @@
 // The start-up check of the four standard-value tables.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "values/standard_value_table.h"
 #include "values/table_format.h"
 
 namespace vord::values {
 
+// A table file larger than this is far larger than any standard-value table
+// (the largest shipped holds 5.4 KB); it is refused without being read.
+inline constexpr std::uint64_t kMaxTableBytes = std::uint64_t{1} << 20U;
+
+// What the search needs of a table's contents: their size is a whole number
+// of records (the last record of the capacitor table may end right after its
+// value), they hold at least two records, and every value is finite,
+// positive in single precision and no smaller than the one before. Nothing
+// when they are fit; otherwise what is wrong, e.g. "is not in ascending order
+// at record 17".
+std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint8_t> bytes);
+
+// What the file at `host_path` is, read as table `id` in one read: its bytes,
+// or what kept them from being read ("is missing", "is not a regular file",
+// "cannot be read", "has N bytes, far more than any table holds").
+struct TableFileRead {
+  std::vector<std::uint8_t> bytes;
+  std::optional<std::string> problem;
+};
+TableFileRead ReadTableFile(const std::filesystem::path& host_path);
+
 // What the search needs of table `id` read from `host_path`: the file exists
-// and can be read, its size is a whole number of records (the last record of
-// the capacitor table may end right after its value), it holds at least two
-// records, and every value is finite, positive in single precision and no
-// smaller than the one before. Nothing when the table is fit; otherwise one
-// line naming the file and the path, e.g.
+// and can be read, is not far larger than any table, and its contents pass
+// CheckTableBytes. Nothing when the table is fit; otherwise one line naming
+// the file and the path, e.g.
 // "vord: standard-value table 5RESARY.DAT (/x/ZARNO/5RESARY.DAT) is not in
 // ascending order at record 17".
 std::optional<std::string> CheckTable(TableId id, const std::filesystem::path& host_path,

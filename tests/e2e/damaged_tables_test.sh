@@ -43,12 +43,13 @@ PY
       [ "$1" = CAPTRARY.DAT ] && len=12
       printf '\x00\x00\x00\x00\x00\x00\xf8\x7f' | dd of="$file" bs=1 seek=$len conv=notrunc status=none ;;
     unreadable) chmod 000 "$file" ;;
+    huge) truncate -s 1G "$file" ;; # sparse: refused by its size, never read
   esac
 }
 
 status=0
 for table in CAPTRARY.DAT 1RESARY.DAT 5RESARY.DAT 10RESARY.DAT; do
-  for how in missing empty odd-size unsorted nan unreadable; do
+  for how in missing empty odd-size unsorted nan unreadable huge; do
     # root reads a file whatever its mode bits say
     if [ "$how" = unreadable ] && [ "$(id -u)" -eq 0 ]; then continue; fi
     reset_tables

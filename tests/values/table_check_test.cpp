@@ -108,6 +108,18 @@ TEST(CheckTables, NamesTheFirstDamageOfEachKind) {
        "holds a value outside the single-precision range at record 2"},
       {"too small for a single", TableId::kCapacitors, Holding({1e-50, 1e-6}),
        "holds a value outside the single-precision range at record 1"},
+      // Whole records all, but far more than any table: refused by its size
+      // alone (the file is sparse: reading it would take a while).
+      {"a gigabyte in its place", TableId::kResistors5,
+       [](const TableFolder& folder, TableId id) {
+         std::filesystem::resize_file(folder.PathOf(id), std::uintmax_t{1} << 30U);
+       },
+       "has 1073741824 bytes, far more than any table holds"},
+      {"one record more than the largest allowed", TableId::kResistors1,
+       [](const TableFolder& folder, TableId id) {
+         std::filesystem::resize_file(folder.PathOf(id), kMaxTableBytes + 8);
+       },
+       "has 1048584 bytes, far more than any table holds"},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
