@@ -39,7 +39,7 @@ test-long: build-sanitize
 bench: build
 	@bash bench/run.sh
 
-deb: setup
+deb: web
 	@bash scripts/build-deb.sh
 
 clean:

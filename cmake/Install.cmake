@@ -2,14 +2,21 @@
 #
 # `cmake --install` puts the three programs in bin/, the standard-value tables
 # in share/vord/ZARNO/ (where an installed bin/vord looks for them, ../share/
-# vord/ZARNO from its own folder), the man page, the desktop entry and the
-# icon. `cpack -G DEB` (or `make deb`) builds vord_<version>_<arch>.deb, whose
+# vord/ZARNO from its own folder), the web page in share/vord/web/ when it
+# was built, the man page, the desktop entry and the icon. `cpack -G DEB` (or `make deb`) builds vord_<version>_<arch>.deb, whose
 # dependencies dpkg-shlibdeps reads off the installed programs.
 
 set(VORD_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 
 install(TARGETS vord vord-window vord-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VORD_TABLE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vord/ZARNO)
+
+# The web page that `make web` writes (build-web/web/), in share/vord/web/:
+# a folder of static files to serve. `make deb` builds it first; a tree
+# installed without it simply has no web page.
+set(VORD_WEB_PAGE_DIR "${CMAKE_SOURCE_DIR}/build-web/web" CACHE PATH
+  "The web page's folder (make web) that installing puts in share/vord/web")
+install(DIRECTORY "${VORD_WEB_PAGE_DIR}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/vord/web OPTIONAL)
 
 # The man page, compressed as Debian keeps them, with vord-window(1) and
 # vord-batch(1) as links to it.

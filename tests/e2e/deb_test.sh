@@ -2,9 +2,9 @@
 # The Debian package: cpack builds it from the build tree into a scratch
 # folder; its control data names the package and the runtime libraries it
 # links; unpacked into a scratch root with dpkg -x it holds the programs, the
-# tables, the man page, the desktop entry and the icon, and its own
-# vord-batch, finding its tables under the scratch root, designs the worked
-# example.
+# tables, the web page (when built), the man page, the desktop entry and the
+# icon, and its own vord-batch, finding its tables under the scratch root,
+# designs the worked example.
 set -u
 
 build=${1:?usage: deb_test.sh BUILD_DIR}
@@ -63,6 +63,16 @@ for table in CAPTRARY.DAT 1RESARY.DAT 5RESARY.DAT 10RESARY.DAT; do
   cmp -s "$root/usr/share/vord/ZARNO/$table" "$build/ZARNO/$table" ||
     fail "the packaged $table differs from the built one"
 done
+# The web page, when it was built (make web, as make test and make deb do).
+web=$(sed -n 's/^VORD_WEB_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt")
+if [[ -n "$web" && -f "$web/index.html" ]]; then
+  for file in index.html vord_page.js vord.js vord.wasm vord.data; do
+    cmp -s "$root/usr/share/vord/web/$file" "$web/$file" ||
+      fail "the package's share/vord/web/$file differs from $web/$file"
+  done
+else
+  echo "deb_test: no web page built at ${web:-?}; its files are not checked"
+fi
 man="$root/usr/share/man/man1"
 gzip -t "$man/vord.1.gz" 2>/dev/null || fail "the man page is not a gzip file"
 zcat "$man/vord.1.gz" | grep -q '^\.SH BATCH FORMAT' || fail "the man page lacks the batch format"

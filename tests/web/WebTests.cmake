@@ -50,3 +50,12 @@ foreach(suite IN LISTS vord_web_suites)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(web.unit.${suite} PROPERTIES LABELS "web;unit" TIMEOUT 300)
 endforeach()
+
+# The page end to end in headless Chromium, against the scripted host's
+# pictures from the native build. Debian's python3 (where python3-selenium
+# lives), whatever python3 comes first on the PATH.
+find_program(VORD_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME web.e2e.page
+  COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
+    ${VORD_WEB_PAGE_DIR} ${VORD_NATIVE_BUILD_DIR})
+set_tests_properties(web.e2e.page PROPERTIES LABELS "web;e2e" TIMEOUT 300)

@@ -10,6 +10,7 @@
 
 #include "platform/beep_tone.h"
 #include "platform/dom_keys.h"
+#include "platform/frame_pacer.h"
 #include "platform/screen_frame.h"
 
 // The page's side (vord_page.js). Each call passes plain numbers and pointers
@@ -45,7 +46,6 @@ EM_ASYNC_JS(void, vord_page_wait, (int timeout_ms), {
 namespace vord::platform::web {
 namespace {
 
-constexpr double kFrameIntervalMs = 30;
 // How long a key wait sleeps at most when no cursor blinks.
 constexpr int kIdleWaitMs = 500;
 constexpr int kAudioSampleRateHz = 48000;
@@ -70,7 +70,7 @@ struct WebHost::State {
   bool presented = false;
   std::uint64_t presented_generation = 0;
   bool presented_cursor = false;
-  double last_present_ms = 0;
+  FramePacer pacer;
 
   // The cursor's blink phase, shared by every frame so that it blinks evenly.
   static bool CursorLit() {
@@ -118,7 +118,6 @@ struct WebHost::State {
     presented = true;
     presented_generation = screen.generation();
     presented_cursor = cursor_shown;
-    last_present_ms = emscripten_get_now();
   }
 
   std::optional<Key> TakeKey() {
@@ -144,22 +143,32 @@ void WebHost::TakeDomKey(std::string_view dom_key) {
 }
 
 void WebHost::ScreenWillChange(const Screen& screen) {
-  if (emscripten_get_now() - state_->last_present_ms < kFrameIntervalMs) return;
+  // A frame costs a few milliseconds, however much changed.
+  if (!state_->pacer.FrameDueBeforeChange(FramePacer::Clock::now(), FramePacer::Cost::kCheap)) {
+    return;
+  }
   state_->Present(screen);
   // The page paints the frame only once control returns to the browser.
   vord_page_wait(0);
+  state_->pacer.FrameEnded(FramePacer::Clock::now());
 }
 
 std::optional<Key> WebHost::WaitKey(const Screen& screen) {
   for (;;) {
     state_->Present(screen);
-    if (std::optional<Key> key = state_->TakeKey()) return key;
+    if (std::optional<Key> key = state_->TakeKey()) {
+      // What the wait showed stood until now: the work the key starts gets a
+      // whole interval before its first frame.
+      state_->pacer.FrameEnded(FramePacer::Clock::now());
+      return key;
+    }
     vord_page_wait(State::WaitTimeoutMs(screen));
   }
 }
 
 std::optional<Key> WebHost::PollKey(const Screen& screen) {
   state_->Present(screen);
+  state_->pacer.FrameEnded(FramePacer::Clock::now());
   return state_->TakeKey();
 }
 

@@ -152,8 +152,13 @@
       source.start();
     },
 
+    // The program cleared its screen as it ended; the page shows that, and
+    // says so below it.
     ended(exitStatus) {
       ended = true;
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      screenText.textContent = '';
       document.body.dataset.ended = String(exitStatus);
       showStatus('VORD has ended.', true);
     },

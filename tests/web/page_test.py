@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The web page end to end in headless Chromium.
+
+page_test.py WEB_PAGE_DIR NATIVE_BUILD_DIR
+
+Serves build-web/web/ from 127.0.0.1, opens it, and types the worked example
+(N, 12, 60 Hz by default, 0.1, 1000 ohm by default, 5 %) key by key on the
+canvas. The canvas, read back with toDataURL, equals the scripted host's
+picture (vord_render_png of the native build) pixel for pixel on the title
+screen, the filled-in form and the result screen; the cursor blinks in its
+cell; a larger window shows the frame at a whole multiple of its size. N
+ends the program and the page says so; "Start again" starts it afresh, where
+a long centring shows "CALCULATING Q POINT" and ends in the notice of a
+design that cannot be built, with the bell.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+# The text screen's cursor cell: rows 13 and 14 of a 16-pixel cell.
+CURSOR_ROWS = (13, 14)
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message, file=sys.stderr)
+    return condition
+
+
+def reference(native_build, work, name, keys):
+    """The scripted host's frame after `keys` ("\\n" for Enter)."""
+    path = os.path.join(work, name + ".png")
+    subprocess.run([os.path.join(native_build, "tests", "vord_render_png"), path, keys],
+                   check=True)
+    with open(path, "rb") as png:
+        return browser.as_frame(browser.decode_png(png.read()))
+
+
+
+
+def in_cursor_cell(points, top_px):
+    """Whether every point lies on the cursor's pixel rows of one text cell."""
+    cells = {(x // 8, (y - top_px) // 16) for x, y in points}
+    rows_ok = all((y - top_px) % 16 in CURSOR_ROWS for _, y in points)
+    return len(cells) == 1 and rows_ok
+
+
+def wait_for_picture(page, expected, name, top_px, timeout_s=10.0):
+    """Reads the canvas until it equals `expected`; any other picture on the
+    way may differ from it only by the lit cursor. True once seen equal; also
+    reports whether a lit cursor was seen."""
+    deadline = time.monotonic() + timeout_s
+    lit_seen = False
+    last_difference = None
+    while time.monotonic() < deadline:
+        shot = page.canvas_picture()
+        if (shot.width, shot.height) != (expected.width, expected.height):
+            last_difference = f"size {shot.width} x {shot.height}"
+        else:
+            points = browser.differing_pixels(shot, expected)
+            if not points:
+                return True, lit_seen
+            if in_cursor_cell(points, top_px):
+                lit_seen = True
+            else:
+                last_difference = f"{len(points)} pixels, the first at {points[0]}"
+        time.sleep(0.03)
+    check(False, f"{name}: the canvas never equalled the scripted host's picture "
+          f"(last: {last_difference})")
+    return False, lit_seen
+
+
+def type_keys(canvas, keys):
+    """Each character as its own key press; "\\n" is Enter."""
+    for key in keys:
+        canvas.send_keys(Keys.ENTER if key == "\n" else key)
+
+
+def main():
+    web_dir, native_build = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="vord-web-test-")
+    title = reference(native_build, work, "title", "")
+    form = reference(native_build, work, "form", "\\nN\\n12\\n\\n0.1\\n\\n")
+    result = reference(native_build, work, "result", "\\nN\\n12\\n\\n0.1\\n\\n5\\n")
+    long_centring = reference(native_build, work, "long", "\\nP\\n-3\\n\\n0.1\\n1\\n")
+    notice = reference(native_build, work, "notice", "\\nP\\n-3\\n\\n0.1\\n1\\n1\\n")
+
+    server = browser.StaticServer(web_dir)
+    page = None
+    try:
+        page = browser.Browser()
+        driver = page.driver
+        driver.get(server.url + "index.html")
+        page.wait_for("vordPage.stats.frames > 0", what="the first frame")
+        canvas = driver.find_element(By.ID, "screen")
+        check(len(driver.find_elements(By.TAG_NAME, "canvas")) == 1, "the page has one canvas")
+        check(driver.execute_script("return document.activeElement.id;") == "screen",
+              "the canvas has the keyboard focus when the page opens")
+        check((canvas.get_attribute("width"), canvas.get_attribute("height")) == ("640", "480"),
+              "the canvas holds the 640 x 480 frame")
+
+        top = browser.TEXT_SCREEN_TOP
+        equal, lit = wait_for_picture(page, title, "title screen", top)
+        if equal and not lit:
+            # The cursor under "continue." must also be seen lit.
+            _, lit = wait_for_picture(page, title, "title screen", top, timeout_s=0.5)
+            deadline = time.monotonic() + 2
+            while not lit and time.monotonic() < deadline:
+                points = browser.differing_pixels(page.canvas_picture(), title)
+                lit = bool(points) and in_cursor_cell(points, top)
+                time.sleep(0.02)
+        check(lit, "the cursor on the title screen blinks")
+
+        type_keys(canvas, "\nN\n12\n\n0.1\n\n")
+        wait_for_picture(page, form, "form", top)
+        type_keys(canvas, "5\n")
+        wait_for_picture(page, result, "result screen", 0)
+
+        # A larger window shows the frame at twice its size, every screen
+        # pixel a 2 x 2 square; the canvas still holds the 640 x 480 frame.
+        driver.set_window_size(1600, 1300)
+        page.wait_for("document.getElementById('screen').dataset.scale === '2'",
+                      what="the scale of 2 in a larger window")
+        size = driver.execute_script(
+            "const c = document.getElementById('screen');"
+            "return [c.clientWidth * devicePixelRatio, c.clientHeight * devicePixelRatio];")
+        check(size == [1280, 960], f"the frame shows at 1280 x 960 device pixels: {size}")
+        wait_for_picture(page, result, "result screen at twice the size", 0)
+        # What the browser paints: each frame pixel as a sharp 2 x 2 square.
+        left, top_css = driver.execute_script(
+            "const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
+            "return [r.left + c.clientLeft, r.top + c.clientTop];")
+        shown = browser.decode_png(driver.get_screenshot_as_png())
+        ratio = driver.execute_script("return devicePixelRatio;")
+        x0, y0 = round(left * ratio), round(top_css * ratio)
+        blurred = [(x, y) for y in range(0, 480, 7) for x in range(0, 640, 5)
+                   if any(shown.pixel(x0 + 2 * x + dx, y0 + 2 * y + dy) != result.pixel(x, y)
+                          for dx in (0, 1) for dy in (0, 1))]
+        check(not blurred, f"the painted page shows the frame's pixels as 2 x 2 squares "
+              f"({len(blurred)} sampled pixels differ, the first at {blurred[:1]})")
+
+        type_keys(canvas, "N")
+        page.wait_for("document.body.dataset.ended === '0'", what="the end of the program")
+        status = driver.find_element(By.ID, "status")
+        check("VORD has ended." in status.text, f"the page says the program ended: {status.text!r}")
+        again = driver.find_element(By.ID, "again")
+        check(again.is_displayed() and again.text == "Start again", "the page offers to start again")
+        check(browser.differing_pixels(page.canvas_picture(),
+                                       browser.Picture(640, 480, bytes(640 * 480 * 3))) == [],
+              "the ended program left its cleared screen")
+
+        # Start again: the title screen once more. PNP, -3 V into 1 ohm at 1 %
+        # centres for a long while (the page shows CALCULATING Q POINT
+        # meanwhile) and then cannot be built: the notice, with the bell.
+        # Enter starts over, and Q on the form ends the program.
+        again.click()
+        page.wait_for("window.vordPage && vordPage.stats.frames > 0", what="the page again")
+        wait_for_picture(page, title, "title screen after starting again", top)
+        canvas = driver.find_element(By.ID, "screen")
+        type_keys(canvas, "\nP\n-3\n\n0.1\n1\n")
+        wait_for_picture(page, long_centring, "the last question of a long centring", top)
+        # Every text the screen shows from here on, as the page's text copy
+        # of it changes whenever the page has its turn.
+        driver.execute_script("""
+            window.seenTexts = [];
+            new MutationObserver(() => seenTexts.push(
+                document.getElementById('screen-text').textContent))
+              .observe(document.getElementById('screen-text'),
+                       {childList: true, characterData: true, subtree: true});""")
+        type_keys(canvas, "1\n")
+        wait_for_picture(page, notice, "the notice of a design that cannot be built", top)
+        check(driver.execute_script(
+            "return seenTexts.some(t => t.includes('CALCULATING Q POINT'));"),
+            "CALCULATING Q POINT was shown during the centring")
+        check(driver.execute_script("return vordPage.stats.bells;") == 1,
+              "the notice rang the bell once")
+        type_keys(canvas, "\nQ\n")
+        page.wait_for("document.body.dataset.ended === '0'", what="the end after Q")
+    finally:
+        if page is not None:
+            page.quit()
+        server.stop()
+
+    if FAILURES:
+        print(f"{len(FAILURES)} check(s) failed", file=sys.stderr)
+        return 1
+    print("web page: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
