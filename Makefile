@@ -1,12 +1,25 @@
 # The two commands of the README: `make run` and `make test`. Each installs
-# the Debian packages it needs (scripts/setup.sh), configures and builds.
-.PHONY: run test build build-sanitize build-release web setup bench deb test-long clean
+# the Debian packages it needs (scripts/setup.sh), configures and builds:
+# `make run` only the programs and their tables, `make test` everything.
+.PHONY: run test build build-programs build-sanitize build-release web setup setup-run bench deb \
+	test-long clean
+
+setup-run:
+	@bash scripts/setup.sh run
 
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh test
+
+# The programs and the tables. A fresh tree is configured without the tests
+# and benchmarks (whose libraries only `make test` installs); a tree that
+# has them keeps them.
+build-programs: setup-run
+	@if [ -f build/CMakeCache.txt ]; then cmake --preset default >/dev/null; \
+	else cmake --preset default -DVORD_TESTS=OFF -DVORD_BENCH=OFF >/dev/null; fi
+	@cmake --build --preset default --target vord vord-window vord-batch
 
 build: setup
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DVORD_TESTS=ON -DVORD_BENCH=ON >/dev/null
 	@cmake --build --preset default
 
 build-sanitize: setup
@@ -24,7 +37,7 @@ web: build
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
 
-run: build
+run: build-programs
 	@./build/vord
 
 test: build build-sanitize build-release web

@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing VORD need,
-# but only those that are missing. Safe to run again and again.
+# Installs the Debian 12 packages VORD needs, but only those that are missing.
+# Safe to run again and again.
+#
+#   setup.sh run    what building and running the programs needs (make run)
+#   setup.sh test   that and what the tests, benchmarks and the package need
+#                   (make test; also the default)
 set -euo pipefail
 
-packages=(
+mode=${1:-test}
+
+# Building and running: compilers, the libraries the programs link, the font
+# the build converts.
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libchafa-dev libsdl2-dev libpng-dev libfreetype-dev
   nlohmann-json3-dev xfonts-terminus-dos xfonts-terminus
-  tmux xvfb xdotool imagemagick x11-apps x11-utils
-  dpkg-dev file python3 procps strace
   libngspice0-dev
 )
+
+# Testing: the sanitizer compiler, the test and benchmark libraries, the
+# terminal and display the end-to-end tests drive (tmux, Xvfb with a window
+# manager for fullscreen), picture tools, the package tools, and the web
+# page's compiler and browser.
+test_packages=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  tmux xvfb xdotool imagemagick x11-apps x11-utils openbox
+  dpkg-dev file python3 procps strace
+  emscripten chromium chromium-driver python3-selenium
+)
+
+case "$mode" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: setup.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
