@@ -47,8 +47,9 @@ std::string MessageText(std::string_view message) {
   return std::string(message);
 }
 
-// The six parameters and the transistor; the first rejection's message.
-std::string Enter(const Answers& answers, design::DesignRecord& record) {
+}  // namespace
+
+std::string EnterAnswers(const Answers& answers, design::DesignRecord& record) {
   const entry::PolarityChoice polarity = entry::ChoosePolarity(answers[0]);
   record.polarity = std::string(polarity.polarity);
   for (const CheckedAnswer& checked : kCheckedAnswers) {
@@ -67,12 +68,10 @@ std::string Enter(const Answers& answers, design::DesignRecord& record) {
   return {};
 }
 
-}  // namespace
-
 BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf) {
   BatchDesign result;
   design::DesignRecord& record = result.record;
-  result.error = Enter(answers, record);
+  result.error = EnterAnswers(answers, record);
   if (!result.error.empty()) {
     return result;
   }

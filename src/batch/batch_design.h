@@ -18,6 +18,10 @@ struct BatchDesign {
   std::string error;
 };
 
+// The six parameters (and the transistor) from the answers, checked by the
+// form's rules: the first rejected answer's message, or empty.
+std::string EnterAnswers(const Answers& answers, design::DesignRecord& record);
+
 // S and Q mean nothing here: they are taken as any other text.
 BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf);
 

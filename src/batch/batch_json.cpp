@@ -36,6 +36,7 @@ Json Start(const LineOrigin& origin) {
 std::string DesignJson(const LineOrigin& origin, const BatchDesign& design) {
   const design::DesignRecord& r = design.record;
   Json json = Start(origin);
+  json["method"] = "classic";
   json["polarity"] = r.polarity;
   json["Q1"] = r.Q1;
   json["designCase"] = static_cast<std::int64_t>(r.designCase);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 namespace vord::batch {
@@ -27,6 +28,29 @@ const std::array kOptions = {
     OptionSpec{"--csv", "", "write CSV with a header line instead of JSON Lines",
                [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
                  o.format = OutputFormat::kCsv;
+                 return std::nullopt;
+               }},
+    OptionSpec{"--method", "NAME",
+               "classic (the program's, the default) or sound (proven by simulation)",
+               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
+                 if (value != "classic" && value != "sound") {
+                   return "unknown method '" + std::string(value) + "' (classic or sound)";
+                 }
+                 o.sound_method = value == "sound";
+                 return std::nullopt;
+               }},
+    OptionSpec{"--thd-limit", "PERCENT",
+               "the sound method's THD limit, percent (default 1)",
+               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
+                 const std::string text(value);
+                 char* end = nullptr;
+                 const double percent = std::strtod(text.c_str(), &end);
+                 if (text.empty() || end != text.c_str() + text.size() || !(percent > 0) ||
+                     percent > 100) {
+                   return "--thd-limit wants a percentage above 0, at most 100, not '" + text +
+                          "'";
+                 }
+                 o.thd_limit_percent = percent;
                  return std::nullopt;
                }},
 };

@@ -17,6 +17,10 @@ struct BatchOptions {
   OutputFormat format = OutputFormat::kJsonLines;
   // Input files in order; "-" is standard input. Empty: standard input.
   std::vector<std::string> inputs;
+  // The design method: the program's own, or the sound method with the THD
+  // limit it designs for.
+  bool sound_method = false;
+  double thd_limit_percent = 1.0;
 };
 
 // A command line that cannot be taken, and why ("unknown option '--x'").

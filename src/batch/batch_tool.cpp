@@ -9,6 +9,7 @@
 #include "batch/batch_design.h"
 #include "batch/batch_json.h"
 #include "batch/batch_options.h"
+#include "batch/batch_sound.h"
 #include "platform/line_reader.h"
 #include "values/table_check.h"
 
@@ -163,6 +164,17 @@ class Run {
     if (line.kind == LineKind::kSkipped) return;
     const bool first = std::exchange(before_first_line, false);
     if (first && line.kind == LineKind::kAnswers && IsHeaderLine(line.answers)) return;
+    if (options_.sound_method && line.kind == LineKind::kAnswers) {
+      const SoundAnswer sound = SoundFromAnswers(line.answers, shelf_, options_.thd_limit_percent);
+      if (!sound.error.empty()) {
+        WriteError(origin, sound.error, WithoutReturn(text));
+      } else if (options_.format == OutputFormat::kCsv) {
+        output_.Line(DesignCsv(origin, BatchDesign{.record = sound.outcome.record, .centring_steps = 0, .error = {}}));
+      } else {
+        output_.Line(SoundDesignJson(origin, sound.outcome));
+      }
+      return;
+    }
     const LineAnswer answer = Answer(line, shelf_);
     if (answer.kind == LineAnswer::Kind::kError) {
       WriteError(origin, answer.error, WithoutReturn(text));

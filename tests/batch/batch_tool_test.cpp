@@ -151,6 +151,34 @@ TEST(BatchToolTest, AnUnknownOptionOrAValueWhereNoneBelongsIsAUsageError) {
   }
 }
 
+TEST(BatchToolTest, MethodAndThdLimitOptions) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    int status;
+    const char* method;  // of the design, when done
+  } kCases[] = {
+      {{}, kExitDone, "classic"},
+      {{"--method", "classic"}, kExitDone, "classic"},
+      {{"--method=sound"}, kExitDone, "sound"},
+      {{"--method", "sound", "--thd-limit", "3"}, kExitDone, "sound"},
+      {{"--method", "fast"}, kExitUsage, nullptr},
+      {{"--method"}, kExitUsage, nullptr},
+      {{"--thd-limit", "0"}, kExitUsage, nullptr},
+      {{"--thd-limit=1x"}, kExitUsage, nullptr},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = RunTool(c.arguments, std::string(kWorkedExample) + "\n");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.method == nullptr) {
+      EXPECT_EQ(run.out, "");
+      continue;
+    }
+    const auto lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0]["method"], c.method);
+  }
+}
+
 TEST(BatchToolTest, DamagedTablesEndTheToolBeforeAnyDesign) {
   const ScratchFolder folder;
   for (const char* name : {"CAPTRARY.DAT", "1RESARY.DAT", "5RESARY.DAT", "10RESARY.DAT"}) {

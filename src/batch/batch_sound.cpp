@@ -1,0 +1,68 @@
+#include "batch/batch_sound.h"
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "batch/batch_design.h"
+#include "simulate/ngspice_simulator.h"
+
+namespace vord::batch {
+
+namespace {
+
+// The same key order and single-precision numbers as the classic object.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
+                                  std::int64_t, std::uint64_t, float>;
+
+Json VerdictJson(const simulate::Verdict& verdict) {
+  Json json;
+  json["ok"] = verdict.ok;
+  json["reasons"] = verdict.reasons;
+  return json;
+}
+
+}  // namespace
+
+SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
+                             double thd_limit_percent) {
+  SoundAnswer answer;
+  design::DesignRecord entered;
+  answer.error = EnterAnswers(answers, entered);
+  if (!answer.error.empty()) return answer;
+  simulate::Simulator* simulator = simulate::ProcessSimulator(nullptr);
+  answer.outcome = sound::DesignSound(sound::RequestFromRecord(entered, thd_limit_percent), shelf,
+                                      simulator);
+  if (answer.outcome.record.Q1.empty()) {
+    answer.error = "the sound method found no part: " + answer.outcome.reason_text;
+  }
+  return answer;
+}
+
+std::string SoundDesignJson(const LineOrigin& origin, const sound::SoundOutcome& outcome) {
+  Json json = Json::parse(DesignJson(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .error = {}}));
+  json["method"] = "sound";
+  Json series = Json::object();
+  for (const auto& [label, name] : outcome.series) {
+    series[label] = name;
+  }
+  json["series"] = std::move(series);
+  Json report;
+  report["met"] = outcome.met;
+  report["reason"] = std::string(sound::ReasonKey(outcome.reason));
+  report["reasonText"] = outcome.reason_text;
+  report["simulated"] = outcome.simulated;
+  report["simulations"] = outcome.simulations;
+  if (outcome.simulated) {
+    const simulate::Measurement& m = outcome.measurement;
+    report["gain"] = static_cast<float>(m.response.midband_gain);
+    report["fLow3dB"] = static_cast<float>(m.response.fLow3dB_Hz);
+    report["THDpercent"] = static_cast<float>(m.waveform.thd_percent);
+    report["VCEmin"] = static_cast<float>(m.corner_summary.vce_min_V);
+    report["meetsRequest"] = VerdictJson(outcome.meets_request);
+    report["agreesWithPanel"] = VerdictJson(outcome.agrees_with_panel);
+  }
+  json["sound"] = std::move(report);
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace vord::batch
