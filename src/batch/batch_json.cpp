@@ -36,7 +36,6 @@ Json Start(const LineOrigin& origin) {
 std::string DesignJson(const LineOrigin& origin, const BatchDesign& design) {
   const design::DesignRecord& r = design.record;
   Json json = Start(origin);
-  json["method"] = "classic";
   json["polarity"] = r.polarity;
   json["Q1"] = r.Q1;
   json["designCase"] = static_cast<std::int64_t>(r.designCase);
@@ -54,6 +53,7 @@ std::string DesignJson(const LineOrigin& origin, const BatchDesign& design) {
     panel[label] = text;
   }
   json["panel"] = std::move(panel);
+  json["method"] = "classic";
   return Dump(json);
 }
 

@@ -20,8 +20,8 @@ struct LineOrigin {
 // "centringSteps", every numeric field of the record (each the shortest
 // number that reads back as the same single-precision value), "panelRE" (the
 // emitter resistor the panel's RE line shows) and "panel", the value text of
-// each panel label in UTF-8; "file" after "line" when the line came from a
-// named file.
+// each panel label in UTF-8, then "method": "classic"; "file" after "line"
+// when the line came from a named file.
 std::string DesignJson(const LineOrigin& origin, const BatchDesign& design);
 
 // {"line": n, "error": "...", "input": "..."}: `input` is the line as read,

@@ -16,7 +16,7 @@ namespace vord::sound {
 namespace {
 
 constexpr double kUnloaded = 1e12;  // ohm, the load of the unloaded check
-constexpr int kInputHalvings = 10;  // steps of the search for the largest input that fits
+constexpr int kInputHalvings = 12;  // halvings of the search for the largest input that fits
 
 struct Stock {
   values::TableId resistor_table;
@@ -126,6 +126,15 @@ struct Shortfall {
   double designed_input = 0;  // V RMS the nearest design takes
 };
 
+}  // namespace
+
+double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& rules) {
+  const RequestNeeds needs = NeedsOf(request, rules);
+  return kThermalVoltage * (1 + needs.T) / request.RL;
+}
+
+namespace {
+
 Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundRequest& request,
                            const DesignRules& rules, const Stock& stock,
                            const std::vector<AnalyticDesign>& found) {
@@ -157,10 +166,11 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
   if (unloaded_amplifies) {
     shortfall.reason = SoundReason::kLoadTooLow;
     shortfall.text = "the load is too low for that input: a gain of 1 into " +
-                     Figure(request.RL, "ohm") + " needs a signal current of " +
-                     Figure(peak / request.RL, "A") +
-                     " peak, and no part carries enough collector current within half its "
-                     "ratings for it with the distortion and VCE limits kept";
+                     Figure(request.RL, "ohm") + " needs a collector current of at least " +
+                     Figure(LeastCurrentForUnityGain(request, rules), "A") +
+                     " (VT (1 + T) / RL, with the degeneration T the THD limit needs), and no "
+                     "part carries that with VCE at least 1 V at every corner within half its "
+                     "rated current and dissipation";
   } else {
     shortfall.reason = SoundReason::kSupplyTooLow;
     shortfall.text = "the supply cannot give that swing: an output peak of " +
@@ -169,31 +179,54 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
                      " with VCE at least 1 V at every tolerance corner and the current swing "
                      "within 80 % of IC";
   }
-  if (!found.empty()) {
-    shortfall.nearest = found.front();
+  const std::vector<AnalyticDesign>& within = !found.empty() ? found : slow;
+  if (!within.empty()) {
+    shortfall.nearest = within.front();
     shortfall.designed_input = request.Vin;
     shortfall.text += "; the nearest design has a gain of only " +
-                      Figure(found.front().figures.gain, "");
+                      Figure(within.front().figures.gain, "");
     return shortfall;
   }
-  // The largest input some design takes with a gain of 1 or more.
-  double lo = 0;
-  double hi = request.Vin;
-  for (int i = 0; i < kInputHalvings; ++i) {
+  // No design takes the whole input: the largest input some design takes,
+  // with a gain of 1 or more when any does. Halve until one is found, then
+  // bisect between the two last inputs.
+  auto designs_at = [&](double Vin, bool amplifier) {
     SoundRequest smaller = request;
-    smaller.Vin = lo > 0 ? std::sqrt(lo * hi) : hi / 8;
+    smaller.Vin = Vin;
     std::vector<AnalyticDesign> designs = DesignsFor(parts, smaller, any_speed, stock);
-    if (HasAmplifier(designs)) {
-      lo = smaller.Vin;
-      shortfall.nearest = designs.front();
-      shortfall.designed_input = smaller.Vin;
-    } else {
-      hi = smaller.Vin;
+    if (amplifier && !HasAmplifier(designs)) designs.clear();
+    return designs;
+  };
+  for (const bool amplifier : {true, false}) {
+    double hi = request.Vin;
+    double lo = 0;
+    for (int i = 0; i < kInputHalvings && lo == 0; ++i) {
+      hi /= 2;
+      std::vector<AnalyticDesign> designs = designs_at(hi, amplifier);
+      if (!designs.empty()) {
+        lo = hi;
+        hi *= 2;
+        shortfall.nearest = designs.front();
+        shortfall.designed_input = lo;
+      }
     }
+    for (int i = 0; i < 4 && lo > 0; ++i) {
+      const double mid = std::sqrt(lo * hi);
+      std::vector<AnalyticDesign> designs = designs_at(mid, amplifier);
+      if (!designs.empty()) {
+        lo = mid;
+        shortfall.nearest = designs.front();
+        shortfall.designed_input = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    if (shortfall.nearest) break;
   }
   if (shortfall.nearest) {
     shortfall.text += "; the nearest design takes at most " +
-                      Figure(shortfall.designed_input, "V") + " RMS";
+                      Figure(shortfall.designed_input, "V") + " RMS, with a gain of " +
+                      Figure(shortfall.nearest->figures.gain, "");
   }
   return shortfall;
 }
@@ -232,7 +265,10 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
   bool resistors = false;
   const double thd = m.waveform.thd_percent;
   if (thd > request.thd_limit_percent) {
+    // More degeneration for the junction, and at high frequencies a lower
+    // collector load for the non-linear collector capacitance.
     rules.thd_aim = std::max(0.05, rules.thd_aim * 0.85 * request.thd_limit_percent / thd);
+    rules.hf_headroom *= 1.5;
     resistors = true;
   }
   const double vce = std::min(m.corner_summary.vce_min_V, m.waveform.vce_min_V);

@@ -50,13 +50,18 @@ struct SoundOutcome {
 };
 
 // The simulation rounds allowed before a request ends unconfirmed.
-inline constexpr int kMostSimulations = 4;
+inline constexpr int kMostSimulations = 6;
 
 // Designs for `request` with the tables of `shelf`, and proves the design
 // with `simulator`; without a simulator (nullptr) the design stands on its
 // predictions alone and `simulated` is false.
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator);
+
+// The least collector current with which any design of the stage reaches a
+// gain of 1 into the request's load: the transconductance IC / (VT (1 + T))
+// must reach 1 / RL, T being the degeneration the THD limit needs.
+double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& rules = {});
 
 // The request a validated design record holds (polarity, Vcc, fLow, Vin,
 // RL, tol), with the THD limit given.
