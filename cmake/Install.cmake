@@ -1,6 +1,6 @@
 # Installation and the Debian package.
 #
-# `cmake --install` puts the three programs in bin/, the standard-value tables
+# `cmake --install` puts the four programs in bin/, the standard-value tables
 # in share/vord/ZARNO/ (where an installed bin/vord looks for them, ../share/
 # vord/ZARNO from its own folder), the web page in share/vord/web/ when it
 # was built, the man page, the desktop entry and the icon. `cpack -G DEB` (or `make deb`) builds vord_<version>_<arch>.deb, whose
@@ -8,7 +8,7 @@
 
 set(VORD_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 
-install(TARGETS vord vord-window vord-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vord vord-window vord-batch vord-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VORD_TABLE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vord/ZARNO)
 
 # The web page that `make web` writes (build-web/web/), in share/vord/web/:
@@ -19,7 +19,7 @@ set(VORD_WEB_PAGE_DIR "${CMAKE_SOURCE_DIR}/build-web/web" CACHE PATH
 install(DIRECTORY "${VORD_WEB_PAGE_DIR}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/vord/web OPTIONAL)
 
 # The man page, compressed as Debian keeps them, with vord-window(1) and
-# vord-batch(1) as links to it.
+# vord-batch(1) and vord-report(1) as links to it.
 set(VORD_MAN_DIR "${CMAKE_BINARY_DIR}/packaging/man1")
 find_program(VORD_GZIP gzip)
 if(VORD_GZIP)
@@ -39,7 +39,7 @@ else()
 endif()
 add_custom_target(vord_man_page ALL DEPENDS "${VORD_MAN_DIR}/${VORD_MAN_PAGE}")
 file(MAKE_DIRECTORY "${VORD_MAN_DIR}")
-foreach(alias vord-window vord-batch)
+foreach(alias vord-window vord-batch vord-report)
   string(REPLACE "vord." "${alias}." alias_page "${VORD_MAN_PAGE}")
   file(CREATE_LINK "${VORD_MAN_PAGE}" "${VORD_MAN_DIR}/${alias_page}" SYMBOLIC)
   list(APPEND VORD_MAN_ALIASES "${VORD_MAN_DIR}/${alias_page}")
@@ -89,7 +89,9 @@ operating point, swamps the emitter when needed, rounds every part to
 stocked standard values and draws the schematic with its values.
 
 It runs in a terminal (vord), in a desktop window (vord-window) and
-without a screen for many designs at once (vord-batch, JSON Lines out).
+without a screen for many designs at once (vord-batch, JSON Lines out);
+vord-report writes a self-contained HTML page of one design or a sweep,
+with the schematic, the simulation and its plots.
 
 The screen font is derived from Terminus Font (SIL Open Font License 1.1).")
 include(CPack)

@@ -16,6 +16,7 @@ run_packages=(
   libncurses-dev libchafa-dev libsdl2-dev libpng-dev libfreetype-dev
   nlohmann-json3-dev xfonts-terminus-dos xfonts-terminus
   libngspice0-dev
+  libplplot-dev chromium chromium-driver python3-selenium
 )
 
 # Testing: the sanitizer compiler, the test and benchmark libraries, the

@@ -37,8 +37,6 @@ packages=" $(sed -E 's/ \([^)]*\)//g; s/,/ /g; s/  +/ /g' <<<"$depends") "
 for library in libc6 libstdc++6 libsdl2-2.0-0 libncursesw6; do
   [[ "$packages" == *" $library "* ]] || fail "Depends lacks $library: $depends"
 done
-# Only the tests write PNG files; no shipped program links libpng.
-[[ "$packages" != *" libpng16-16 "* ]] || fail "Depends names libpng16-16: $depends"
 # Every dependency is a package of this Debian system.
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -50,7 +48,7 @@ done
 # Contents, unpacked into a scratch root.
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
-for file in usr/bin/vord usr/bin/vord-window usr/bin/vord-batch; do
+for file in usr/bin/vord usr/bin/vord-window usr/bin/vord-batch usr/bin/vord-report; do
   [[ -x "$root/$file" ]] || fail "the package lacks the program $file"
 done
 for file in usr/share/vord/ZARNO/CAPTRARY.DAT usr/share/vord/ZARNO/1RESARY.DAT \
@@ -76,17 +74,30 @@ fi
 man="$root/usr/share/man/man1"
 gzip -t "$man/vord.1.gz" 2>/dev/null || fail "the man page is not a gzip file"
 zcat "$man/vord.1.gz" | grep -q '^\.SH BATCH FORMAT' || fail "the man page lacks the batch format"
-for alias in vord-window vord-batch; do
+for alias in vord-window vord-batch vord-report; do
   [[ "$(readlink "$man/$alias.1.gz")" == vord.1.gz ]] || fail "$alias(1) is not a link to vord(1)"
 done
 grep -q '^Exec=vord-window$' "$root/usr/share/applications/vord.desktop" ||
   fail "the desktop entry does not start vord-window"
 # Every library the packaged programs need is found on this system.
-for program in vord vord-window vord-batch; do
+for program in vord vord-window vord-batch vord-report; do
   if ldd "$root/usr/bin/$program" | grep -q 'not found'; then
     fail "$program needs a library that is not installed: $(ldd "$root/usr/bin/$program")"
   fi
 done
+
+# Of the shipped programs only vord-report, which puts the result screen in
+# its page as a PNG picture, links libpng.
+for program in vord vord-window vord-batch; do
+  if objdump -p "$root/usr/bin/$program" | grep -q 'NEEDED.*libpng'; then
+    fail "$program links libpng"
+  fi
+done
+
+# The packaged vord-report writes the worked example's page.
+(cd "$work" && "$root/usr/bin/vord-report" N,12,60,0.1,1000,5 -o "$work/amp.html") ||
+  fail "the packaged vord-report ended with status $?"
+grep -q '2N5089' "$work/amp.html" 2>/dev/null || fail "the packaged vord-report wrote no page"
 
 # The packaged vord-batch, finding its tables at ../share/vord/ZARNO from
 # its own folder, designs the worked example.

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,20 @@ TEST_F(PngFile, TextScreenIsDrawnWithTheFont) {
       ASSERT_EQ(picture.At(16 + x, 16 + y), ink ? kYellowRgb : kBlueRgb) << x << "," << y;
     }
   }
+}
+
+TEST_F(PngFile, EncodedBytesAreTheFileBytes) {
+  Screen screen;
+  screen.SetGraphicsMode();
+  screen.DrawCircle(320, 240, 20, kBrightWhite);
+  ASSERT_TRUE(WritePng(screen, path_));
+  std::ifstream file(path_, std::ios::binary);
+  const std::vector<std::uint8_t> file_bytes((std::istreambuf_iterator<char>(file)),
+                                             std::istreambuf_iterator<char>());
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> bytes = EncodePng(screen, &error);
+  ASSERT_TRUE(bytes) << error;
+  EXPECT_EQ(*bytes, file_bytes);
 }
 
 TEST_F(PngFile, UnwritablePathIsReported) {

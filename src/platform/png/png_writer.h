@@ -1,9 +1,13 @@
-// PNG files of the screen model, for the scripted host's pictures and the
-// tests. The shipped programs do not link this (nor libpng).
+// PNG pictures of the screen model: files for the scripted host's pictures and
+// the tests, bytes for the report page. The interactive programs do not link
+// this (nor libpng).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -13,5 +17,10 @@ namespace vord::platform {
 // false and, when `error` is given, stores the reason there.
 bool WritePng(const Screen& screen, const std::filesystem::path& path,
               std::string* error = nullptr);
+
+// RenderRgb's picture as the bytes of an RGB PNG file. On failure returns
+// nothing and, when `error` is given, stores the reason there.
+std::optional<std::vector<std::uint8_t>> EncodePng(const Screen& screen,
+                                                   std::string* error = nullptr);
 
 }  // namespace vord::platform

@@ -1,0 +1,165 @@
+#include "report/design_plots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "report/figure_text.h"
+
+namespace vord::report {
+namespace {
+
+constexpr double kMilli = 1e3;
+
+double Decibels(double gain) {
+  return gain > 0 ? 20 * std::log10(gain) : std::nan("");
+}
+
+}  // namespace
+
+Plot FrequencyResponsePlot(const ReportDesign& report) {
+  Plot plot{.id = "frequency-response",
+            .title = "Frequency response",
+            .x_label = "frequency (Hz)",
+            .y_label = "gain (dB)",
+            .log_x = true};
+  const simulate::FrequencyResponse& r = report.measurement.response;
+  Series gain{.name = "simulated gain"};
+  gain.x = r.frequency_Hz;
+  for (const double g : r.gain) gain.y.push_back(Decibels(g));
+  plot.series.push_back(std::move(gain));
+
+  plot.marks.push_back({.axis = Mark::Axis::kX,
+                        .at = report.amplifier.fLow,
+                        .label = "fLow asked " + Hertz(report.amplifier.fLow)});
+  if (r.fLow3dB_Hz > 0) {
+    plot.marks.push_back(
+        {.axis = Mark::Axis::kX, .at = r.fLow3dB_Hz, .label = "-3 dB " + Hertz(r.fLow3dB_Hz)});
+  }
+  if (r.fHigh3dB_Hz > 0) {
+    plot.marks.push_back(
+        {.axis = Mark::Axis::kX, .at = r.fHigh3dB_Hz, .label = "-3 dB " + Hertz(r.fHigh3dB_Hz)});
+  }
+  if (r.midband_gain > 0) {
+    plot.marks.push_back({.axis = Mark::Axis::kY,
+                          .at = Decibels(r.midband_gain) - 3,
+                          .label = "mid-band - 3 dB"});
+  }
+  if (report.panel.AV > 0) {
+    plot.marks.push_back({.axis = Mark::Axis::kY,
+                          .at = Decibels(report.panel.AV),
+                          .label = "panel AV " + Number(Decibels(report.panel.AV), 3) + " dB"});
+  }
+  return plot;
+}
+
+Plot WaveformPlot(const ReportDesign& report) {
+  const simulate::Waveform& w = report.measurement.waveform;
+  Plot plot{.id = "waveform",
+            .title = "Output at the largest input, " + Hertz(w.frequency_Hz),
+            .x_label = "time (ms)",
+            .y_label = "output (V)"};
+  Series simulated{.name = "simulated v(out)"};
+  Series ideal{.name = "ideal: panel AV x input, inverted"};
+  const std::size_t n = std::min(w.time_s.size(), w.out_V.size());
+  if (n > 0 && w.frequency_Hz > 0) {
+    const double end_s = w.time_s[n - 1];
+    const double start_s = std::max(w.settle_s, end_s - kWaveformCycles / w.frequency_Hz);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = w.time_s[i];
+      if (t < start_s) continue;
+      const double x_ms = (t - start_s) * kMilli;
+      simulated.x.push_back(x_ms);
+      simulated.y.push_back(w.out_V[i]);
+      ideal.x.push_back(x_ms);
+      // The common-emitter stage inverts, PNP and NPN alike.
+      ideal.y.push_back(-report.panel.AV * w.amplitude_V *
+                        std::sin(2 * std::numbers::pi * w.frequency_Hz * t));
+    }
+  }
+  simulated.width_px = 2;
+  plot.series.push_back(std::move(simulated));
+  plot.series.push_back(std::move(ideal));
+  return plot;
+}
+
+Plot LoadLinePlot(const ReportDesign& report) {
+  Plot plot{.id = "load-lines",
+            .title = "DC and AC load lines",
+            .x_label = "VCE (V)",
+            .y_label = "IC (mA)"};
+  const simulate::Amplifier& a = report.amplifier;
+  const double dc_ohm = a.RC + a.RE + a.RES;
+  const double ac_ohm = (a.RL > 0 ? a.RC * a.RL / (a.RC + a.RL) : a.RC) + a.RES;
+  const double VCEQ = report.panel.VCEQ;
+  const double ICQ = report.panel.ICQ;
+  Series dc{.name = "DC load line"};
+  if (dc_ohm > 0) {
+    dc.x = {0, a.Vcc};
+    dc.y = {a.Vcc / dc_ohm * kMilli, 0};
+  }
+  Series ac{.name = "AC load line (through the designed Q)"};
+  if (ac_ohm > 0) {
+    ac.x = {0, VCEQ + ICQ * ac_ohm};
+    ac.y = {(ICQ + VCEQ / ac_ohm) * kMilli, 0};
+  }
+  Series designed{.name = "designed Q", .x = {VCEQ}, .y = {ICQ * kMilli},
+                  .style = SeriesStyle::kDots};
+  Series simulated{.name = "simulated Q", .style = SeriesStyle::kDots};
+  if (report.simulated()) {
+    simulated.x = {report.measurement.op.VCEQ};
+    simulated.y = {report.measurement.op.ICQ * kMilli};
+  }
+  plot.series.push_back(std::move(dc));
+  plot.series.push_back(std::move(ac));
+  plot.series.push_back(std::move(designed));
+  plot.series.push_back(std::move(simulated));
+  return plot;
+}
+
+Plot CornerPlot(const ReportDesign& report) {
+  Plot plot{.id = "corners",
+            .title = "VCEQ over the tolerance corners",
+            .x_label = "corner",
+            .y_label = "VCE (V)"};
+  Series typical{.name = "VCEQ, typical model", .style = SeriesStyle::kDots};
+  Series minimum{.name = "VCEQ, minimum-gain model", .style = SeriesStyle::kDots};
+  Series swing{.name = "least VCE at the largest input, either model",
+               .style = SeriesStyle::kDots};
+  // Corners are numbered from 1 within each model; both models run the same
+  // corners in the same order.
+  std::vector<double> least;
+  int typical_index = 0;
+  int minimum_index = 0;
+  for (const simulate::Corner& corner : report.measurement.corners) {
+    const bool is_typical = corner.variant == simulate::ModelVariant::kTypical;
+    const int index = is_typical ? ++typical_index : ++minimum_index;
+    Series& series = is_typical ? typical : minimum;
+    series.x.push_back(index);
+    series.y.push_back(corner.VCEQ);
+    if (least.size() < static_cast<std::size_t>(index)) least.resize(index, corner.vce_min_V);
+    least[index - 1] = std::min(least[index - 1], corner.vce_min_V);
+  }
+  for (std::size_t i = 0; i < least.size(); ++i) {
+    swing.x.push_back(static_cast<double>(i + 1));
+    swing.y.push_back(least[i]);
+  }
+  plot.series.push_back(std::move(typical));
+  plot.series.push_back(std::move(minimum));
+  plot.series.push_back(std::move(swing));
+  plot.marks.push_back({.axis = Mark::Axis::kY,
+                        .at = report.panel.VCEQ,
+                        .label = "panel VCEQ " + Number(report.panel.VCEQ, 3) + " V"});
+  plot.marks.push_back({.axis = Mark::Axis::kY,
+                        .at = report.limits.vce_min_V,
+                        .label = "least VCE asked " + Number(report.limits.vce_min_V, 3) + " V"});
+  return plot;
+}
+
+std::vector<Plot> DesignPlots(const ReportDesign& report) {
+  return {FrequencyResponsePlot(report), WaveformPlot(report), LoadLinePlot(report),
+          CornerPlot(report)};
+}
+
+}  // namespace vord::report

@@ -1,0 +1,15 @@
+// A page written whole or not at all.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vord::report {
+
+// Writes `text` to a temporary file beside `path` and renames it to `path`,
+// so that `path` holds either its old content or all of `text`. On failure
+// removes the temporary file, returns false and stores the reason in `error`.
+bool WriteFileWhole(const std::filesystem::path& path, std::string_view text, std::string* error);
+
+}  // namespace vord::report

@@ -1,0 +1,298 @@
+// PlotSvg over PLplot's svg device: the only file that talks to PLplot. Each
+// plot is its own PLplot stream, written into memory and ended before the
+// function returns, so no PLplot state outlives a call.
+#include <plplot/plplot.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "report/plot.h"
+
+namespace vord::report {
+namespace {
+
+struct Rgb {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+};
+
+// PLplot's colour map 0 for every plot: background, ink, grid, marks, then
+// the series colours in the order series are given.
+constexpr int kBackground = 0;
+constexpr int kInk = 1;
+constexpr int kGrid = 2;
+constexpr int kMarkInk = 3;
+constexpr int kFirstSeries = 4;
+constexpr std::array<Rgb, 12> kPalette = {{
+    {255, 255, 255},  // background
+    {0, 0, 0},        // axes, ticks, labels
+    {221, 221, 221},  // grid
+    {110, 110, 110},  // marks
+    {31, 119, 180},   // series: blue
+    {214, 39, 40},    // red
+    {44, 160, 44},    // green
+    {255, 127, 14},   // orange
+    {148, 103, 189},  // purple
+    {140, 86, 75},    // brown
+    {227, 119, 194},  // pink
+    {23, 190, 207},   // cyan
+}};
+constexpr std::size_t kSeriesColours = kPalette.size() - kFirstSeries;
+
+constexpr int kPageWidth = 640;
+constexpr int kPageHeight = 400;
+constexpr PLINT kDotSymbol = 17;  // PLplot's filled dot (U+2022 on a unicode device)
+constexpr PLINT kDashedLine = 2;
+constexpr PLINT kSolidLine = 1;
+
+std::string Hex(const Rgb& c) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "#%02X%02X%02X", c.r, c.g, c.b);
+  return text.data();
+}
+
+int SeriesColourIndex(std::size_t index) {
+  return kFirstSeries + static_cast<int>(index % kSeriesColours);
+}
+
+// PLplot reads '#' as its escape character.
+std::string PlplotText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '#') out.push_back('#');
+  }
+  return out;
+}
+
+struct Range {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+
+  void Take(double v) {
+    if (!std::isfinite(v)) return;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  [[nodiscard]] bool empty() const { return low > high; }
+
+  // Widened a little on both sides, and to a span when it is one value.
+  [[nodiscard]] Range Padded(double fraction, double empty_low, double empty_high) const {
+    if (empty()) return {empty_low, empty_high};
+    double span = high - low;
+    if (span <= 0) span = std::max(std::abs(high) * 0.1, 1e-12);
+    return {low - span * fraction, high + span * fraction};
+  }
+};
+
+// The points of a series as PLplot draws them: x on the decade scale when the
+// plot is logarithmic, points that are not finite left out.
+struct Points {
+  std::vector<PLFLT> x;
+  std::vector<PLFLT> y;
+};
+
+double PlotX(const Plot& plot, double x) {
+  if (!plot.log_x) return x;
+  return x > 0 ? std::log10(x) : std::numeric_limits<double>::quiet_NaN();
+}
+
+Points DrawnPoints(const Plot& plot, const Series& series) {
+  Points points;
+  const std::size_t n = std::min(series.x.size(), series.y.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = PlotX(plot, series.x[i]);
+    if (std::isfinite(x) && std::isfinite(series.y[i])) {
+      points.x.push_back(x);
+      points.y.push_back(series.y[i]);
+    }
+  }
+  return points;
+}
+
+void SetPalette() {
+  plscmap0n(static_cast<PLINT>(kPalette.size()));
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    plscol0(static_cast<PLINT>(i), kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  }
+}
+
+void DrawLegend(const Plot& plot) {
+  const auto n = static_cast<PLINT>(plot.series.size());
+  if (n == 0) return;
+  std::vector<PLINT> options(n);
+  std::vector<PLINT> colours(n);
+  std::vector<PLINT> styles(n, kSolidLine);
+  std::vector<PLFLT> widths(n);
+  std::vector<PLINT> symbol_numbers(n, 1);
+  std::vector<PLFLT> symbol_scales(n, 1.0);
+  std::vector<std::string> texts(n);
+  std::vector<const char*> text_pointers(n);
+  std::vector<const char*> symbols(n, "•");
+  for (PLINT i = 0; i < n; ++i) {
+    const Series& s = plot.series[static_cast<std::size_t>(i)];
+    options[i] = s.style == SeriesStyle::kDots   ? PL_LEGEND_SYMBOL
+                 : s.style == SeriesStyle::kLine ? PL_LEGEND_LINE
+                                                 : PL_LEGEND_LINE | PL_LEGEND_SYMBOL;
+    colours[i] = SeriesColourIndex(static_cast<std::size_t>(i));
+    widths[i] = s.width_px;
+    texts[i] = PlplotText(s.name);
+    text_pointers[i] = texts[i].c_str();
+  }
+  std::vector<PLINT> box_colours(n, 0);
+  std::vector<PLINT> box_patterns(n, 0);
+  std::vector<PLFLT> box_scales(n, 0);
+  std::vector<PLFLT> box_widths(n, 0);
+  PLFLT width = 0;
+  PLFLT height = 0;
+  pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, PL_POSITION_INSIDE | PL_POSITION_TOP | PL_POSITION_RIGHT,
+           0.01, 0.01, 0.08, kBackground, kInk, kSolidLine, 0, 0, n, options.data(), 1.0, 0.8,
+           2.0, 1.0, colours.data(), text_pointers.data(), box_colours.data(),
+           box_patterns.data(), box_scales.data(), box_widths.data(), colours.data(),
+           styles.data(), widths.data(), colours.data(), symbol_scales.data(),
+           symbol_numbers.data(), symbols.data());
+}
+
+void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
+  int x_marks = 0;
+  for (const Mark& mark : plot.marks) {
+    std::array<PLFLT, 2> xs{};
+    std::array<PLFLT, 2> ys{};
+    const std::string label = PlplotText(mark.label);
+    plcol0(kMarkInk);
+    plwidth(1.0);
+    pllsty(kDashedLine);
+    if (mark.axis == Mark::Axis::kX) {
+      const double at = PlotX(plot, mark.at);
+      if (!std::isfinite(at)) continue;
+      xs = {at, at};
+      ys = {y.low, y.high};
+      plline(2, xs.data(), ys.data());
+      // Labels of neighbouring marks step down so that they do not overprint.
+      const double label_y = y.high - (y.high - y.low) * (0.05 + 0.06 * x_marks);
+      plptex(at + (x.high - x.low) * 0.006, label_y, 1, 0, 0, label.c_str());
+      ++x_marks;
+    } else {
+      if (!std::isfinite(mark.at)) continue;
+      xs = {x.low, x.high};
+      ys = {mark.at, mark.at};
+      plline(2, xs.data(), ys.data());
+      plptex(x.low + (x.high - x.low) * 0.01, mark.at + (y.high - y.low) * 0.015, 1, 0, 0,
+             label.c_str());
+    }
+    pllsty(kSolidLine);
+  }
+}
+
+// The data ranges of the series and marks, padded.
+void PlotRanges(const Plot& plot, Range* x, Range* y) {
+  Range xs;
+  Range ys;
+  for (const Series& s : plot.series) {
+    const Points points = DrawnPoints(plot, s);
+    for (std::size_t i = 0; i < points.x.size(); ++i) {
+      xs.Take(points.x[i]);
+      ys.Take(points.y[i]);
+    }
+  }
+  for (const Mark& mark : plot.marks) {
+    (mark.axis == Mark::Axis::kX ? xs : ys).Take(mark.axis == Mark::Axis::kX ? PlotX(plot, mark.at) : mark.at);
+  }
+  *x = plot.log_x ? xs.Padded(0.0, 0, 1) : xs.Padded(0.02, 0, 1);
+  *y = ys.Padded(0.08, 0, 1);
+}
+
+// PLplot's SVG made fit to stand inline among other plots: no prologue, ids
+// prefixed with the plot's id, the size left to the page.
+std::string InlineSvg(std::string svg, const std::string& id) {
+  const std::size_t start = svg.find("<svg");
+  if (start != std::string::npos) svg.erase(0, start);
+  const std::string own = "id=\"" + id + "-";
+  for (const std::string_view from : {std::string_view("id=\""), std::string_view("url(#")}) {
+    const std::string to = from == "id=\"" ? own : "url(#" + id + "-";
+    for (std::size_t at = svg.find(from); at != std::string::npos;
+         at = svg.find(from, at + to.size())) {
+      svg.replace(at, from.size(), to);
+    }
+  }
+  const std::string size = "width=\"" + std::to_string(kPageWidth) + "pt\"\n  height=\"" +
+                           std::to_string(kPageHeight) + "pt\"";
+  if (const std::size_t at = svg.find(size); at != std::string::npos) {
+    svg.replace(at, size.size(), "class=\"plot-svg\" role=\"img\" id=\"" + id + "\"");
+  }
+  return svg;
+}
+
+}  // namespace
+
+std::string SeriesColour(std::size_t index) {
+  return Hex(kPalette[static_cast<std::size_t>(SeriesColourIndex(index))]);
+}
+
+std::string MarkColour() {
+  return Hex(kPalette[kMarkInk]);
+}
+
+std::string PlotSvg(const Plot& plot) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  FILE* memory = open_memstream(&buffer, &size);
+  if (memory == nullptr) return {};
+
+  Range x;
+  Range y;
+  PlotRanges(plot, &x, &y);
+
+  PLINT stream = 0;
+  plmkstrm(&stream);
+  plsdev("svg");
+  plsfile(memory);  // PLplot closes it at plend1
+  plspage(0, 0, kPageWidth, kPageHeight, 0, 0);
+  SetPalette();
+  plinit();
+  pladv(0);
+  plschr(0, 0.95);
+  plvpor(0.11, 0.97, 0.13, 0.90);
+  plwind(x.low, x.high, y.low, y.high);
+  const char* x_grid = plot.log_x ? "gl" : "g";
+  const char* x_axis = plot.log_x ? "bcnstl" : "bcnst";
+  plcol0(kGrid);
+  plwidth(0.5);
+  plbox(x_grid, 0, 0, "g", 0, 0);
+  plcol0(kInk);
+  plwidth(1.0);
+  plbox(x_axis, 0, 0, "bcnstv", 0, 0);
+  plmtex("b", 2.6, 0.5, 0.5, PlplotText(plot.x_label).c_str());
+  plmtex("l", 4.2, 0.5, 0.5, PlplotText(plot.y_label).c_str());
+  plschr(0, 1.1);
+  plmtex("t", 1.2, 0.5, 0.5, PlplotText(plot.title).c_str());
+  plschr(0, 0.95);
+
+  DrawMarks(plot, x, y);
+  for (std::size_t i = 0; i < plot.series.size(); ++i) {
+    const Series& s = plot.series[i];
+    const Points points = DrawnPoints(plot, s);
+    if (points.x.empty()) continue;
+    const auto n = static_cast<PLINT>(points.x.size());
+    plcol0(SeriesColourIndex(i));
+    plwidth(s.width_px);
+    if (s.style != SeriesStyle::kDots && n > 1) plline(n, points.x.data(), points.y.data());
+    if (s.style != SeriesStyle::kLine) plpoin(n, points.x.data(), points.y.data(), kDotSymbol);
+  }
+  plwidth(1.0);
+  plcol0(kInk);
+  DrawLegend(plot);
+  plend1();
+
+  std::string svg(buffer, size);
+  std::free(buffer);  // NOLINT: open_memstream's buffer
+  return InlineSvg(std::move(svg), plot.id);
+}
+
+}  // namespace vord::report

@@ -1,0 +1,14 @@
+// vord-report: one design, or a sweep of designs, as a self-contained page.
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "platform/record_file.h"
+#include "report/report_tool.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return vord::report::RunReportTool(arguments, std::cin, std::cout, std::cerr,
+                                     vord::platform::DataFolderForExecutable());
+}

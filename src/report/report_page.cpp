@@ -1,0 +1,247 @@
+#include "report/report_page.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "present/panel_lines.h"
+#include "report/design_plots.h"
+#include "report/figure_text.h"
+#include "report/html_text.h"
+#include "report/page_style.h"
+#include "report/panel_glossary.h"
+#include "report/plot.h"
+
+namespace vord::report {
+namespace {
+
+constexpr double kMilli = 1e3;
+
+std::string Section(std::string_view id, std::string_view heading, const std::string& body) {
+  return "<section id=\"" + std::string(id) + "\">\n<h2>" + EscapeHtml(heading) + "</h2>\n" +
+         body + "</section>\n";
+}
+
+std::string RequestSection(const ReportDesign& report, std::string_view method) {
+  const design::DesignRecord& r = report.design.record;
+  const simulate::Amplifier& a = report.amplifier;
+  struct Item {
+    std::string term;
+    std::string value;
+  };
+  const std::string case_text = r.designCase == 3   ? "3: the emitter is swamped"
+                                : r.designCase == 2 ? "2: the Q point was centred"
+                                                    : "1: the bias design stands as computed";
+  const std::vector<Item> items = {
+      {"Polarity", r.polarity},
+      {"Supply", (a.pnp ? "-" : "") + Number(r.Vcc) + " V"},
+      {"Lowest frequency", Hertz(r.fLow)},
+      {"Largest input", Number(r.Vin) + " V RMS"},
+      {"Load", Engineering(r.RL, "\u03a9")},
+      {"Tolerance", Number(a.tol) + " %"},
+      {"Transistor", r.Q1 + ", current gain " + Number(r.beta)},
+      {"Design case", case_text},
+      {"Method", std::string(method)},
+  };
+  std::string body = "<dl class=\"request\">\n";
+  for (const Item& item : items) {
+    body += "<div><dt>" + EscapeHtml(item.term) + "</dt><dd>" + EscapeHtml(item.value) +
+            "</dd></div>\n";
+  }
+  body += "</dl>\n";
+  return Section("request", "Request and transistor", body);
+}
+
+std::string PanelTable(const ReportDesign& report) {
+  std::string html =
+      "<table class=\"panel\">\n<thead><tr><th>Label</th><th>Panel</th><th>Meaning</th></tr>"
+      "</thead>\n<tbody>\n";
+  for (const auto& [label, value] : present::PanelValueTexts(report.design.record)) {
+    const std::string meaning(PanelMeaning(label));
+    html += "<tr><td class=\"label\"><abbr title=\"" + EscapeHtml(meaning) + "\">" +
+            EscapeHtml(label) + "</abbr></td>" + TableCell(value, "value") +
+            TableCell(meaning, "meaning") + "</tr>\n";
+  }
+  html += "</tbody>\n</table>\n<p class=\"units\">" + EscapeHtml(kPanelUnits) + "</p>\n";
+  return html;
+}
+
+std::string ScreenSection(const ReportDesign& report, std::span<const std::uint8_t> png) {
+  std::string body = "<div class=\"screen-and-panel\">\n<figure>\n";
+  body += "<img class=\"screen\" width=\"640\" height=\"480\" alt=\"The result screen: the "
+          "schematic of the amplifier and the values panel\" src=\"data:image/png;base64,";
+  body += Base64(png);
+  body += "\">\n<figcaption>The result screen as the program shows it (640 x 480).</figcaption>\n"
+          "</figure>\n<div>\n<h3>The values panel</h3>\n";
+  body += PanelTable(report);
+  body += "</div>\n</div>\n";
+  return Section("schematic", "Schematic and values", body);
+}
+
+// One row of the comparison: what, the panel's figure, the simulated one.
+struct Row {
+  std::string quantity;
+  std::string panel;
+  std::string simulated;
+};
+
+std::string Percent(double simulated, double panel) {
+  if (!(panel != 0) || !std::isfinite(simulated)) return "";
+  return Number((simulated - panel) / panel * 100, 3) + " %";
+}
+
+std::vector<Row> ComparisonRows(const ReportDesign& report) {
+  const simulate::PanelFigures& p = report.panel;
+  const simulate::Measurement& m = report.measurement;
+  const simulate::Amplifier& a = report.amplifier;
+  const double panel_peak = p.Vout * std::numbers::sqrt2;
+  const auto volts = [](double v) { return Number(v, 4) + " V"; };
+  const auto milliamps = [](double i) { return Number(i * kMilli, 4) + " mA"; };
+  const auto with_difference = [](std::string text, double simulated, double panel) {
+    const std::string difference = Percent(simulated, panel);
+    return difference.empty() ? text : text + " (" + difference + ")";
+  };
+  const double fLow3dB = m.response.fLow3dB_Hz;
+  return {
+      {"VB", volts(p.VB), with_difference(volts(m.op.VB), m.op.VB, p.VB)},
+      {"VE", volts(p.VE), with_difference(volts(m.op.VE), m.op.VE, p.VE)},
+      {"VCEQ", volts(p.VCEQ), with_difference(volts(m.op.VCEQ), m.op.VCEQ, p.VCEQ)},
+      {"ICQ", milliamps(p.ICQ), with_difference(milliamps(m.op.ICQ), m.op.ICQ, p.ICQ)},
+      {"Gain (mid-band)", Number(p.AV),
+       with_difference(Number(m.response.midband_gain), m.response.midband_gain, p.AV)},
+      {"Zin, typical model", Engineering(p.Zin, "\u03a9"),
+       with_difference(Engineering(m.response.Zin_ohm, "\u03a9"), m.response.Zin_ohm, p.Zin)},
+      {"Zin, minimum-gain model", Engineering(p.Zin, "\u03a9"),
+       with_difference(Engineering(m.Zin_min_gain_ohm, "\u03a9"), m.Zin_min_gain_ohm, p.Zin)},
+      {"Output peaks at the largest input", "+" + volts(panel_peak) + " / -" + volts(panel_peak),
+       "+" + volts(m.waveform.out_peak_pos_V) + " / -" + volts(m.waveform.out_peak_neg_V)},
+      {"THD at the largest input", "", Number(m.waveform.thd_percent, 3) + " %"},
+      {"Largest input under 1 % THD", Number(a.Vin) + " V RMS asked",
+       Number(m.VinFor1pctTHD, 3) + " V RMS"},
+      {"Lower -3 dB point", Hertz(a.fLow) + " asked",
+       fLow3dB > 0 ? Hertz(fLow3dB) : std::string("below the sweep")},
+      {"Upper -3 dB point", "",
+       m.response.fHigh3dB_Hz > 0 ? Hertz(m.response.fHigh3dB_Hz) : std::string("above the sweep")},
+      {"VCEQ over the tolerance corners", volts(p.VCEQ),
+       volts(m.corner_summary.VCEQmin) + " to " + volts(m.corner_summary.VCEQmax)},
+      {"ICQ over the tolerance corners", milliamps(p.ICQ),
+       milliamps(m.corner_summary.ICQmin) + " to " + milliamps(m.corner_summary.ICQmax)},
+      {"Least VCE at the largest input, any corner",
+       "at least " + volts(report.limits.vce_min_V) + " asked", volts(m.corner_summary.vce_min_V)},
+  };
+}
+
+std::string VerdictBox(std::string_view id, std::string_view title, const simulate::Verdict& v) {
+  std::string html = "<div class=\"verdict " + std::string(v.ok ? "ok" : "fails") + "\" id=\"" +
+                     std::string(id) + "\">\n<h3>" + EscapeHtml(title) + ": <span class=\"word\">" +
+                     (v.ok ? "yes" : "no") + "</span></h3>\n";
+  if (v.reasons.empty()) {
+    html += "<p>Every test passed.</p>\n";
+  } else {
+    html += "<ul>\n";
+    for (const std::string& reason : v.reasons) html += "<li>" + EscapeHtml(reason) + "</li>\n";
+    html += "</ul>\n";
+  }
+  return html + "</div>\n";
+}
+
+std::string SimulationSection(const ReportDesign& report) {
+  std::string body;
+  if (!report.simulated()) {
+    const std::string why = !report.simulation_error.empty() ? report.simulation_error
+                                                              : report.measurement.error;
+    body += "<p class=\"notice\" id=\"simulation-error\">The design was not simulated: " +
+            EscapeHtml(why) + "</p>\n";
+    return Section("simulation", "Simulation", body);
+  }
+  body += "<p class=\"muted\">ngspice, the design as built: standard values, the published "
+          "transistor model (typical and minimum-gain variants), an ideal sine source of " +
+          EscapeHtml(Number(report.amplifier.Vin)) +
+          " V RMS. Voltages and currents are magnitudes for a PNP design.</p>\n";
+  body += "<div class=\"verdicts\">\n";
+  body += VerdictBox("agrees", "Agrees with the panel", report.agrees);
+  body += VerdictBox("meets", "Meets the request", report.meets);
+  body += "</div>\n<h3>Panel against simulation</h3>\n<table class=\"compare\">\n<thead><tr>"
+          "<th>Figure</th><th>Panel</th><th>Simulated (difference)</th></tr></thead>\n<tbody>\n";
+  for (const Row& row : ComparisonRows(report)) {
+    body += "<tr>" + TableCell(row.quantity) + TableCell(row.panel, "num") + TableCell(row.simulated, "num") +
+            "</tr>\n";
+  }
+  body += "</tbody>\n</table>\n";
+  return Section("simulation", "Simulation", body);
+}
+
+std::string PlotsSection(const ReportDesign& report) {
+  if (!report.simulated()) {
+    return Section("plots", "Plots",
+                   "<p class=\"notice\">No plots: the design was not simulated.</p>\n");
+  }
+  const std::vector<Plot> plots = DesignPlots(report);
+  const std::string_view captions[] = {
+      "Gain against frequency, with the lowest frequency asked for and the -3 dB points.",
+      "The output over the last cycles at the largest input, against the panel's gain times "
+      "the input; where the two part, the amplifier clips or distorts.",
+      "The DC load line (RC and the emitter resistors) and the AC load line (RC in parallel "
+      "with RL, and RES) through the designed Q point, with the simulated Q point.",
+      "VCEQ at every combination of the resistors at the ends of their tolerance, with the "
+      "typical and the minimum-gain model, and the least VCE reached at the largest input.",
+  };
+  std::string body = "<div class=\"plots\">\n";
+  for (std::size_t i = 0; i < plots.size(); ++i) body += PlotFigureHtml(plots[i], captions[i]);
+  body += "</div>\n";
+  return Section("plots", "Plots", body);
+}
+
+std::string NetlistSection(const ReportDesign& report) {
+  const std::string name = NetlistFileName(report.answers);
+  std::string body = "<a class=\"download\" id=\"netlist-download\" download=\"" +
+                     EscapeHtml(name) + "\" href=\"data:text/plain;charset=utf-8;base64," +
+                     Base64(std::string_view(report.netlist)) + "\">Download " + EscapeHtml(name) +
+                     "</a>\n";
+  body += "<pre class=\"netlist\" id=\"netlist\">" + EscapeHtml(report.netlist) + "</pre>\n";
+  return Section("netlist-section", "Netlist (SPICE3, for ngspice or LTspice)", body);
+}
+
+}  // namespace
+
+std::string AnswerLineText(const batch::Answers& answers) {
+  std::string line;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += answers[i];
+  }
+  return line;
+}
+
+std::string NetlistFileName(const batch::Answers& answers) {
+  std::string name = "vord-";
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    if (i > 0) name += '_';
+    for (const char c : answers[i]) {
+      const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '+' || c == '-';
+      if (kept) name += c;
+    }
+  }
+  return name + ".cir";
+}
+
+std::string ReportPage(const ReportDesign& report, std::span<const std::uint8_t> screen_png,
+                       std::string_view method) {
+  const std::string line = AnswerLineText(report.answers);
+  std::string html = PageHead("VORD report: " + line);
+  html += "<header class=\"page\"><h1>VORD design report</h1><p>Common-emitter amplifier for <span "
+          "class=\"mono\" id=\"answers\">" +
+          EscapeHtml(line) + "</span>, " + EscapeHtml(method) + " method</p></header>\n<main>\n";
+  html += RequestSection(report, method);
+  html += ScreenSection(report, screen_png);
+  html += SimulationSection(report);
+  html += PlotsSection(report);
+  html += NetlistSection(report);
+  html += "</main>\n";
+  html += PageFoot();
+  return html;
+}
+
+}  // namespace vord::report

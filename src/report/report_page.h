@@ -1,0 +1,28 @@
+// The page of one design: the request and the transistor, the result screen,
+// the values panel explained, the simulation against the panel with both
+// verdicts, the plots and the netlist.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "report/report_design.h"
+
+namespace vord::report {
+
+// The answers as one line of vord-batch input: "N, 12, 60, 0.1, 1000, 5".
+std::string AnswerLineText(const batch::Answers& answers);
+
+// The netlist's file name for these answers: "vord-N_12_60_0.1_1000_5.cir"
+// (characters other than letters, digits, '.', '+' and '-' left out).
+std::string NetlistFileName(const batch::Answers& answers);
+
+// The whole page, for a design that stands (`report.designed()`), with
+// `screen_png` as its picture of the result screen and `method` naming the
+// design method.
+std::string ReportPage(const ReportDesign& report, std::span<const std::uint8_t> screen_png,
+                       std::string_view method);
+
+}  // namespace vord::report

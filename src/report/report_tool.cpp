@@ -1,0 +1,193 @@
+#include "report/report_tool.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_json.h"
+#include "batch/batch_line.h"
+#include "report/page_file.h"
+#include "report/report_arguments.h"
+#include "report/report_design.h"
+#include "report/report_page.h"
+#include "report/result_screen.h"
+#include "report/sweep_page.h"
+#include "simulate/ngspice_simulator.h"
+#include "values/table_check.h"
+
+namespace vord::report {
+namespace {
+
+constexpr std::string_view kProgramName = "vord-report";
+
+// One answer line of the input, with its number; `malformed` holds why the
+// line is no answer line at all.
+struct NumberedAnswers {
+  std::int64_t line_number = 0;
+  std::string input;  // the line as read
+  batch::Answers answers{};
+  std::string malformed;
+};
+
+// The refusal of `line` as vord-batch words it.
+std::string Refusal(const NumberedAnswers& line, std::string_view error) {
+  return batch::ErrorJson(batch::LineOrigin{.file = {}, .line = line.line_number}, error,
+                          line.input);
+}
+
+// The answer lines of `in` (or of the argument) by vord-batch's rules,
+// blank and comment lines left out.
+std::vector<NumberedAnswers> ReadAnswerLines(const std::optional<std::string>& argument,
+                                             std::istream& in) {
+  std::vector<NumberedAnswers> lines;
+  const auto take = [&](std::string_view text, std::int64_t line_number) {
+    const batch::BatchLine line = batch::ParseBatchLine(text);
+    if (line.kind == batch::LineKind::kMalformed) {
+      lines.push_back({line_number, std::string(text), {}, line.error});
+    } else if (line.kind == batch::LineKind::kAnswers && !batch::IsHeaderLine(line.answers)) {
+      lines.push_back({line_number, std::string(text), line.answers, {}});
+    }
+  };
+  if (argument) {
+    take(*argument, 1);
+  } else {
+    std::string text;
+    for (std::int64_t line_number = 1; std::getline(in, text); ++line_number) {
+      take(text, line_number);
+    }
+  }
+  return lines;
+}
+
+bool WritePage(const std::string& page, const ReportArguments& arguments, std::ostream& out,
+               std::ostream& err) {
+  if (!arguments.output_path) {
+    out << page;
+    out.flush();
+    return static_cast<bool>(out);
+  }
+  std::string error;
+  if (!WriteFileWhole(*arguments.output_path, page, &error)) {
+    err << kProgramName << ": " << error << '\n';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::string_view kUsage =
+    "Usage: vord-report [ANSWERS] [-o FILE] [--method classic|sound] [--thd-limit PERCENT]\n"
+    "       vord-report --sweep [-o FILE] [--method classic|sound] < designs.txt\n"
+    "\n"
+    "Writes one self-contained HTML page about one design: the request and the\n"
+    "transistor, the result screen, the values panel explained, the simulation\n"
+    "against the panel with both verdicts, the plots and the netlist.\n"
+    "\n"
+    "ANSWERS is one line of vord-batch input, the six answers separated by commas:\n"
+    "  polarity, supply voltage, lowest frequency, input signal, load, tolerance\n"
+    "for example: vord-report N,12,60,0.1,1000,5 -o amp.html\n"
+    "Without it the first answer line of standard input is taken.\n"
+    "\n"
+    "--sweep reads many answer lines from standard input that vary one or two of\n"
+    "the answers, and draws gain, VCEQ, THD, the lower -3 dB point and the\n"
+    "verdicts against the varied answer.\n"
+    "\n"
+    "The page goes to standard output, or to FILE (written whole or not at all).\n"
+    "A refused answer line gives vord-batch's {\"line\": n, \"error\": \"...\"} on\n"
+    "standard error and no page.\n"
+    "\n"
+    "Exit status: 0 when the page was written, 1 for a refused line, a damaged\n"
+    "standard-value table or a page that could not be written, 2 for a wrong\n"
+    "argument or no answers.\n";
+
+int RunReportTool(std::span<const std::string_view> arguments, std::istream& in, std::ostream& out,
+                  std::ostream& err, const std::filesystem::path& data_folder) {
+  const std::variant<ReportArguments, std::string> parsed = ParseReportArguments(arguments);
+  if (const std::string* wrong = std::get_if<std::string>(&parsed)) {
+    err << kProgramName << ": " << *wrong << '\n' << kUsage;
+    return kExitUsage;
+  }
+  const ReportArguments& options = std::get<ReportArguments>(parsed);
+  if (options.help) {
+    out << kUsage;
+    return kExitDone;
+  }
+
+  values::TableShelf shelf(data_folder);
+  if (const std::optional<std::string> damage = values::CheckTables(shelf, kProgramName)) {
+    err << *damage << '\n';
+    return kExitRefused;
+  }
+  std::string error;
+  if (!shelf.Preload(&error)) {
+    err << kProgramName << ": " << error << '\n';
+    return kExitRefused;
+  }
+
+  const std::vector<NumberedAnswers> lines = ReadAnswerLines(options.answers, in);
+  if (lines.empty()) {
+    err << kProgramName << ": no answer line given\n" << kUsage;
+    return kExitUsage;
+  }
+  if (!options.sweep && lines.size() > 1) {
+    err << kProgramName << ": " << lines.size()
+        << " answer lines on standard input; one page is one design (--sweep draws many)\n";
+    return kExitUsage;
+  }
+
+  std::string simulator_error;
+  simulate::Simulator* simulator = simulate::ProcessSimulator(&simulator_error);
+  simulate::RequestLimits limits;
+  limits.thd_percent = options.thd_limit_percent;
+
+  if (options.sweep) {
+    std::vector<SweepPoint> points;
+    bool refused = false;
+    for (const NumberedAnswers& line : lines) {
+      if (!line.malformed.empty()) {
+        err << Refusal(line, line.malformed) << '\n';
+        refused = true;
+        continue;
+      }
+      SweepPoint point{line.line_number,
+                       DesignAndSimulate(line.answers, shelf, simulator, simulator_error, limits)};
+      if (IsRefusal(point.report)) {
+        err << Refusal(line, point.report.design.error) << '\n';
+        refused = true;
+      }
+      points.push_back(std::move(point));
+    }
+    if (refused) return kExitRefused;
+    const SweepResult sweep = SweepPage(points, MethodName(options.method));
+    if (!sweep.error.empty()) {
+      err << kProgramName << ": " << sweep.error << '\n';
+      return kExitUsage;
+    }
+    return WritePage(sweep.page, options, out, err) ? kExitDone : kExitRefused;
+  }
+
+  const NumberedAnswers& line = lines.front();
+  if (!line.malformed.empty()) {
+    err << Refusal(line, line.malformed) << '\n';
+    return kExitRefused;
+  }
+  const ReportDesign report =
+      DesignAndSimulate(line.answers, shelf, simulator, simulator_error, limits);
+  if (!report.designed()) {
+    err << Refusal(line, report.design.error) << '\n';
+    return kExitRefused;
+  }
+  const std::optional<std::vector<std::uint8_t>> png =
+      ResultScreenPng(report.design.record, &error);
+  if (!png) {
+    err << kProgramName << ": the result screen could not be drawn: " << error << '\n';
+    return kExitRefused;
+  }
+  const std::string page = ReportPage(report, *png, MethodName(options.method));
+  return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
+}
+
+}  // namespace vord::report

@@ -1,0 +1,24 @@
+#include "report/result_screen.h"
+
+#include "platform/console.h"
+#include "platform/png/png_writer.h"
+#include "platform/scripted_host.h"
+#include "platform/screen.h"
+#include "present/results_panel.h"
+#include "present/schematic.h"
+
+namespace vord::report {
+
+std::optional<std::vector<std::uint8_t>> ResultScreenPng(const design::DesignRecord& record,
+                                                         std::string* error) {
+  platform::Screen screen;
+  // Y answers the closing question, so ShowResults returns with the screen
+  // as it stood while it waited.
+  platform::ScriptedHost host(platform::Keys().Type("Y"));
+  platform::Console console(screen, host);
+  present::DrawSchematic(console, record);
+  present::ShowResults(console, record);
+  return platform::EncodePng(screen, error);
+}
+
+}  // namespace vord::report

@@ -1,0 +1,139 @@
+// PLplot's SVG read back: each series drawn in its own colour with all its
+// points, ids made the plot's own, points that cannot be drawn left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "report/plot.h"
+
+namespace vord::report {
+namespace {
+
+// Vertices of every polyline stroked in `colour`.
+int PolylineVertices(const std::string& svg, const std::string& colour) {
+  static const std::regex polyline(R"re(<polyline[^>]*stroke="(#[0-9A-F]{6})"[^>]*points="([^"]*)")re");
+  int vertices = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline); it != std::sregex_iterator();
+       ++it) {
+    if ((*it)[1] != colour) continue;
+    const std::string points = (*it)[2];
+    int pairs = 0;
+    for (const char c : points) pairs += c == ',' ? 1 : 0;
+    vertices += pairs;
+  }
+  return vertices;
+}
+
+// Dots drawn in `colour`: PLplot writes each as a text glyph U+2022.
+int Dots(const std::string& svg, const std::string& colour) {
+  static const std::regex dot(R"re(<text[^>]*fill="(#[0-9A-F]{6})"[^>]*>\s*<tspan[^>]*>&#x2022;</tspan>)re");
+  int dots = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), dot); it != std::sregex_iterator();
+       ++it) {
+    if ((*it)[1] == colour) ++dots;
+  }
+  return dots;
+}
+
+// The texts of the SVG, each tspan's character references decoded (PLplot
+// writes every character as one).
+std::vector<std::string> Texts(const std::string& svg) {
+  static const std::regex tspan(R"re(<tspan[^>]*>([^<]*)</tspan>)re");
+  std::vector<std::string> texts;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tspan); it != std::sregex_iterator();
+       ++it) {
+    const std::string coded = (*it)[1];
+    std::string text;
+    for (std::size_t at = 0; at < coded.size();) {
+      if (coded.compare(at, 3, "&#x") == 0) {
+        const std::size_t end = coded.find(';', at);
+        const unsigned long code = std::stoul(coded.substr(at + 3, end - at - 3), nullptr, 16);
+        text += code < 128 ? static_cast<char>(code) : '?';
+        at = end + 1;
+      } else {
+        text += coded[at++];
+      }
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+bool HasText(const std::string& svg, const std::string& text) {
+  const std::vector<std::string> texts = Texts(svg);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+Plot Sample() {
+  Plot plot{.id = "sample", .title = "Sample", .x_label = "x", .y_label = "y"};
+  Series line{.name = "line"};
+  for (int i = 0; i < 600; ++i) {
+    line.x.push_back(i);
+    line.y.push_back(std::sin(i / 40.0));
+  }
+  Series dots{.name = "dots", .x = {1, 2, 3, 4, 5}, .y = {0.1, 0.2, 0.3, 0.4, 0.5},
+              .style = SeriesStyle::kDots};
+  plot.series = {line, dots};
+  plot.marks = {{.axis = Mark::Axis::kX, .at = 300, .label = "half way"}};
+  return plot;
+}
+
+TEST(PlotSvgTest, EverySeriesIsDrawnInItsColourWithAllItsPoints) {
+  const std::string svg = PlotSvg(Sample());
+  ASSERT_EQ(svg.rfind("<svg", 0), 0U) << svg.substr(0, 200);
+  EXPECT_EQ(svg.find("<?xml"), std::string::npos);
+  EXPECT_NE(svg.find("id=\"sample\""), std::string::npos);
+  EXPECT_GE(PolylineVertices(svg, SeriesColour(0)), 600);
+  // The legend shows one dot for the dots series besides its five points.
+  EXPECT_EQ(Dots(svg, SeriesColour(1)), 5 + 1);
+  EXPECT_TRUE(HasText(svg, "half way"));
+}
+
+TEST(PlotSvgTest, IdsAreThePlotsOwn) {
+  const std::string svg = PlotSvg(Sample());
+  const std::regex id(R"re(id="([^"]*)")re");
+  int ids = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), id); it != std::sregex_iterator();
+       ++it) {
+    EXPECT_EQ((*it)[1].str().rfind("sample", 0), 0U) << (*it)[1];
+    ++ids;
+  }
+  EXPECT_GT(ids, 1);
+  EXPECT_EQ(svg.find("url(#text"), std::string::npos);
+}
+
+TEST(PlotSvgTest, PointsThatCannotBeDrawnAreLeftOut) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  Plot plot{.id = "log", .log_x = true};
+  plot.series = {Series{.name = "s", .x = {-1, 0, 10, 100, 1000, kNaN}, .y = {1, 2, 3, kNaN, 5, 6},
+                        .style = SeriesStyle::kDots}};
+  const std::string svg = PlotSvg(plot);
+  EXPECT_EQ(Dots(svg, SeriesColour(0)), 2 + 1);  // 10 and 1000, and the legend's
+}
+
+TEST(PlotSvgTest, AnEmptyPlotStillDrawsItsAxes) {
+  const std::string svg = PlotSvg(Plot{.id = "empty", .title = "Nothing"});
+  EXPECT_EQ(svg.rfind("<svg", 0), 0U);
+  EXPECT_TRUE(HasText(svg, "Nothing"));
+}
+
+TEST(PlotModelTest, CarriesEverySeriesWithItsColourAndNullsForGaps) {
+  Plot plot = Sample();
+  plot.series[1].y[2] = std::numeric_limits<double>::quiet_NaN();
+  const nlohmann::json model = nlohmann::json::parse(PlotModelJson(plot));
+  ASSERT_EQ(model["series"].size(), 2U);
+  EXPECT_EQ(model["series"][0]["x"].size(), 600U);
+  EXPECT_EQ(model["series"][0]["colour"], SeriesColour(0));
+  EXPECT_EQ(model["series"][1]["style"], "dots");
+  EXPECT_TRUE(model["series"][1]["y"][2].is_null());
+  EXPECT_EQ(model["marks"][0]["label"], "half way");
+}
+
+}  // namespace
+}  // namespace vord::report

@@ -1,0 +1,172 @@
+// vord-report through its entry: the page written whole or not at all,
+// refusals as vord-batch words them, wrong arguments and inputs.
+#include "report/report_tool.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vord::report {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(std::vector<std::string_view> arguments, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  ToolRun run;
+  run.status = RunReportTool(arguments, in, out, err, VORD_TEST_DATA_FOLDER);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class ReportToolTest : public ::testing::Test {
+ protected:
+  ReportToolTest()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("vord_report_test_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(folder_);
+  }
+  ~ReportToolTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  [[nodiscard]] std::vector<std::string> FilesInFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(ReportToolTest, WritesTheWorkedExamplesPageToTheFileAlone) {
+  const std::string path = (folder_ / "amp.html").string();
+  const ToolRun run = RunTool({"N,12,60,0.1,1000,5", "-o", path});
+  EXPECT_EQ(run.status, kExitDone) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"amp.html"});
+  const std::string page = ReadFile(path);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0U);
+  EXPECT_NE(page.find("2N5089"), std::string::npos);
+  EXPECT_NE(page.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_NE(page.find("id=\"netlist\""), std::string::npos);
+  EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
+}
+
+TEST_F(ReportToolTest, TheFirstAnswerLineOfStandardInputGoesToStandardOutput) {
+  const ToolRun run = RunTool({}, "# a comment\n\nP, -12, , 0.05, , 10\n");
+  EXPECT_EQ(run.status, kExitDone) << run.err;
+  EXPECT_EQ(run.out.rfind("<!DOCTYPE html>", 0), 0U);
+  EXPECT_NE(run.out.find("P, -12, , 0.05, , 10"), std::string::npos);
+}
+
+TEST_F(ReportToolTest, ARefusedLineLeavesNoPageAndTheOldFileAsItWas) {
+  const std::filesystem::path old_page = folder_ / "old.html";
+  std::ofstream(old_page) << "old";
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {{"N,2,60,0.1,1000,5"}, "",
+       "{\"line\":1,\"error\":\"Supply voltage should not less then 3 volts.\","
+       "\"input\":\"N,2,60,0.1,1000,5\"}\n"},
+      {{}, "\n# answers\nN, 12\n",
+       "{\"line\":3,\"error\":\"expected 6 comma-separated answers, found 2\","
+       "\"input\":\"N, 12\"}\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::filesystem::path& target : {old_page, folder_ / "new.html"}) {
+      std::vector<std::string_view> arguments = c.arguments;
+      const std::string path = target.string();
+      arguments.push_back("-o");
+      arguments.push_back(path);
+      const ToolRun run = RunTool(arguments, c.input);
+      EXPECT_EQ(run.status, kExitRefused);
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"old.html"});
+      EXPECT_EQ(ReadFile(old_page), "old");
+    }
+  }
+}
+
+TEST_F(ReportToolTest, AnUnwritablePageIsReported) {
+  const std::string path = (folder_ / "no such folder" / "amp.html").string();
+  const ToolRun run = RunTool({"N,12,60,0.1,1000,5", "-o", path});
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_NE(run.err.find("no such folder"), std::string::npos) << run.err;
+  EXPECT_TRUE(FilesInFolder().empty());
+}
+
+TEST_F(ReportToolTest, WrongUseEndsWithStatusTwo) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string input;
+    std::string_view err_part;
+  } cases[] = {
+      {{"--bogus"}, "", "unknown argument '--bogus'"},
+      {{}, "", "no answer line given"},
+      {{}, "# only a comment\n", "no answer line given"},
+      {{}, "N,12,60,0.1,1000,5\nN,15,60,0.1,1000,5\n", "2 answer lines on standard input"},
+      {{"--sweep"}, "N,12,60,0.1,1000,5\nN,12,60,0.1,1000,5\n", "do not differ"},
+      {{"--sweep"}, "N,12,60,0.1,1000,5\nN,15,70,0.2,1000,5\n", "vary 3 answers"},
+      {{"--sweep"}, "N,12,60,0.1,1000,5\nP,-12,60,0.1,1000,5\n", "numeric answer to vary"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.arguments, c.input);
+    EXPECT_EQ(run.status, kExitUsage) << c.err_part;
+    EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(ReportToolTest, HelpGoesToStandardOutput) {
+  const ToolRun run = RunTool({"--help"});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.out, kUsage);
+}
+
+TEST_F(ReportToolTest, ASweepRefusesEveryRefusedLineAndWritesNothing) {
+  const std::string path = (folder_ / "sweep.html").string();
+  const ToolRun run = RunTool({"--sweep", "-o", path},
+                              "N,12,60,0.1,100,5\nN,2,60,0.1,1000,5\nN,12,60,0.1,1000,5\nN,12\n");
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err,
+            "{\"line\":2,\"error\":\"Supply voltage should not less then 3 volts.\","
+            "\"input\":\"N,2,60,0.1,1000,5\"}\n"
+            "{\"line\":4,\"error\":\"expected 6 comma-separated answers, found 2\","
+            "\"input\":\"N,12\"}\n");
+  EXPECT_TRUE(FilesInFolder().empty());
+}
+
+TEST_F(ReportToolTest, ALoadSweepDrawsOnePointPerLine) {
+  const ToolRun run = RunTool({"--sweep"}, "N,12,60,0.1,100,5\nN,12,60,0.1,1000,5\n"
+                                           "N,12,60,0.1,10000,5\nN,12,60,0.1,100000,5\n");
+  EXPECT_EQ(run.status, kExitDone) << run.err;
+  EXPECT_NE(run.out.find("against the load"), std::string::npos);
+  EXPECT_NE(run.out.find("\"x\":[100.0,1000.0,10000.0,100000.0]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vord::report
