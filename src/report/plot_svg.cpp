@@ -45,9 +45,11 @@ constexpr std::array<Rgb, 12> kPalette = {{
 }};
 constexpr std::size_t kSeriesColours = kPalette.size() - kFirstSeries;
 
+constexpr double kLegendRowShare = 0.08;  // of the y span, per legend row
 constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 400;
 constexpr PLINT kDotSymbol = 17;  // PLplot's filled dot (U+2022 on a unicode device)
+constexpr PLFLT kDotScale = 2.2;  // dots this many times PLplot's default symbol size
 constexpr PLINT kDashedLine = 2;
 constexpr PLINT kSolidLine = 1;
 
@@ -131,7 +133,7 @@ void DrawLegend(const Plot& plot) {
   std::vector<PLINT> styles(n, kSolidLine);
   std::vector<PLFLT> widths(n);
   std::vector<PLINT> symbol_numbers(n, 1);
-  std::vector<PLFLT> symbol_scales(n, 1.0);
+  std::vector<PLFLT> symbol_scales(n, kDotScale);
   std::vector<std::string> texts(n);
   std::vector<const char*> text_pointers(n);
   std::vector<const char*> symbols(n, "•");
@@ -151,9 +153,11 @@ void DrawLegend(const Plot& plot) {
   std::vector<PLFLT> box_widths(n, 0);
   PLFLT width = 0;
   PLFLT height = 0;
-  pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, PL_POSITION_INSIDE | PL_POSITION_TOP | PL_POSITION_RIGHT,
-           0.01, 0.01, 0.08, kBackground, kInk, kSolidLine, 0, 0, n, options.data(), 1.0, 0.8,
-           2.0, 1.0, colours.data(), text_pointers.data(), box_colours.data(),
+  const std::vector<PLINT> text_colours(n, kInk);
+  pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+           PL_POSITION_INSIDE | PL_POSITION_TOP | PL_POSITION_RIGHT, 0.01, 0.01, 0.08, kBackground,
+           kInk, kSolidLine, 0, 0, n, options.data(), 1.0, 0.8, 2.0, 0.0, text_colours.data(),
+           text_pointers.data(), box_colours.data(),
            box_patterns.data(), box_scales.data(), box_widths.data(), colours.data(),
            styles.data(), widths.data(), colours.data(), symbol_scales.data(),
            symbol_numbers.data(), symbols.data());
@@ -206,6 +210,8 @@ void PlotRanges(const Plot& plot, Range* x, Range* y) {
   }
   *x = plot.log_x ? xs.Padded(0.0, 0, 1) : xs.Padded(0.02, 0, 1);
   *y = ys.Padded(0.08, 0, 1);
+  // Room above the data for the legend in the top right corner.
+  y->high += (y->high - y->low) * kLegendRowShare * static_cast<double>(plot.series.size());
 }
 
 // PLplot's SVG made fit to stand inline among other plots: no prologue, ids
@@ -283,7 +289,11 @@ std::string PlotSvg(const Plot& plot) {
     plcol0(SeriesColourIndex(i));
     plwidth(s.width_px);
     if (s.style != SeriesStyle::kDots && n > 1) plline(n, points.x.data(), points.y.data());
-    if (s.style != SeriesStyle::kLine) plpoin(n, points.x.data(), points.y.data(), kDotSymbol);
+    if (s.style != SeriesStyle::kLine) {
+      plssym(0, kDotScale);
+      plpoin(n, points.x.data(), points.y.data(), kDotSymbol);
+      plssym(0, 1.0);
+    }
   }
   plwidth(1.0);
   plcol0(kInk);

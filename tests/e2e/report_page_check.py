@@ -1,0 +1,220 @@
+"""Opens vord-report's pages in headless Chromium (Debian's, with its
+ChromeDriver) with every request to the network refused, and checks what a
+reader would see: no console errors, no request leaving the page, every plot
+drawing each series of its model, the result screen's picture, the netlist
+download, the layout at 1280 x 800 and the print on A4.
+
+usage: report_page_check.py SCRATCH PAGE ...
+where PAGE is design:PAGE.html[:SCREEN.png] (SCREEN.png the scripted host's
+picture of the result screen) or sweep:N:PAGE.html (N design lines). Writes
+a screenshot and a PDF of each page beside it."""
+
+import base64
+import json
+import os
+import re
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+    print("FAIL:", what, file=sys.stderr)
+
+
+def start_browser(scratch):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless", "--disable-gpu", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--no-first-run",
+                     "--window-size=1280,800", "--hide-scrollbars",
+                     # No network: every name resolves to nothing, any proxy is a
+                     # closed port on this machine.
+                     "--host-resolver-rules=MAP * ~NOTFOUND",
+                     "--proxy-server=127.0.0.1:9",
+                     "--user-data-dir=" + tempfile.mkdtemp(dir=scratch, prefix="profile-")):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    service = Service("/usr/bin/chromedriver", log_output=os.path.join(scratch, "chromedriver.log"))
+    return webdriver.Chrome(options=options, service=service)
+
+
+def finite_points(series):
+    return sum(1 for x, y in zip(series["x"], series["y"]) if x is not None and y is not None
+               and (not series_is_log(series) or x > 0))
+
+
+def series_is_log(series):
+    return series.get("_logX", False)
+
+
+# What the browser drew for one plot: per colour, the vertices of the
+# polylines stroked in it and the dots (U+2022 glyphs) filled in it.
+DRAWN_SCRIPT = """
+const svg = arguments[0];
+const lines = {}, dots = {};
+for (const p of svg.querySelectorAll('polyline')) {
+  const c = p.getAttribute('stroke');
+  lines[c] = (lines[c] || 0) + p.points.numberOfItems;
+}
+for (const t of svg.querySelectorAll('text')) {
+  if (t.textContent.trim() === '\\u2022') {
+    const c = t.getAttribute('fill');
+    dots[c] = (dots[c] || 0) + 1;
+  }
+}
+const box = svg.getBoundingClientRect();
+return {lines, dots, width: box.width, height: box.height};
+"""
+
+
+def check_plots(driver, name, expected_points):
+    figures = driver.find_elements("css selector", "figure.plot")
+    if not figures:
+        fail(f"{name}: no plots")
+    for figure in figures:
+        model = json.loads(figure.find_element("css selector", "script.plot-model")
+                           .get_attribute("textContent"))
+        svg = figure.find_element("css selector", "svg")
+        drawn = driver.execute_script(DRAWN_SCRIPT, svg)
+        where = f"{name}, plot {model['id']}"
+        if drawn["width"] < 300 or drawn["height"] < 180:
+            fail(f"{where}: drawn only {drawn['width']:.0f} x {drawn['height']:.0f} px")
+        for series in model["series"]:
+            series["_logX"] = model["logX"]
+            n = finite_points(series)
+            label = f"{where}, series '{series['name']}'"
+            if n == 0:
+                fail(f"{label}: no points in the model")
+                continue
+            if expected_points is not None and len(series["x"]) != expected_points:
+                fail(f"{label}: {len(series['x'])} points, one per line would be {expected_points}")
+            colour = series["colour"]
+            if series["style"] in ("line", "line+dots") and n > 1:
+                if drawn["lines"].get(colour, 0) < n:
+                    fail(f"{label}: {drawn['lines'].get(colour, 0)} vertices drawn for {n} points")
+            if series["style"] in ("dots", "line+dots"):
+                # One more dot stands in the legend.
+                if drawn["dots"].get(colour, 0) != n + 1:
+                    fail(f"{label}: {drawn['dots'].get(colour, 0)} dots drawn for {n} points")
+    return len(figures)
+
+
+def check_quiet(driver, name):
+    for entry in driver.get_log("browser"):
+        if entry["level"] in ("SEVERE", "WARNING"):
+            fail(f"{name}: console {entry['level']}: {entry['message']}")
+    page_requests = {}
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        params = message["params"]
+        if message["method"] == "Network.requestWillBeSent":
+            url = params["request"]["url"]
+            scheme = url.split(":", 1)[0]
+            # The browser's own pages (chrome://) load their resources, and
+            # may try the network, which is refused; from the report page
+            # nothing but itself and data: may load.
+            if params.get("documentURL", "").startswith("file://"):
+                page_requests[params["requestId"]] = url
+                if scheme not in ("file", "data"):
+                    fail(f"{name}: a request left the page: {url}")
+        if message["method"] == "Network.loadingFailed" and params["requestId"] in page_requests:
+            fail(f"{name}: {page_requests[params['requestId']]} failed: {params.get('errorText')}")
+
+
+def check_layout_and_print(driver, name, page):
+    width = driver.execute_script("return document.documentElement.scrollWidth")
+    if width > 1280:
+        fail(f"{name}: {width} px wide at a 1280 px window")
+    base = os.path.splitext(page)[0]
+    driver.save_screenshot(base + ".png")
+    pdf = driver.execute_cdp_cmd("Page.printToPDF", {
+        "paperWidth": 8.27, "paperHeight": 11.69, "printBackground": False,
+        "preferCSSPageSize": True})
+    data = base64.b64decode(pdf["data"])
+    with open(base + ".pdf", "wb") as out:
+        out.write(data)
+    pages = len(re.findall(rb"/Type\s*/Page[^s]", data))
+    if not 1 <= pages <= 8:
+        fail(f"{name}: {pages} A4 pages in print")
+    # Printed, the page's widest element fits the A4 width less its margins.
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+    driver.set_window_size(720, 1000)
+    printed = driver.execute_script("return document.documentElement.scrollWidth")
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+    driver.set_window_size(1280, 800)
+    if printed > 720:
+        fail(f"{name}: {printed} px wide in print, A4 holds about 705")
+
+
+def check_design(driver, name, screen_png):
+    image = driver.find_element("css selector", "img.screen")
+    natural = driver.execute_script(
+        "return [arguments[0].complete, arguments[0].naturalWidth, arguments[0].naturalHeight]",
+        image)
+    if natural != [True, 640, 480]:
+        fail(f"{name}: the result screen shows as {natural}")
+    source = image.get_attribute("src")
+    prefix = "data:image/png;base64,"
+    if not source.startswith(prefix):
+        fail(f"{name}: the result screen is not an inline PNG")
+    elif screen_png is not None and base64.b64decode(source[len(prefix):]) != screen_png:
+        fail(f"{name}: the result screen differs from the scripted host's picture")
+    link = driver.find_element("id", "netlist-download")
+    href = link.get_attribute("href")
+    shown = driver.find_element("id", "netlist").get_attribute("textContent")
+    netlist = base64.b64decode(href.split(",", 1)[1]).decode("utf-8")
+    if netlist != shown or not netlist.strip():
+        fail(f"{name}: the netlist download differs from the netlist shown")
+    if not link.get_attribute("download").endswith(".cir"):
+        fail(f"{name}: the netlist saves as {link.get_attribute('download')}")
+    for verdict in ("agrees", "meets"):
+        if not driver.find_elements("id", verdict):
+            fail(f"{name}: no verdict '{verdict}'")
+    labels = driver.find_elements("css selector", "table.panel abbr")
+    if not labels or any(not label.get_attribute("title") for label in labels):
+        fail(f"{name}: a panel label without its meaning")
+
+
+def main():
+    scratch = sys.argv[1]
+    driver = start_browser(scratch)
+    try:
+        for argument in sys.argv[2:]:
+            fields = argument.split(":")
+            kind = fields[0]
+            page = fields[1] if kind == "design" else fields[2]
+            name = os.path.basename(page)
+            driver.get("file://" + os.path.abspath(page))
+            check_quiet(driver, name)
+            if kind == "design":
+                screen = open(fields[2], "rb").read() if len(fields) > 2 else None
+                plots = check_plots(driver, name, None)
+                if plots != 4:
+                    fail(f"{name}: {plots} plots, 4 expected")
+                check_design(driver, name, screen)
+            else:
+                lines = int(fields[1])
+                plots = check_plots(driver, name, lines)
+                if plots != 5:
+                    fail(f"{name}: {plots} plots, 5 expected")
+                rows = driver.find_elements("css selector", "#sweep-table tbody tr")
+                if len(rows) != lines:
+                    fail(f"{name}: {len(rows)} rows for {lines} designs")
+            check_layout_and_print(driver, name, page)
+            check_quiet(driver, name)
+    finally:
+        driver.quit()
+    print(f"report pages: {len(sys.argv) - 2} checked, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# vord-report end to end: the worked example's page, a PNP design's page and a
+# load sweep from 100 ohm to 100 kohm, each opened in headless Chromium with
+# the network refused (report_page_check.py); a refused line gives vord-batch's
+# refusal, status 1 and no page. The worked example's screenshot is kept in
+# the build tree as report_worked_example.png.
+set -u
+build=${1:?usage: report_page_test.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+report="$build/vord-report"
+render="$build/tests/vord_render_png"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+[[ -x "$report" ]] || { echo "FAIL: no program at $report" >&2; exit 1; }
+
+"$report" N,12,60,0.1,1000,5 -o "$scratch/worked.html" || fail "worked example: status $?"
+"$render" "$scratch/worked-screen.png" '\nN\n12\n\n0.1\n\n5\n' || fail "cannot render the result screen"
+echo "P, -15, 100, 0.05, 4700, 10" | "$report" -o "$scratch/pnp.html" || fail "PNP design: status $?"
+loads=(100 220 470 1000 2200 4700 10000 22000 47000 100000)
+for load in "${loads[@]}"; do echo "N,12,60,0.1,$load,5"; done |
+  "$report" --sweep -o "$scratch/sweep.html" || fail "load sweep: status $?"
+
+# A line the form refuses: the batch tool's refusal, status 1, no page.
+"$report" N,2,60,0.1,1000,5 -o "$scratch/refused.html" 2>"$scratch/refused.err"
+rc=$?
+[[ $rc == 1 ]] || fail "a refused line ended with status $rc"
+[[ -e "$scratch/refused.html" ]] && fail "a refused line left a page"
+expected='{"line":1,"error":"Supply voltage should not less then 3 volts.","input":"N,2,60,0.1,1000,5"}'
+[[ "$(cat "$scratch/refused.err")" == "$expected" ]] ||
+  fail "refusal reads $(cat "$scratch/refused.err")"
+[[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sweep)\.html$|^worked-screen\.png$|^refused\.err$')" ]] ||
+  fail "stray files: $(ls "$scratch")"
+
+/usr/bin/python3 "$here/report_page_check.py" "$scratch" \
+  "design:$scratch/worked.html:$scratch/worked-screen.png" "design:$scratch/pnp.html" \
+  "sweep:${#loads[@]}:$scratch/sweep.html" || status=1
+
+[[ -s "$scratch/worked.png" ]] && cp "$scratch/worked.png" "$build/report_worked_example.png"
+[[ $status == 0 ]] && echo "report_page_test: ok"
+exit $status
