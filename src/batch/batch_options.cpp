@@ -83,10 +83,16 @@ std::string MakeUsage() {
       "\n"
       "Options:\n";
   for (const OptionSpec& option : kOptions) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    std::string left = "  ";
+    left += option.name;
+    if (!option.value_name.empty()) {
+      left += ' ';
+      left += option.value_name;
+    }
     left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-    usage += left + std::string(option.help) + "\n";
+    usage += left;
+    usage += option.help;
+    usage += '\n';
   }
   usage +=
       "\n"

@@ -1,6 +1,7 @@
 #include "report/report_page.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ namespace vord::report {
 namespace {
 
 constexpr double kMilli = 1e3;
+
+// The parts appended in order. gcc 12 at -O3 warns falsely (-Wrestrict) about
+// a literal added in front of a temporary string; appending avoids it.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined += part;
+  return joined;
+}
 
 std::string Section(std::string_view id, std::string_view heading, const std::string& body) {
   return "<section id=\"" + std::string(id) + "\">\n<h2>" + EscapeHtml(heading) + "</h2>\n" +
@@ -35,7 +44,7 @@ std::string RequestSection(const ReportDesign& report, std::string_view method) 
                                                     : "1: the bias design stands as computed";
   const std::vector<Item> items = {
       {"Polarity", r.polarity},
-      {"Supply", (a.pnp ? "-" : "") + Number(r.Vcc) + " V"},
+      {"Supply", Joined({a.pnp ? "-" : "", Number(r.Vcc), " V"})},
       {"Lowest frequency", Hertz(r.fLow)},
       {"Largest input", Number(r.Vin) + " V RMS"},
       {"Load", Engineering(r.RL, "\u03a9")},
@@ -114,8 +123,8 @@ std::vector<Row> ComparisonRows(const ReportDesign& report) {
        with_difference(Engineering(m.response.Zin_ohm, "\u03a9"), m.response.Zin_ohm, p.Zin)},
       {"Zin, minimum-gain model", Engineering(p.Zin, "\u03a9"),
        with_difference(Engineering(m.Zin_min_gain_ohm, "\u03a9"), m.Zin_min_gain_ohm, p.Zin)},
-      {"Output peaks at the largest input", "+" + volts(panel_peak) + " / -" + volts(panel_peak),
-       "+" + volts(m.waveform.out_peak_pos_V) + " / -" + volts(m.waveform.out_peak_neg_V)},
+      {"Output peaks at the largest input", Joined({"+", volts(panel_peak), " / -", volts(panel_peak)}),
+       Joined({"+", volts(m.waveform.out_peak_pos_V), " / -", volts(m.waveform.out_peak_neg_V)})},
       {"THD at the largest input", "", Number(m.waveform.thd_percent, 3) + " %"},
       {"Largest input under 1 % THD", Number(a.Vin) + " V RMS asked",
        Number(m.VinFor1pctTHD, 3) + " V RMS"},
