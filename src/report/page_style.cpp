@@ -48,7 +48,9 @@ table.panel abbr { text-decoration: underline dotted; cursor: help; }
 table.panel td.meaning { font-size: 13px; color: var(--muted); padding-left: 12px; }
 .units { font-size: 13px; color: var(--muted); margin-top: 8px; max-width: 560px; }
 table.compare { min-width: 760px; }
-table.compare td.fails { color: var(--bad); font-weight: 600; }
+table.methods { width: 100%; table-layout: fixed; }
+table.methods th:first-child { width: 30%; }
+table.methods td { border-bottom: 1px solid #eee; }
 .plots { display: grid; grid-template-columns: 1fr 1fr; gap: 18px 24px; }
 .plots figure { border: 1px solid var(--rule); padding: 6px; }
 svg.plot-svg { width: 100%; height: auto; display: block; }

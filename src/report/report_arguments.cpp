@@ -26,10 +26,6 @@ std::optional<double> Percent(std::string_view text) {
 
 }  // namespace
 
-std::string_view MethodName(Method method) {
-  return kMethodNames[method == Method::kSound ? 1 : 0];
-}
-
 std::variant<ReportArguments, std::string> ParseReportArguments(
     std::span<const std::string_view> arguments) {
   ReportArguments parsed;

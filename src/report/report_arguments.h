@@ -7,9 +7,9 @@
 #include <string_view>
 #include <variant>
 
-namespace vord::report {
+#include "report/report_design.h"
 
-enum class Method { kClassic, kSound };
+namespace vord::report {
 
 struct ReportArguments {
   bool help = false;
@@ -17,14 +17,14 @@ struct ReportArguments {
   Method method = Method::kClassic;
   std::optional<std::string> answers;      // the answer line given as an argument
   std::optional<std::string> output_path;  // -o FILE; standard output without it
-  double thd_limit_percent = 10;           // --thd-limit, for "Meets the request"
+  // --thd-limit: the THD at the largest input that "Meets the request"
+  // allows; without it 10 % for the classic method, 1 % for the sound one.
+  std::optional<double> thd_limit_percent;
 };
 
 // The arguments, or the reason they are wrong (a sentence without the
 // program's name).
 std::variant<ReportArguments, std::string> ParseReportArguments(
     std::span<const std::string_view> arguments);
-
-std::string_view MethodName(Method method);
 
 }  // namespace vord::report

@@ -1,8 +1,12 @@
-// One design of the report: the answers designed the way vord-batch designs
-// them, then simulated as built, with both verdicts and the netlist.
+// One design of the report: the answers designed by the classic method (the
+// way vord-batch designs them) or by the sound method, then simulated as
+// built, with both verdicts and the netlist.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/batch_design.h"
 #include "batch/batch_line.h"
@@ -14,9 +18,25 @@
 
 namespace vord::report {
 
+enum class Method { kClassic, kSound };
+
+// "classic" or "sound".
+std::string_view MethodName(Method method);
+
+// What the sound method says of its own design.
+struct SoundSummary {
+  bool met = false;          // simulated, and the simulation met the request
+  std::string reason_key;    // "", "supply", "load", ...
+  std::string reason_text;   // why the request was not met; empty when met
+  int simulations = 0;       // rounds the method ran
+  std::vector<std::pair<std::string, std::string>> series;  // {"R1", "E24"}, ...
+};
+
 struct ReportDesign {
-  batch::Answers answers{};  // as given
+  Method method = Method::kClassic;
+  batch::Answers answers{};   // as given
   batch::BatchDesign design;  // design.error: the refusal, as vord-batch words it
+  std::optional<SoundSummary> sound;  // for the sound method
   simulate::Amplifier amplifier;
   simulate::PanelFigures panel;
   std::string netlist;  // the deck to take away, analyses included
@@ -34,10 +54,12 @@ struct ReportDesign {
   }
 };
 
-// Designs `answers`; when the design stands, writes its netlist and, when
-// `simulator` is given, simulates it and gives both verdicts.
-ReportDesign DesignAndSimulate(const batch::Answers& answers, values::TableShelf& shelf,
-                               simulate::Simulator* simulator, const std::string& simulator_error,
+// Designs `answers` by `method`; when the design stands, writes its netlist
+// and, when `simulator` is given, simulates it in full and judges it against
+// `limits` (the sound method designs for limits.thd_percent).
+ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
+                               values::TableShelf& shelf, simulate::Simulator* simulator,
+                               const std::string& simulator_error,
                                const simulate::RequestLimits& limits);
 
 }  // namespace vord::report

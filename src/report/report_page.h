@@ -20,9 +20,9 @@ std::string AnswerLineText(const batch::Answers& answers);
 std::string NetlistFileName(const batch::Answers& answers);
 
 // The whole page, for a design that stands (`report.designed()`), with
-// `screen_png` as its picture of the result screen and `method` naming the
-// design method.
-std::string ReportPage(const ReportDesign& report, std::span<const std::uint8_t> screen_png,
-                       std::string_view method);
+// `screen_png` as its picture of the result screen and `other`, the same
+// request by the other method, beside it (a refused `other` shows its reason).
+std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
+                       std::span<const std::uint8_t> screen_png);
 
 }  // namespace vord::report

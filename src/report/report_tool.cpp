@@ -21,6 +21,8 @@ namespace vord::report {
 namespace {
 
 constexpr std::string_view kProgramName = "vord-report";
+constexpr double kClassicThdLimitPercent = 10;  // what the simulation asks of any design
+constexpr double kSoundThdLimitPercent = 1;     // what the sound method designs for
 
 // One answer line of the input, with its number; `malformed` holds why the
 // line is no answer line at all.
@@ -80,7 +82,8 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
 
 const std::string_view kUsage =
     "Usage: vord-report [ANSWERS] [-o FILE] [--method classic|sound] [--thd-limit PERCENT]\n"
-    "       vord-report --sweep [-o FILE] [--method classic|sound] < designs.txt\n"
+    "       vord-report --sweep [-o FILE] [--method classic|sound] [--thd-limit PERCENT]\n"
+    "                   < designs.txt\n"
     "\n"
     "Writes one self-contained HTML page about one design: the request and the\n"
     "transistor, the result screen, the values panel explained, the simulation\n"
@@ -94,6 +97,12 @@ const std::string_view kUsage =
     "--sweep reads many answer lines from standard input that vary one or two of\n"
     "the answers, and draws gain, VCEQ, THD, the lower -3 dB point and the\n"
     "verdicts against the varied answer.\n"
+    "\n"
+    "--method classic (the default) is the program's own method, sound the one\n"
+    "that designs for the request and proves it by simulation; a design's page\n"
+    "shows the other method's design of the same request beside it.\n"
+    "--thd-limit is the THD at the largest input that \"Meets the request\"\n"
+    "allows: 10 % for the classic method unless given, 1 % for the sound one.\n"
     "\n"
     "The page goes to standard output, or to FILE (written whole or not at all).\n"
     "A refused answer line gives vord-batch's {\"line\": n, \"error\": \"...\"} on\n"
@@ -141,7 +150,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   std::string simulator_error;
   simulate::Simulator* simulator = simulate::ProcessSimulator(&simulator_error);
   simulate::RequestLimits limits;
-  limits.thd_percent = options.thd_limit_percent;
+  limits.thd_percent = options.thd_limit_percent.value_or(
+      options.method == Method::kSound ? kSoundThdLimitPercent : kClassicThdLimitPercent);
 
   if (options.sweep) {
     std::vector<SweepPoint> points;
@@ -153,7 +163,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
         continue;
       }
       SweepPoint point{line.line_number,
-                       DesignAndSimulate(line.answers, shelf, simulator, simulator_error, limits)};
+                       DesignAndSimulate(line.answers, options.method, shelf, simulator,
+                                         simulator_error, limits)};
       if (IsRefusal(point.report)) {
         err << Refusal(line, point.report.design.error) << '\n';
         refused = true;
@@ -175,7 +186,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     return kExitRefused;
   }
   const ReportDesign report =
-      DesignAndSimulate(line.answers, shelf, simulator, simulator_error, limits);
+      DesignAndSimulate(line.answers, options.method, shelf, simulator, simulator_error, limits);
   if (!report.designed()) {
     err << Refusal(line, report.design.error) << '\n';
     return kExitRefused;
@@ -186,7 +197,11 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     err << kProgramName << ": the result screen could not be drawn: " << error << '\n';
     return kExitRefused;
   }
-  const std::string page = ReportPage(report, *png, MethodName(options.method));
+  // The same request by the other method, for the page's side-by-side view.
+  const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
+  const ReportDesign other =
+      DesignAndSimulate(line.answers, other_method, shelf, simulator, simulator_error, limits);
+  const std::string page = ReportPage(report, other, *png);
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }
 

@@ -178,6 +178,12 @@ def check_design(driver, name, screen_png):
     for verdict in ("agrees", "meets"):
         if not driver.find_elements("id", verdict):
             fail(f"{name}: no verdict '{verdict}'")
+    # Both methods' designs of the request side by side, each with its figures.
+    for column in (2, 3):
+        cells = driver.find_elements("css selector", f"#methods-table tbody td:nth-child({column})")
+        filled = [c for c in cells if c.text.strip() not in ("", "-", "not simulated")]
+        if len(filled) < 20:
+            fail(f"{name}: the methods table's column {column} holds {len(filled)} figures")
     labels = driver.find_elements("css selector", "table.panel abbr")
     if not labels or any(not label.get_attribute("title") for label in labels):
         fail(f"{name}: a panel label without its meaning")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# vord-report end to end: the worked example's page, a PNP design's page and a
+# vord-report end to end: the worked example's page by both methods, a PNP design's page and a
 # load sweep from 100 ohm to 100 kohm, each opened in headless Chromium with
 # the network refused (report_page_check.py); a refused line gives vord-batch's
 # refusal, status 1 and no page. The worked example's screenshot is kept in
@@ -20,6 +20,9 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 "$report" N,12,60,0.1,1000,5 -o "$scratch/worked.html" || fail "worked example: status $?"
 "$render" "$scratch/worked-screen.png" '\nN\n12\n\n0.1\n\n5\n' || fail "cannot render the result screen"
 echo "P, -15, 100, 0.05, 4700, 10" | "$report" -o "$scratch/pnp.html" || fail "PNP design: status $?"
+"$report" N,12,60,0.1,1000,5 --method sound -o "$scratch/sound.html" || fail "sound method: status $?"
+grep -q 'download="vord-N_12_60_0.1_1000_5-sound.cir"' "$scratch/sound.html" ||
+  fail "the sound design's netlist is not named for its method"
 loads=(100 220 470 1000 2200 4700 10000 22000 47000 100000)
 for load in "${loads[@]}"; do echo "N,12,60,0.1,$load,5"; done |
   "$report" --sweep -o "$scratch/sweep.html" || fail "load sweep: status $?"
@@ -32,11 +35,11 @@ rc=$?
 expected='{"line":1,"error":"Supply voltage should not less then 3 volts.","input":"N,2,60,0.1,1000,5"}'
 [[ "$(cat "$scratch/refused.err")" == "$expected" ]] ||
   fail "refusal reads $(cat "$scratch/refused.err")"
-[[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sweep)\.html$|^worked-screen\.png$|^refused\.err$')" ]] ||
+[[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sound|sweep)\.html$|^worked-screen\.png$|^refused\.err$')" ]] ||
   fail "stray files: $(ls "$scratch")"
 
 /usr/bin/python3 "$here/report_page_check.py" "$scratch" \
-  "design:$scratch/worked.html:$scratch/worked-screen.png" "design:$scratch/pnp.html" \
+  "design:$scratch/worked.html:$scratch/worked-screen.png" "design:$scratch/pnp.html" "design:$scratch/sound.html" \
   "sweep:${#loads[@]}:$scratch/sweep.html" || status=1
 
 [[ -s "$scratch/worked.png" ]] && cp "$scratch/worked.png" "$build/report_worked_example.png"

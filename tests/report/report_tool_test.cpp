@@ -73,6 +73,24 @@ TEST_F(ReportToolTest, WritesTheWorkedExamplesPageToTheFileAlone) {
   EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
 }
 
+TEST_F(ReportToolTest, EachMethodsPageShowsTheOtherMethodsDesignBesideIt) {
+  const ToolRun classic = RunTool({"N,12,60,0.1,1000,5"});
+  const ToolRun sound = RunTool({"N,12,60,0.1,1000,5", "--method", "sound"});
+  ASSERT_EQ(classic.status, kExitDone) << classic.err;
+  ASSERT_EQ(sound.status, kExitDone) << sound.err;
+  EXPECT_NE(classic.out.find("id=\"methods-table\""), std::string::npos);
+  EXPECT_NE(sound.out.find("id=\"methods-table\""), std::string::npos);
+  // The sound design's own word stands on its page; the classic page quotes it
+  // in the comparison only. Each page judges both against its method's limit.
+  EXPECT_NE(sound.out.find("id=\"sound-word\""), std::string::npos);
+  EXPECT_EQ(classic.out.find("id=\"sound-word\""), std::string::npos);
+  EXPECT_NE(classic.out.find("id=\"methods-sound-word\""), std::string::npos);
+  EXPECT_NE(classic.out.find(", classic method</p>"), std::string::npos);
+  EXPECT_NE(sound.out.find(", sound method</p>"), std::string::npos);
+  EXPECT_NE(sound.out.find("above the limit of 1 %"), std::string::npos);
+  EXPECT_EQ(classic.out.find("above the limit of 1 %"), std::string::npos);
+}
+
 TEST_F(ReportToolTest, TheFirstAnswerLineOfStandardInputGoesToStandardOutput) {
   const ToolRun run = RunTool({}, "# a comment\n\nP, -12, , 0.05, , 10\n");
   EXPECT_EQ(run.status, kExitDone) << run.err;
