@@ -239,7 +239,7 @@ struct SimulationVerdicts {
 };
 
 SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::DesignRecord& record,
-                            const SoundRequest& request) {
+                            const SoundRequest& request, double band_top_factor) {
   SimulationVerdicts v;
   const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
   simulate::MeasureOptions options;
@@ -254,6 +254,13 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   if (v.measurement.error.empty() && gain < 1.0) {
     v.meets.ok = false;
     v.meets.reasons.push_back("the gain is " + Figure(gain, "") + ", below 1");
+  }
+  const double f_high = v.measurement.response.fHigh3dB_Hz;
+  const double band_top = band_top_factor * request.fLow;
+  if (v.measurement.error.empty() && f_high > 0 && f_high < band_top) {
+    v.meets.ok = false;
+    v.meets.reasons.push_back("the upper -3 dB point is " + Figure(f_high, "Hz") +
+                              ", below the band's top of " + Figure(band_top, "Hz"));
   }
   v.met = v.measurement.error.empty() && v.meets.ok;
   return v;
@@ -276,7 +283,9 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
     rules.vce_margin_volts += rules.vce_floor_volts - vce + 0.2;
     resistors = true;
   }
-  if (m.response.midband_gain < 1.0) {
+  const double f_high = m.response.fHigh3dB_Hz;
+  if (m.response.midband_gain < 1.0 ||
+      (f_high > 0 && f_high < rules.band_top_factor * request.fLow)) {
     rules.hf_headroom *= 2;
     resistors = true;
   }
@@ -348,7 +357,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       outcome.record = RecordOf(*shortfall.nearest, designed);
       outcome.series = SeriesOf(outcome.record, resistor_table);
       if (simulator != nullptr) {
-        const SimulationVerdicts v = Simulate(*simulator, outcome.record, designed);
+        const SimulationVerdicts v = Simulate(*simulator, outcome.record, designed, rules.band_top_factor);
         outcome.simulated = true;
         outcome.simulations = 1;
         outcome.measurement = v.measurement;
@@ -367,7 +376,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     outcome.record = RecordOf(current, request);
     outcome.series = SeriesOf(outcome.record, resistor_table);
     if (simulator == nullptr) return outcome;
-    const SimulationVerdicts v = Simulate(*simulator, outcome.record, request);
+    const SimulationVerdicts v = Simulate(*simulator, outcome.record, request, rules.band_top_factor);
     ++outcome.simulations;
     outcome.simulated = true;
     outcome.measurement = v.measurement;

@@ -68,7 +68,10 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   const double series = network.RES + model.RE + model.RB / (f.beta + 1);
   f.T = f.nominal.IC * series / vt;
   const double Rac = network.RC * request.RL / (network.RC + request.RL);
-  f.gain = f.beta / (f.beta + 1) * Rac / (f.re + series);
+  // The gain sees the collector's own output resistance too (Early effect).
+  const double ro = model.VAF > 0 ? (model.VAF + f.nominal.VCE) / f.nominal.IC : 1e30;
+  const double Rac_out = Rac * ro / (Rac + ro);
+  f.gain = f.beta / (f.beta + 1) * Rac_out / (f.re + series);
   const double Rth = network.R1 * network.R2 / (network.R1 + network.R2);
   const double Zbase = (f.beta + 1) * (f.re + network.RES + model.RE) + model.RB;
   const double Zbase_min = (beta_min + 1) * (f.re + network.RES + model.RE) + model.RB;

@@ -1,0 +1,270 @@
+// The sound method end to end with the real simulator: hand-checked designs,
+// requests that cannot be met, the tolerance corners with the minimum-gain
+// model, and the classic design of the same request beside it.
+#include "sound/sound_method.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "design/compute_values.h"
+#include "design/q_point.h"
+#include "design/swamp_emitter.h"
+#include "design/transistor.h"
+#include "simulate/amplifier.h"
+#include "simulate/ngspice_simulator.h"
+#include "sound/junction_distortion.h"
+#include "sound/part_catalogue.h"
+#include "sound/stock_values.h"
+#include "support/worked_example.h"
+#include "values/rounding.h"
+#include "values/table_choice.h"
+
+namespace vord::sound {
+namespace {
+
+SoundRequest Request(bool pnp, double Vcc, double fLow, double Vin, double RL, float tol) {
+  SoundRequest request;
+  request.pnp = pnp;
+  request.Vcc = Vcc;
+  request.fLow = fLow;
+  request.Vin = Vin;
+  request.RL = RL;
+  request.tol = tol;
+  return request;
+}
+
+class SoundMethodTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    simulator_ = simulate::ProcessSimulator(&error);
+    ASSERT_NE(simulator_, nullptr) << error;
+    ASSERT_TRUE(shelf_.Preload(&error)) << error;
+  }
+
+  // Every resistor a value of the tolerance's table, every capacitor one of
+  // the capacitor table, and the series named for each.
+  void ExpectStocked(const SoundOutcome& outcome, float tol) {
+    const values::TableId table = values::ResistorTableFor(tol);
+    const StockValues resistors(shelf_, table);
+    const StockValues capacitors(shelf_, values::TableId::kCapacitors);
+    const design::DesignRecord& r = outcome.record;
+    for (const float value : {r.R1, r.R2, r.RC, r.RES, r.REb}) {
+      EXPECT_EQ(resistors.Nearest(value), value) << value;
+    }
+    for (const float value : {r.C1, r.C2, r.C3}) {
+      EXPECT_EQ(capacitors.Nearest(value), value) << value;
+    }
+    ASSERT_EQ(outcome.series.size(), 8U);
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(outcome.series[i].second, SeriesName(table, 1000)) << outcome.series[i].first;
+    }
+  }
+
+  simulate::Simulator* simulator_ = nullptr;
+  values::TableShelf shelf_{VORD_TEST_DATA_FOLDER};
+};
+
+// NPN, 12 V, 60 Hz, 0.1 V RMS into 1000 ohm, 5 %, checked by hand:
+//   divider 2 k / 330: Vth = 12 x 330 / 2330 = 1.700 V, Rth = 283 ohm; with
+//   IB near 0.4 mA the base sits near 1.59 V, the emitter one VBE (0.78 V at
+//   47 mA) lower, 0.83 V, so IE = 0.83 / 17.5 = 47 mA;
+//   divider current 1.6 V / 330 = 4.9 mA, at least 10 x 47 mA / 100 (the
+//   table's gain) = 4.7 mA;
+//   VCE = 12 - 47 mA x 120 - 0.83 = 5.5 V;
+//   gain = (120 || 1000 || ro) / (re + RES + RB / beta), with the output
+//   resistance ro = (VAF + VCE) / IC = (74 + 5.5) / 47 mA = 1.69 k:
+//   100.8 / (0.55 + 7.5 + 0.08) = 12.4;
+//   degeneration T = 47 mA x 7.58 / 25.85 mV = 13.8, above the 13.0 that
+//   keeps a 0.141 V peak drive at 0.75 % THD.
+TEST_F(SoundMethodTest, WorkedExample) {
+  const SoundOutcome outcome = DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, simulator_);
+  const design::DesignRecord& r = outcome.record;
+  ASSERT_TRUE(outcome.met) << outcome.reason_text;
+  EXPECT_EQ(outcome.reason, SoundReason::kNone);
+  EXPECT_EQ(outcome.simulations, 1);
+  EXPECT_EQ(r.Q1, "2N3904");
+  EXPECT_EQ(r.R1, 2000);
+  EXPECT_EQ(r.R2, 330);
+  EXPECT_EQ(r.RC, 120);
+  EXPECT_EQ(r.RES, 7.5F);
+  EXPECT_EQ(r.REb, 10);
+  EXPECT_NEAR(r.VB, 1.59, 0.03);
+  EXPECT_NEAR(r.VE, 0.83, 0.02);
+  EXPECT_NEAR(r.ICQ, 0.047, 0.001);
+  EXPECT_NEAR(r.VCEQ, 5.5, 0.1);
+  EXPECT_NEAR(r.AV, 12.4, 0.15);
+  EXPECT_GE(r.VB / r.R2, 10 * r.ICQ / 100);
+  ExpectStocked(outcome, 5);
+  EXPECT_EQ(outcome.series[5].second, "E6");  // C1, 100 uF
+
+  // The simulation: gain within 5 % of the prediction, THD within 1 % at the
+  // largest input, the lower -3 dB point below 60 Hz, VCE above 1 V.
+  const simulate::Measurement& m = outcome.measurement;
+  EXPECT_NEAR(m.response.midband_gain, r.AV, 0.05 * r.AV);
+  EXPECT_LE(m.waveform.thd_percent, 1.0);
+  EXPECT_LE(m.response.fLow3dB_Hz, 60);
+  EXPECT_GE(m.corner_summary.vce_min_V, 1.0);
+  EXPECT_TRUE(outcome.agrees_with_panel.ok);
+  // Peak, not RMS: the output peaks near Vin x sqrt(2) x gain.
+  const double peak = 0.1 * std::numbers::sqrt2 * m.response.midband_gain;
+  EXPECT_NEAR(0.5 * (m.waveform.out_peak_pos_V + m.waveform.out_peak_neg_V), peak, 0.05 * peak);
+}
+
+// A few requests of the everyday range, each checked for the rules the
+// method must keep, prediction against simulation.
+TEST_F(SoundMethodTest, EverydayRequestsKeepEveryRule) {
+  const SoundRequest kRequests[] = {
+      Request(true, 24, 1000, 0.01, 10e3, 1),
+      Request(false, 9, 20e3, 0.001, 100e3, 10),
+      Request(true, 15, 60, 0.1, 2200, 5),
+      Request(false, 30, 300, 0.05, 47e3, 1),
+  };
+  for (const SoundRequest& request : kRequests) {
+    SCOPED_TRACE(testing::Message() << (request.pnp ? "PNP " : "NPN ") << request.Vcc << " V "
+                                    << request.fLow << " Hz " << request.Vin << " V "
+                                    << request.RL << " ohm " << request.tol << " %");
+    const SoundOutcome outcome = DesignSound(request, shelf_, simulator_);
+    ASSERT_TRUE(outcome.met) << outcome.reason_text;
+    const design::DesignRecord& r = outcome.record;
+    EXPECT_EQ(r.pnp, request.pnp ? 1.0F : 0.0F);
+    ExpectStocked(outcome, request.tol);
+    const std::optional<PartRating> rating = RatingOf(r.Q1);
+    ASSERT_TRUE(rating);
+    EXPECT_GE(rating->VCEO_volts, request.Vcc);
+    EXPECT_GE(r.VB / r.R2, 10 * r.ICQ / r.beta * 0.999);  // stiff at the table's gain
+    EXPECT_GT(r.AV, 1);
+    const simulate::Measurement& m = outcome.measurement;
+    EXPECT_LE(m.waveform.thd_percent, request.thd_limit_percent);
+    EXPECT_LE(m.response.fLow3dB_Hz, request.fLow);
+    EXPECT_GE(m.corner_summary.vce_min_V, 1.0);
+    EXPECT_NEAR(m.response.midband_gain, r.AV, 0.15 * r.AV);
+  }
+}
+
+// The corners with the minimum-gain model: every corner of both models
+// keeps VCE above 1 V at the largest input, and the minimum-gain model
+// carries less current than the typical one at the same corner.
+TEST_F(SoundMethodTest, ToleranceCornersWithTheMinimumGainModel) {
+  const SoundOutcome outcome = DesignSound(Request(false, 12, 60, 0.1, 1000, 10), shelf_, simulator_);
+  ASSERT_TRUE(outcome.met) << outcome.reason_text;
+  const std::vector<simulate::Corner>& corners = outcome.measurement.corners;
+  ASSERT_EQ(corners.size(), 2U * 32U);  // R1, R2, RC, RES, REB at +-10 %, two models
+  int minimum_gain = 0;
+  for (const simulate::Corner& corner : corners) {
+    EXPECT_GE(corner.vce_min_V, 1.0);
+    if (corner.variant != simulate::ModelVariant::kMinimumGain) continue;
+    ++minimum_gain;
+    for (const simulate::Corner& typical : corners) {
+      if (typical.variant == simulate::ModelVariant::kTypical && typical.signs == corner.signs) {
+        EXPECT_LT(corner.ICQ, typical.ICQ);
+      }
+    }
+  }
+  EXPECT_EQ(minimum_gain, 32);
+  // The method's own prediction of the worst corner is no kinder than the
+  // simulation's.
+  EXPECT_GT(outcome.measurement.corner_summary.vce_min_V, 1.0);
+}
+
+// The classic method on the same request: its design, simulated, distorts
+// far beyond 1 %, while the sound design meets the limit with less gain.
+TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
+  design::DesignRecord classic = test_support::WorkedExampleParameters();
+  design::ChooseTransistor(classic);
+  design::ComputeValues(classic, shelf_);
+  do {
+    design::AdvanceQPoint(classic);
+  } while (!design::CentringDone(classic));
+  values::RoundQPointEmitter(classic, shelf_);
+  ASSERT_EQ(classic.designCase, 3);
+  design::SwampEmitter(classic, shelf_);
+  values::SelectCapacitors(classic, shelf_);
+  const simulate::Amplifier built = simulate::AmplifierFromDesign(classic);
+  const simulate::Measurement classic_sim = simulate::MeasureAmplifier(*simulator_, built);
+  ASSERT_EQ(classic_sim.error, "");
+  simulate::RequestLimits one_percent;
+  one_percent.thd_percent = 1;
+  EXPECT_FALSE(simulate::MeetsRequest(classic_sim, built, one_percent).ok);
+  EXPECT_GT(classic_sim.waveform.thd_percent, 10);
+
+  const SoundOutcome sound =
+      DesignSound(RequestFromRecord(test_support::WorkedExampleParameters(), 1.0), shelf_,
+                  simulator_);
+  ASSERT_TRUE(sound.met);
+  EXPECT_LT(sound.measurement.waveform.thd_percent, 1);
+  EXPECT_LT(sound.record.AV, classic.AV);
+  // The classic design takes the swamped emitter's parts from the 1 % table
+  // for this 5 % design; the sound design stays with the E24 series.
+  EXPECT_EQ(sound.series[3], (std::pair<std::string, std::string>{"RES", "E24"}));
+}
+
+// A larger THD limit lets the method keep more gain.
+TEST_F(SoundMethodTest, TheThdLimitIsSettable) {
+  SoundRequest strict = Request(false, 12, 60, 0.1, 1000, 5);
+  SoundRequest loose = strict;
+  loose.thd_limit_percent = 5;
+  const SoundOutcome at_1 = DesignSound(strict, shelf_, simulator_);
+  const SoundOutcome at_5 = DesignSound(loose, shelf_, simulator_);
+  ASSERT_TRUE(at_1.met);
+  ASSERT_TRUE(at_5.met) << at_5.reason_text;
+  EXPECT_GT(at_5.measurement.response.midband_gain, 1.2 * at_1.measurement.response.midband_gain);
+  EXPECT_LE(at_5.measurement.waveform.thd_percent, 5);
+}
+
+// Requests no design can meet, each with a bound that does not depend on the
+// method: its reason, and a nearest design that claims no more than it does.
+TEST_F(SoundMethodTest, RequestsThatCannotBeMet) {
+  const struct {
+    SoundRequest request;
+    SoundReason reason;
+  } kCases[] = {
+      // 1 V RMS peaks at 1.41 V: a class A stage needs at least 2 x 1.41 + 1 V
+      // (both swings and VCE of 1 V) = 3.83 V, more than 3 V.
+      {Request(false, 3, 60, 1, 1000, 5), SoundReason::kSupplyTooLow},
+      // 0.5 V RMS into 1 ohm: a gain of 1 needs IC / (VT (1 + T)) >= 1 S.
+      {Request(false, 12, 1000, 0.5, 1, 5), SoundReason::kLoadTooLow},
+      // 100 MHz: the band to 1 GHz is beyond every part's transition frequency.
+      {Request(true, 12, 100e6, 0.01, 1000, 5), SoundReason::kTooFast},
+  };
+  for (const auto& c : kCases) {
+    const SoundOutcome outcome = DesignSound(c.request, shelf_, simulator_);
+    SCOPED_TRACE(outcome.reason_text);
+    EXPECT_FALSE(outcome.met);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_FALSE(outcome.reason_text.empty());
+    ASSERT_FALSE(outcome.record.Q1.empty());  // a nearest design that can be built
+    // The nearest design never claims the request: it takes a smaller input,
+    // or its simulation (at the input it takes) fails the request or the
+    // gain of 1.
+    const bool smaller_input = outcome.record.Vin < c.request.Vin * 0.999;
+    EXPECT_TRUE(smaller_input || !outcome.meets_request.ok);
+  }
+  // The bounds themselves.
+  const double peak = 1 * std::numbers::sqrt2;
+  EXPECT_GT(2 * peak + 1, 3.0);
+  double most_current = 0;
+  for (const CataloguePart& part : PartCatalogue()) {
+    if (!part.pnp) most_current = std::max(most_current, part.rating.IC_max_amps);
+  }
+  EXPECT_GT(LeastCurrentForUnityGain(Request(false, 12, 1000, 0.5, 1, 5)), most_current);
+  double fastest = 0;
+  for (const CataloguePart& part : PartCatalogue()) {
+    if (part.pnp) fastest = std::max(fastest, TransitionFrequencyAt(part.typical, 0.1));
+  }
+  EXPECT_LT(fastest, 1e9);
+}
+
+TEST_F(SoundMethodTest, WithoutASimulatorTheDesignStandsOnItsPredictions) {
+  const SoundOutcome outcome = DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, nullptr);
+  EXPECT_FALSE(outcome.simulated);
+  EXPECT_FALSE(outcome.met);
+  EXPECT_EQ(outcome.reason, SoundReason::kNone);
+  EXPECT_EQ(outcome.record.R1, 2000);
+  EXPECT_EQ(outcome.simulations, 0);
+}
+
+}  // namespace
+}  // namespace vord::sound
