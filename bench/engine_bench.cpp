@@ -1,13 +1,17 @@
 // The design engine's speed.
 //
 // BM_WorkedExample: the whole 12 V worked example as the program runs it,
-//   tables read from disk by every rounding (all 813 centring steps).
-// BM_TableFloor: the same number of table opens, record reads and closes as
-//   one worked example, on the 5 % table alone: what the file reading costs
-//   by itself, the floor under BM_WorkedExample. Their ratio is printed.
+//   tables read from disk by every rounding (all 813 centring steps): each
+//   rounding opens its table, reads it in one call and closes it.
+// BM_TableFloor: as many times as the worked example opens a table, open the
+//   5 % table, read it whole in one call and close it, with nothing else:
+//   what the file access costs by itself, the floor under BM_WorkedExample.
+//   Their ratio is printed.
 // BM_BatchDesigns: vord-batch's designs per second on a fixed set of random
 //   designs, tables read once into memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -76,40 +80,34 @@ void BM_WorkedExample(benchmark::State& state) {
   }
   const TableCounters& calls = WorkedExampleCalls();
   state.counters["opens"] = static_cast<double>(calls.opens);
-  state.counters["reads"] = static_cast<double>(calls.reads);
+  state.counters["records"] = static_cast<double>(calls.reads);
+  state.counters["file_reads"] = static_cast<double>(calls.file_reads);
   state.counters["closes"] = static_cast<double>(calls.closes);
 }
 
 void BM_TableFloor(benchmark::State& state) {
   const TableCounters& calls = WorkedExampleCalls();
   TableShelf shelf(kDataFolder);
-  const auto table = vord::values::TableId::kResistors5;
-  const auto records = static_cast<std::int64_t>(std::filesystem::file_size(shelf.HostPath(table)) /
-                                                 vord::values::FormatOf(table).record_length_bytes);
-  if (calls.opens == 0 || records == 0) {
+  const std::string path = shelf.HostPath(vord::values::TableId::kResistors5).string();
+  const auto size_bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
+  if (calls.opens == 0 || size_bytes == 0) {
     state.SkipWithError("no table calls to repeat");
     return;
   }
-  // The reads spread evenly over the opens, each open scanning from record 1.
-  const std::uint64_t reads_per_open = calls.reads / calls.opens;
-  const std::uint64_t extra_reads = calls.reads % calls.opens;
+  std::vector<char> buffer(size_bytes);
   for (auto _ : state) {
     for (std::uint64_t open = 0; open < calls.opens; ++open) {
-      vord::values::StandardValueTable file(shelf, table);
-      const std::uint64_t reads = reads_per_open + (open < extra_reads ? 1 : 0);
-      std::int64_t k = 1;
-      for (std::uint64_t read = 0; read < reads; ++read) {
-        benchmark::DoNotOptimize(file.valueAt(k));
-        k = k == records ? 1 : k + 1;
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        state.SkipWithError("cannot open the 5 % table");
+        return;
       }
-      if (open < calls.closes) {
-        file.close();
-      }
+      benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+      ::close(fd);
     }
   }
   state.counters["opens"] = static_cast<double>(calls.opens);
-  state.counters["reads"] = static_cast<double>(calls.reads);
-  state.counters["closes"] = static_cast<double>(calls.closes);
+  state.counters["file_reads"] = static_cast<double>(calls.opens);
 }
 
 // A fixed set of random designs over the ranges the form accepts, as
@@ -137,9 +135,8 @@ std::vector<std::string> RandomDesigns(int count) {
 void BM_BatchDesigns(benchmark::State& state) {
   static const std::vector<std::string> designs = RandomDesigns(1000);
   TableShelf shelf(kDataFolder);
-  std::string error;
-  if (!shelf.Preload(&error)) {
-    state.SkipWithError(error.c_str());
+  if (const vord::Status loaded = shelf.Preload(); !loaded) {
+    state.SkipWithError(loaded.error().c_str());
     return;
   }
   for (auto _ : state) {
@@ -179,7 +176,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const std::optional<double> floor = Average("BM_TableFloor", &Mean::real_ms);
     const std::optional<double> batch = Average("BM_BatchDesigns", &Mean::per_second);
     if (design) Line("worked example design (tables from disk)", *design, "ms");
-    if (floor) Line("table floor (same opens, reads, closes)", *floor, "ms");
+    if (floor) Line("table floor (same opens, one read each, closes)", *floor, "ms");
     if (design && floor && *floor > 0) Line("worked example / table floor", *design / *floor, "x");
     if (batch) Line("vord-batch designs", *batch, "designs/s");
     std::cout.flush();

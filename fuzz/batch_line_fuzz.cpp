@@ -23,8 +23,7 @@ vord::values::TableShelf LoadShelf() {
       std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
   for (const std::filesystem::path& folder : {here / "ZARNO", here.parent_path() / "ZARNO"}) {
     vord::values::TableShelf tables(folder);
-    std::string message;
-    if (tables.Preload(&message)) return tables;
+    if (tables.Preload().ok()) return tables;
   }
   return vord::values::TableShelf(here / "no-tables");
 }

@@ -80,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   vord::values::TableShelf disk(folder);
-  const bool all_fit = !vord::values::CheckTables(disk).has_value();
+  const bool all_fit = vord::values::CheckTables(disk).ok();
   vord::values::TableShelf memory(folder);
-  Require(memory.Preload(nullptr));
+  Require(memory.Preload().ok());
 
   const std::vector<float> targets = TargetsFor(data, size);
   for (const vord::values::TableFormat& format : vord::values::kTableFormats) {
-    const bool fit = !vord::values::CheckTable(format.id, disk.HostPath(format.id)).has_value();
+    const bool fit = vord::values::CheckTable(format.id, disk.HostPath(format.id)).ok();
     Require(fit || !all_fit);
     const std::uint64_t records =
         size < vord::values::kValueBytes

@@ -13,8 +13,8 @@ int main() {
   constexpr const char* kProgramName = "vord-web";
   constexpr const char* kDataFolder = "/ZARNO";
   vord::values::TableShelf shelf(kDataFolder);
-  if (const std::optional<std::string> damage = vord::values::CheckTables(shelf, kProgramName)) {
-    vord::platform::web::ShowStartFailure(*damage);
+  if (const vord::Status fit = vord::values::CheckTables(shelf, kProgramName); !fit) {
+    vord::platform::web::ShowStartFailure(fit.error());
     return 1;
   }
   int status = 0;

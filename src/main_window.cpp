@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     return *answered;
   }
   vord::values::TableShelf shelf(tables);
-  if (const std::optional<std::string> damage = vord::values::CheckTables(shelf, kProgramName)) {
-    std::cerr << *damage << '\n';
+  if (const vord::Status fit = vord::values::CheckTables(shelf, kProgramName); !fit) {
+    std::cerr << fit.error() << '\n';
     return 1;
   }
   std::string error;

@@ -243,13 +243,12 @@ int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams
   }
 
   values::TableShelf shelf(data_folder);
-  if (const std::optional<std::string> damage = values::CheckTables(shelf, kProgramName)) {
-    streams.err << *damage << '\n';
+  if (const Status fit = values::CheckTables(shelf, kProgramName); !fit) {
+    streams.err << fit.error() << '\n';
     return kExitDamagedTables;
   }
-  std::string error;
-  if (!shelf.Preload(&error)) {
-    streams.err << kProgramName << ": " << error << '\n';
+  if (const Status loaded = shelf.Preload(); !loaded) {
+    streams.err << kProgramName << ": " << loaded.error() << '\n';
     return kExitDamagedTables;
   }
   Run run(options, streams, shelf);

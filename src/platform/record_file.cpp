@@ -14,6 +14,8 @@ namespace vord::platform {
 namespace {
 
 constexpr std::size_t kRecordStartBytes = 8;
+// What ReadAll asks for first when the size is not known.
+constexpr std::size_t kFirstReadBytes = 16 * 1024;
 
 }  // namespace
 
@@ -22,28 +24,47 @@ RecordFile::~RecordFile() {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), record_length_bytes_(other.record_length_bytes_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      record_length_bytes_(other.record_length_bytes_),
+      size_bytes_(other.size_bytes_),
+      bytes_(std::move(other.bytes_)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     record_length_bytes_ = other.record_length_bytes_;
+    size_bytes_ = other.size_bytes_;
+    bytes_ = std::move(other.bytes_);
   }
   return *this;
 }
 
-// Only regular files are taken. The descriptor is opened non-blocking so that
-// a FIFO given as the path cannot stall the open; it is refused afterwards.
+// The descriptor is opened non-blocking so that a FIFO given as the path
+// cannot stall the open; Open refuses it afterwards, with every other file
+// that is not a regular one.
 bool RecordFile::Open(const std::filesystem::path& path, std::size_t record_length_bytes) {
+  return OpenDescriptor(path, record_length_bytes, true);
+}
+
+bool RecordFile::OpenToReadWhole(const std::filesystem::path& path,
+                                 std::size_t record_length_bytes) {
+  return OpenDescriptor(path, record_length_bytes, false);
+}
+
+bool RecordFile::OpenDescriptor(const std::filesystem::path& path, std::size_t record_length_bytes,
+                                bool regular_only) {
   Close();
   if (record_length_bytes < kRecordStartBytes) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
+  if (regular_only) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(fd);
+      return false;
+    }
+    size_bytes_ = status.st_size < 0 ? 0 : static_cast<std::uint64_t>(status.st_size);
   }
   fd_ = fd;
   record_length_bytes_ = record_length_bytes;
@@ -80,33 +101,43 @@ std::optional<std::uint64_t> RecordFile::SizeBytes() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-std::optional<std::vector<std::uint8_t>> RecordFile::ReadAll(std::uint64_t max_bytes) {
+// The first read asks for one byte more than the size found at the open, or
+// for kFirstReadBytes, so that its falling short shows the end; a read that
+// fills what was asked for asks for twice as much again, up to one byte past
+// `max_bytes`.
+std::optional<std::span<const std::uint8_t>> RecordFile::ReadAll(std::uint64_t max_bytes) {
+  bytes_.reset();
   if (!is_open()) return std::nullopt;
-  const std::uint64_t size_bytes = SizeBytes().value_or(0);
-  if (size_bytes > max_bytes) return std::nullopt;
-  // Room for one byte more than the size, so that a file that has grown since
-  // is read to its new end (up to one byte past `max_bytes`).
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_bytes) + 1);
+  if (size_bytes_ && *size_bytes_ > max_bytes) return std::nullopt;
+  const std::uint64_t most = max_bytes + 1;
+  std::size_t capacity = static_cast<std::size_t>(
+      size_bytes_ ? *size_bytes_ + 1 : std::min<std::uint64_t>(kFirstReadBytes, most));
+  bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
   std::size_t done = 0;
-  while (true) {
+  for (;;) {
     const ssize_t got =
-        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        ::pread(fd_, bytes_.get() + done, capacity - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
     if (done > max_bytes) return std::nullopt;
-    if (done == bytes.size()) {
-      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, done * 2)));
-    }
+    if (done < capacity) break;
+    const auto larger =
+        static_cast<std::size_t>(std::min<std::uint64_t>(most, std::uint64_t{capacity} * 2));
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+    std::copy_n(bytes_.get(), done, grown.get());
+    bytes_ = std::move(grown);
+    capacity = larger;
   }
-  bytes.resize(done);
-  return bytes;
+  return std::span<const std::uint8_t>(bytes_.get(), done);
 }
 
 void RecordFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  size_bytes_.reset();
+  bytes_.reset();
 }
 
 }  // namespace vord::platform

@@ -126,13 +126,12 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   }
 
   values::TableShelf shelf(data_folder);
-  if (const std::optional<std::string> damage = values::CheckTables(shelf, kProgramName)) {
-    err << *damage << '\n';
+  if (const Status fit = values::CheckTables(shelf, kProgramName); !fit) {
+    err << fit.error() << '\n';
     return kExitRefused;
   }
-  std::string error;
-  if (!shelf.Preload(&error)) {
-    err << kProgramName << ": " << error << '\n';
+  if (const Status loaded = shelf.Preload(); !loaded) {
+    err << kProgramName << ": " << loaded.error() << '\n';
     return kExitRefused;
   }
 
@@ -191,6 +190,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     err << Refusal(line, report.design.error) << '\n';
     return kExitRefused;
   }
+  std::string error;
   const std::optional<std::vector<std::uint8_t>> png =
       ResultScreenPng(report.design.record, &error);
   if (!png) {

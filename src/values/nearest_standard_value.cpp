@@ -1,46 +1,36 @@
 #include "values/nearest_standard_value.h"
 
-#include <optional>
-
 namespace vord::values {
 
-namespace {
-
-// Record k's value as the search takes it, in single precision.
-std::optional<float> TakeValue(StandardValueTable& table, std::int64_t k) {
-  const std::optional<double> value = table.valueAt(k);
-  if (!value) {
-    return std::nullopt;
-  }
-  return static_cast<float>(*value);
-}
-
-}  // namespace
-
 float NearestStandardValue(StandardValueTable& table, float target) {
-  std::int64_t k = 1;
-  std::optional<float> value = TakeValue(table, k);
-  if (!value) {
+  // The scan reads record 1, then each next record while the value in hand is
+  // not above the target; the last record ends it when no value lies above.
+  // A lower neighbour is read again. Every read is counted as valueAt would.
+  const std::uint64_t count = table.is_open() ? table.record_count() : 0;
+  std::uint64_t reads = 1;
+  if (count == 0) {
+    table.CountReads(reads);
     return target;
   }
-  // The scan passes over every value up to and including the target; it ends
-  // at the last record when no value lies above the target.
-  float passed = *value;
-  while (!(*value > target)) {
-    const std::optional<float> next = TakeValue(table, k + 1);
-    if (!next) {
-      return *value;
+  std::uint64_t k = 1;
+  float value = static_cast<float>(table.RecordValue(1));
+  while (!(value > target)) {
+    ++reads;
+    if (k == count) {  // the read past the end finds nothing
+      table.CountReads(reads);
+      return value;
     }
-    passed = *value;
     ++k;
-    value = next;
+    value = static_cast<float>(table.RecordValue(k));
   }
-  const float upper = *value;
+  const float upper = value;
   if (k == 1) {
+    table.CountReads(reads);
     return upper;
   }
-  // The lower neighbour is record k - 1, read again.
-  const float lower = TakeValue(table, k - 1).value_or(passed);
+  ++reads;
+  table.CountReads(reads);
+  const float lower = static_cast<float>(table.RecordValue(k - 1));
   const float distance_up = static_cast<float>(static_cast<double>(upper) - target);
   const float distance_down = static_cast<float>(static_cast<double>(target) - lower);
   return distance_up < distance_down ? upper : lower;

@@ -11,96 +11,65 @@ std::size_t IndexOf(TableId id) {
   return static_cast<std::size_t>(id);
 }
 
-// The 8 value bytes of record k (from 1) held in `bytes`, or nothing when they
-// do not lie wholly inside them: the same rule the file reader applies.
-std::optional<std::array<std::uint8_t, kValueBytes>> RecordStartInMemory(
-    const std::vector<std::uint8_t>& bytes, std::size_t record_length_bytes, std::int64_t k) {
-  if (k < 1 || bytes.size() < kValueBytes) {
-    return std::nullopt;
-  }
-  const std::uint64_t index = static_cast<std::uint64_t>(k) - 1;
-  if (index > (bytes.size() - kValueBytes) / record_length_bytes) {
-    return std::nullopt;
-  }
-  const std::size_t offset = static_cast<std::size_t>(index) * record_length_bytes;
-  std::array<std::uint8_t, kValueBytes> record{};
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kValueBytes, record.begin());
-  return record;
+// The records whose value lies wholly inside `size_bytes`.
+std::uint64_t RecordsIn(std::size_t size_bytes, std::size_t record_length_bytes) {
+  return size_bytes < kValueBytes ? 0 : (size_bytes - kValueBytes) / record_length_bytes + 1;
 }
 
 }  // namespace
 
-TableShelf::TableShelf(std::filesystem::path data_folder) : data_folder_(std::move(data_folder)) {}
+TableShelf::TableShelf(std::filesystem::path data_folder) : data_folder_(std::move(data_folder)) {
+  for (const TableFormat& format : kTableFormats) {
+    host_paths_[IndexOf(format.id)] = platform::MapDosPath(format.dos_path, data_folder_);
+  }
+}
 
-std::filesystem::path TableShelf::HostPath(TableId id) const {
-  return platform::MapDosPath(FormatOf(id).dos_path, data_folder_);
+const std::filesystem::path& TableShelf::HostPath(TableId id) const {
+  return host_paths_[IndexOf(id)];
 }
 
 const std::vector<std::uint8_t>& TableShelf::bytes(TableId id) const {
   return bytes_[IndexOf(id)];
 }
 
-bool TableShelf::Preload(std::string* error) {
+Status TableShelf::Preload() {
   std::array<std::vector<std::uint8_t>, 4> loaded{};
   for (const TableFormat& format : kTableFormats) {
     platform::RecordFile file;
     const std::filesystem::path path = HostPath(format.id);
     if (!file.Open(path, format.record_length_bytes)) {
-      if (error != nullptr) {
-        *error = "standard-value table " + std::string(FileNameOf(format.id)) + " (" +
-                 path.string() + ") cannot be read";
-      }
-      return false;
+      return Error{"standard-value table " + std::string(FileNameOf(format.id)) + " (" +
+                   path.string() + ") cannot be read"};
     }
-    // Only the value bytes of each record are read; the bytes between them
-    // (the capacitor records' last four) are never looked at and stay zero.
-    std::vector<std::uint8_t>& bytes = loaded[IndexOf(format.id)];
-    bytes.assign(static_cast<std::size_t>(file.SizeBytes().value_or(0)), 0);
-    for (std::int64_t k = 1;; ++k) {
-      const auto record = file.ReadRecordStart(k);
-      if (!record) {
-        break;
-      }
-      const std::size_t offset = static_cast<std::size_t>(k - 1) * format.record_length_bytes;
-      if (offset + kValueBytes > bytes.size()) {
-        break;
-      }
-      std::copy(record->begin(), record->end(),
-                bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    const std::optional<std::span<const std::uint8_t>> read = file.ReadAll(kMaxTableBytes);
+    if (!read) {
+      return Error{"standard-value table " + std::string(FileNameOf(format.id)) + " (" +
+                   path.string() + ") cannot be read"};
     }
+    loaded[IndexOf(format.id)].assign(read->begin(), read->end());
     file.Close();
   }
   bytes_ = std::move(loaded);
   preloaded_ = true;
-  return true;
+  return {};
 }
 
-StandardValueTable::StandardValueTable(TableShelf& shelf, TableId id) : shelf_(&shelf), id_(id) {
+StandardValueTable::StandardValueTable(TableShelf& shelf, TableId id)
+    : shelf_(&shelf), record_length_bytes_(FormatOf(id).record_length_bytes) {
   ++shelf.counters().opens;
   if (shelf.preloaded()) {
     open_ = true;
-  } else {
-    open_ = file_.Open(shelf.HostPath(id), FormatOf(id).record_length_bytes);
+    bytes_ = shelf.bytes(id);
+  } else if (file_.OpenToReadWhole(shelf.HostPath(id), record_length_bytes_)) {
+    open_ = true;
+    ++shelf.counters().file_reads;
+    bytes_ = file_.ReadAll(kMaxTableBytes).value_or(std::span<const std::uint8_t>());
   }
+  records_ = RecordsIn(bytes_.size(), record_length_bytes_);
 }
 
 StandardValueTable::~StandardValueTable() {
   close();
-}
-
-std::optional<double> StandardValueTable::valueAt(std::int64_t k) {
-  if (!open_) {
-    return std::nullopt;
-  }
-  ++shelf_->counters().reads;
-  const auto record =
-      shelf_->preloaded()
-          ? RecordStartInMemory(shelf_->bytes(id_), FormatOf(id_).record_length_bytes, k)
-          : file_.ReadRecordStart(k);
-  if (!record) {
-    return std::nullopt;
-  }
-  return DecodeValue(*record);
 }
 
 void StandardValueTable::close() {
@@ -110,6 +79,8 @@ void StandardValueTable::close() {
   ++shelf_->counters().closes;
   file_.Close();
   open_ = false;
+  bytes_ = {};
+  records_ = 0;
 }
 
 }  // namespace vord::values

@@ -1,14 +1,19 @@
 // A standard-value table opened for reading by record number, and the shelf
-// the rounding operations open their tables from.
+// the rounding operations open their tables from. An open table holds the
+// file's bytes, read in one call when it was opened; its records are served
+// from them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "platform/record_file.h"
 #include "values/table_format.h"
 
@@ -17,22 +22,23 @@ namespace vord::values {
 // Counts of the table operations, for tests and benchmarks.
 struct TableCounters {
   std::uint64_t opens = 0;
-  std::uint64_t reads = 0;
+  std::uint64_t reads = 0;  // records read (valueAt calls on an open table)
   std::uint64_t closes = 0;
+  std::uint64_t file_reads = 0;  // whole-file reads from disk: one per open found
 };
 
-// Where the tables come from. From disk, every open opens the file afresh
-// and every read reads it (the program). Preloaded, each file was read once
-// at start and opens and reads serve its bytes from memory (the batch tool).
+// Where the tables come from. From disk, every open opens the file afresh and
+// reads it whole (the program). Preloaded, each file was read once at start
+// and opens serve its bytes from memory (the batch tool).
 class TableShelf {
  public:
   // Tables read from `data_folder` at every open.
   explicit TableShelf(std::filesystem::path data_folder);
-  // Reads all four tables into memory now; false (with `error`) if one fails.
-  bool Preload(std::string* error);
+  // Reads all four tables into memory now, or says which one cannot be read.
+  Status Preload();
 
   [[nodiscard]] const std::filesystem::path& data_folder() const { return data_folder_; }
-  [[nodiscard]] std::filesystem::path HostPath(TableId id) const;
+  [[nodiscard]] const std::filesystem::path& HostPath(TableId id) const;
   [[nodiscard]] bool preloaded() const { return preloaded_; }
   [[nodiscard]] const std::vector<std::uint8_t>& bytes(TableId id) const;
   TableCounters& counters() { return counters_; }
@@ -40,6 +46,7 @@ class TableShelf {
 
  private:
   std::filesystem::path data_folder_;
+  std::array<std::filesystem::path, 4> host_paths_{};
   bool preloaded_ = false;
   std::array<std::vector<std::uint8_t>, 4> bytes_{};
   TableCounters counters_{};
@@ -56,14 +63,42 @@ class StandardValueTable {
 
   [[nodiscard]] bool is_open() const { return open_; }
   // The value of record k (from 1), or nothing past the end or before record 1.
-  std::optional<double> valueAt(std::int64_t k);
+  // Counts one record read.
+  std::optional<double> valueAt(std::int64_t k) {
+    if (!open_) {
+      return std::nullopt;
+    }
+    ++shelf_->counters().reads;
+    if (k < 1 || static_cast<std::uint64_t>(k) > records_) {
+      return std::nullopt;
+    }
+    return RecordValue(static_cast<std::uint64_t>(k));
+  }
+
+  // For a scan that counts its own reads: the number of records, and the value
+  // of record k, REQUIRES: 1 <= k <= record_count(). Neither counts a read.
+  [[nodiscard]] std::uint64_t record_count() const { return records_; }
+  [[nodiscard]] double RecordValue(std::uint64_t k) const {
+    const std::size_t offset = static_cast<std::size_t>(k - 1) * record_length_bytes_;
+    std::array<std::uint8_t, kValueBytes> record{};
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), kValueBytes, record.begin());
+    return DecodeValue(record);
+  }
+  // Adds `count` record reads to the counters, as if valueAt had been called
+  // that many times on this open table.
+  void CountReads(std::uint64_t count) {
+    if (open_) shelf_->counters().reads += count;
+  }
+
   void close();
 
  private:
   TableShelf* shelf_ = nullptr;
-  TableId id_ = TableId::kCapacitors;
+  std::size_t record_length_bytes_ = kValueBytes;
+  std::uint64_t records_ = 0;  // the records whose value lies wholly in bytes_
   bool open_ = false;
-  platform::RecordFile file_;
+  platform::RecordFile file_;            // holds the bytes it read until closed
+  std::span<const std::uint8_t> bytes_;  // the file's bytes or the shelf's
 };
 
 }  // namespace vord::values

@@ -84,7 +84,7 @@ std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint
     }
     previous = value;
   }
-  return std::nullopt;
+  return {};
 }
 
 TableFileRead ReadTableFile(const std::filesystem::path& host_path) {
@@ -118,34 +118,34 @@ TableFileRead ReadTableFile(const std::filesystem::path& host_path) {
     read.problem = std::move(problem);
     return read;
   }
-  std::optional<std::vector<std::uint8_t>> bytes = file.ReadAll(kMaxTableBytes);
+  const std::optional<std::span<const std::uint8_t>> bytes = file.ReadAll(kMaxTableBytes);
   if (!bytes) {
     read.problem = too_large().value_or("cannot be read");
     return read;
   }
-  read.bytes = std::move(*bytes);
+  read.bytes.assign(bytes->begin(), bytes->end());
   return read;
 }
 
-std::optional<std::string> CheckTable(TableId id, const std::filesystem::path& host_path,
-                                      std::string_view program_name) {
+Status CheckTable(TableId id, const std::filesystem::path& host_path,
+                  std::string_view program_name) {
   TableFileRead read = ReadTableFile(host_path);
   if (!read.problem) {
     read.problem = CheckTableBytes(id, read.bytes);
   }
   if (read.problem) {
-    return Problem(program_name, id, host_path, *read.problem);
+    return Error{Problem(program_name, id, host_path, *read.problem)};
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> CheckTables(const TableShelf& shelf, std::string_view program_name) {
+Status CheckTables(const TableShelf& shelf, std::string_view program_name) {
   for (const TableFormat& format : kTableFormats) {
-    if (auto problem = CheckTable(format.id, shelf.HostPath(format.id), program_name)) {
-      return problem;
+    if (Status fit = CheckTable(format.id, shelf.HostPath(format.id), program_name); !fit) {
+      return fit;
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vord::values

@@ -9,14 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
 #include "values/standard_value_table.h"
 #include "values/table_format.h"
 
 namespace vord::values {
-
-// A table file larger than this is far larger than any standard-value table
-// (the largest shipped holds 5.4 KB); it is refused without being read.
-inline constexpr std::uint64_t kMaxTableBytes = std::uint64_t{1} << 20U;
 
 // What the search needs of a table's contents: their size is a whole number
 // of records (the last record of the capacitor table may end right after its
@@ -37,16 +34,15 @@ TableFileRead ReadTableFile(const std::filesystem::path& host_path);
 
 // What the search needs of table `id` read from `host_path`: the file exists
 // and can be read, is not far larger than any table, and its contents pass
-// CheckTableBytes. Nothing when the table is fit; otherwise one line naming
-// the file and the path, e.g.
+// CheckTableBytes. Success when the table is fit; otherwise an error of one
+// line naming the file and the path, e.g.
 // "vord: standard-value table 5RESARY.DAT (/x/ZARNO/5RESARY.DAT) is not in
 // ascending order at record 17".
-std::optional<std::string> CheckTable(TableId id, const std::filesystem::path& host_path,
-                                      std::string_view program_name = "vord");
+Status CheckTable(TableId id, const std::filesystem::path& host_path,
+                  std::string_view program_name = "vord");
 
 // The four tables of `shelf`, as found on disk, in the order of kTableFormats;
 // the first failure found.
-std::optional<std::string> CheckTables(const TableShelf& shelf,
-                                       std::string_view program_name = "vord");
+Status CheckTables(const TableShelf& shelf, std::string_view program_name = "vord");
 
 }  // namespace vord::values

@@ -24,6 +24,10 @@ struct TableFormat {
 };
 
 inline constexpr std::size_t kValueBytes = 8;  // the value at offset 0
+// A table file larger than this is far larger than any standard-value table
+// (the largest shipped holds 5.4 KB): the check refuses it without reading
+// it, and a rounding finds no records in it.
+inline constexpr std::uint64_t kMaxTableBytes = std::uint64_t{1} << 20U;
 
 // The value held in the first 8 bytes of a record, least significant byte
 // first, whatever the host's byte order.

@@ -12,9 +12,21 @@ build=${1:?usage: signal_test.sh BUILD_DIR}
 source "$(dirname "$0")/lib/tmux.sh"
 trap tmux_stop EXIT
 
+# The centring of the longest design takes a few tens of milliseconds, too
+# short to be caught on the screen; for the centring cases strace holds every
+# file open for a millisecond, so its 8,332 table opens last some seconds.
+TRACED=0
 start() {
+  local slow=()
+  TRACED=0
+  if [[ $1 == centring-* ]]; then
+    command -v strace >/dev/null || fail "strace is needed to slow the centring"
+    slow=(strace -f -qq --seccomp-bpf -o /dev/null -e trace=openat
+      -e inject=openat:delay_exit=1000)
+    TRACED=1
+  fi
   tmux_start "signal-$1" 80 30 bash -c 'ulimit -c 0; exec "$0" "$@"' \
-    env TERM=xterm-256color LANG=C.UTF-8 "$build/vord"
+    env TERM=xterm-256color LANG=C.UTF-8 "${slow[@]}" "$build/vord"
   tmux_wait_for "Press <ENTER> to continue." || fail "$1: no title screen"
 }
 
@@ -31,10 +43,12 @@ expect_end() {
   tmux_stop
 }
 
-# The program's pid: the wrapper's child runs env, which becomes vord.
+# The program's pid: the wrapper's child runs env, which becomes vord (or
+# strace, whose child is vord).
 program_pid() {
   local pid
   pid=$(tmux_program_pid) || fail "no program pid"
+  if ((TRACED)); then pid=$(pgrep -P "$pid" | head -n 1) || fail "no traced program pid"; fi
   echo "$pid"
 }
 
@@ -46,7 +60,7 @@ go_to() {
       tmux_keys Enter
       tmux_wait_for "Select NPN or PNP" || fail "$1: no form"
       ;;
-    centring) # PNP 3 V into 1 ohm at 1 %: thousands of steps, each reading a table
+    centring) # PNP 3 V into 1 ohm at 1 %: thousands of steps, each opening a table
       tmux_keys Enter
       tmux_wait_for "Select NPN or PNP" || fail "$1: no form"
       for answer in P -3 "" 0.1 1; do tmux_keys -- "$answer" Enter; done

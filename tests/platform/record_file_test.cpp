@@ -174,5 +174,37 @@ TEST(DataFolderTest, FollowsTheExecutableNotTheCurrentDirectory) {
   EXPECT_EQ(elsewhere, found);
 }
 
+// ReadAll gives the whole file, opened either way, and nothing for a file
+// over its limit; opened to be read whole, a FIFO reads as empty at once.
+TEST_F(RecordFileTest, ReadsTheWholeFileUpToItsLimit) {
+  const fs::path table = WriteTable("T.DAT", 3, 5);  // 41 bytes
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "Open" : "OpenToReadWhole");
+    RecordFile file;
+    ASSERT_TRUE(checked ? file.Open(table, kRecordLengthBytes)
+                        : file.OpenToReadWhole(table, kRecordLengthBytes));
+    const auto whole = file.ReadAll(41);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->size(), 41U);
+    EXPECT_EQ((*whole)[0], 16U);
+    EXPECT_EQ((*whole)[40], static_cast<std::uint8_t>(16 * 4 + 4));
+    EXPECT_EQ(file.ReadAll(40), std::nullopt);
+  }
+  // Larger than the first read of a file whose size was not asked.
+  const fs::path large = WriteTable("L.DAT", 3000, 0);
+  RecordFile file;
+  ASSERT_TRUE(file.OpenToReadWhole(large, kRecordLengthBytes));
+  const auto whole = file.ReadAll(1 << 20);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->size(), 3000 * kRecordLengthBytes);
+  EXPECT_EQ((*whole)[whole->size() - 1], static_cast<std::uint8_t>(16 * 3000 + 11));
+
+  const fs::path fifo = folder_ / "FIFO.DAT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(file.OpenToReadWhole(fifo, kRecordLengthBytes));
+  const auto empty = file.ReadAll(1 << 20);
+  EXPECT_TRUE(!empty.has_value() || empty->empty());
+}
+
 }  // namespace
 }  // namespace vord::platform

@@ -78,8 +78,8 @@ TEST(NearestStandardValue, TablesOfCases) {
       folder.Write(table_cases.id, table_cases.values);
       TableShelf shelf(folder.path());
       if (preload) {
-        std::string error;
-        ASSERT_TRUE(shelf.Preload(&error)) << error;
+        const Status loaded = shelf.Preload();
+        ASSERT_TRUE(loaded) << loaded.error();
       }
       StandardValueTable table(shelf, table_cases.id);
       ASSERT_TRUE(table.is_open());

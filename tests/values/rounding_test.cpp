@@ -112,7 +112,7 @@ TEST_F(RoundingTest, EachOperationClosesItsTableBeforeReturning) {
     for (const bool preload : {false, true}) {
       TableShelf shelf(folder_.path());
       if (preload) {
-        ASSERT_TRUE(shelf.Preload(nullptr));
+        ASSERT_TRUE(shelf.Preload());
       }
       DesignRecord record = WithTargets(5);
       operation(record, shelf);

@@ -84,8 +84,8 @@ TEST(StandardValueTable, RecordsBeginAtTheirOffsetsOnDiskAndInMemory) {
       folder.WriteBytes(c.id, c.bytes);
       TableShelf shelf(folder.path());
       if (preload) {
-        std::string error;
-        ASSERT_TRUE(shelf.Preload(&error)) << error;
+        const Status loaded = shelf.Preload();
+        ASSERT_TRUE(loaded) << loaded.error();
       }
       StandardValueTable table(shelf, c.id);
       ASSERT_TRUE(table.is_open());
@@ -102,8 +102,8 @@ TEST(StandardValueTable, PreloadReadsTheFilesOnce) {
   TableFolder folder;
   folder.WriteAll({1, 2}, {5, 6}, {10, 11}, {1e-6, 2e-6});
   TableShelf shelf(folder.path());
-  std::string error;
-  ASSERT_TRUE(shelf.Preload(&error)) << error;
+  const Status loaded = shelf.Preload();
+  ASSERT_TRUE(loaded) << loaded.error();
   std::filesystem::remove_all(folder.path());
 
   StandardValueTable table(shelf, TableId::kResistors5);
@@ -119,11 +119,11 @@ TEST(StandardValueTable, PreloadFailsOnAMissingFile) {
   folder.Write(TableId::kResistors1, {1, 2});
   folder.Write(TableId::kResistors10, {1, 2});
   TableShelf shelf(folder.path());
-  std::string error;
-  EXPECT_FALSE(shelf.Preload(&error));
+  const Status loaded = shelf.Preload();
+  ASSERT_FALSE(loaded);
   EXPECT_FALSE(shelf.preloaded());
-  EXPECT_EQ(error, "standard-value table 5RESARY.DAT (" + (folder.path() / "5RESARY.DAT").string() +
-                       ") cannot be read");
+  EXPECT_EQ(loaded.error(), "standard-value table 5RESARY.DAT (" +
+                                (folder.path() / "5RESARY.DAT").string() + ") cannot be read");
 }
 
 TEST(StandardValueTable, MissingFileStaysClosedAndReadsNothing) {
@@ -144,7 +144,7 @@ TEST(StandardValueTable, CountsOpensReadsAndClosesEitherWay) {
     folder.WriteAll({1, 2}, {5, 6}, {10, 11}, {1e-6, 2e-6});
     TableShelf shelf(folder.path());
     if (preload) {
-      ASSERT_TRUE(shelf.Preload(nullptr));
+      ASSERT_TRUE(shelf.Preload());
     }
     {
       StandardValueTable table(shelf, TableId::kResistors10);
@@ -157,7 +157,46 @@ TEST(StandardValueTable, CountsOpensReadsAndClosesEitherWay) {
     EXPECT_EQ(shelf.counters().opens, 2U);
     EXPECT_EQ(shelf.counters().reads, 2U);
     EXPECT_EQ(shelf.counters().closes, 2U);
+    EXPECT_EQ(shelf.counters().file_reads, preload ? 0U : 2U);
   }
+}
+
+// An open table holds the bytes it read when it was opened: what happens to
+// the file afterwards does not reach the records it serves.
+TEST(StandardValueTable, ServesTheBytesReadAtItsOpen) {
+  TableFolder folder;
+  folder.Write(TableId::kResistors5, {100, 120, 150});
+  TableShelf shelf(folder.path());
+  StandardValueTable table(shelf, TableId::kResistors5);
+  folder.Write(TableId::kResistors5, {1, 2});
+  EXPECT_EQ(table.valueAt(1), 100.0);
+  EXPECT_EQ(table.valueAt(3), 150.0);
+  EXPECT_EQ(shelf.counters().file_reads, 1U);
+}
+
+// A file over kMaxTableBytes is no table: opened from disk it holds no
+// records, and the preload refuses it. One at the limit is read whole.
+TEST(StandardValueTable, HoldsNoRecordsOfAFileOverTheLimit) {
+  constexpr auto kRecordsAtLimit = static_cast<std::size_t>(kMaxTableBytes / 8);
+  std::vector<double> values(kRecordsAtLimit);
+  for (std::size_t i = 0; i < kRecordsAtLimit; ++i) values[i] = static_cast<double>(i + 1);
+  TableFolder folder;
+  folder.WriteAll({1, 2}, {1, 2}, {1, 2}, {1, 2});
+  folder.Write(TableId::kResistors1, values);
+  {
+    TableShelf shelf(folder.path());
+    StandardValueTable table(shelf, TableId::kResistors1);
+    EXPECT_EQ(table.valueAt(static_cast<std::int64_t>(kRecordsAtLimit)),
+              static_cast<double>(kRecordsAtLimit));
+    EXPECT_TRUE(shelf.Preload());
+  }
+  values.push_back(static_cast<double>(kRecordsAtLimit + 1));
+  folder.Write(TableId::kResistors1, values);
+  TableShelf shelf(folder.path());
+  StandardValueTable table(shelf, TableId::kResistors1);
+  EXPECT_TRUE(table.is_open());
+  EXPECT_EQ(table.valueAt(1), std::nullopt);
+  EXPECT_FALSE(shelf.Preload());
 }
 
 TEST(TableShelf, MapsEachTableIntoTheDataFolder) {

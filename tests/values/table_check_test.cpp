@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,13 @@ void WriteGoodTables(const TableFolder& folder) {
   folder.WriteAll(kResistors, kResistors, kResistors, kCapacitors);
 }
 
-std::string Expected(const TableFolder& folder, TableId id, const std::string& what) {
+// The check's message, or nothing when it passed.
+std::optional<std::string> Problem(const Status& fit) {
+  if (fit) return std::nullopt;
+  return fit.error();
+}
+
+std::string Message(const TableFolder& folder, TableId id, const std::string& what) {
   return "vord: standard-value table " + std::string(FileNameOf(id)) + " (" +
          folder.PathOf(id).string() + ") " + what;
 }
@@ -33,7 +40,7 @@ std::string Expected(const TableFolder& folder, TableId id, const std::string& w
 TEST(CheckTables, AcceptsWellFormedTables) {
   TableFolder folder;
   WriteGoodTables(folder);
-  EXPECT_EQ(CheckTables(TableShelf(folder.path())), std::nullopt);
+  EXPECT_EQ(Problem(CheckTables(TableShelf(folder.path()))), std::nullopt);
 }
 
 TEST(CheckTables, AcceptsEqualNeighboursAndACapacitorFileWithoutItsLastTail) {
@@ -43,7 +50,7 @@ TEST(CheckTables, AcceptsEqualNeighboursAndACapacitorFileWithoutItsLastTail) {
   std::vector<std::uint8_t> capacitors = EncodeTable({1e-12, 1e-12}, 12, 0xFF);
   capacitors.resize(capacitors.size() - 4);
   folder.WriteBytes(TableId::kCapacitors, capacitors);
-  EXPECT_EQ(CheckTables(TableShelf(folder.path())), std::nullopt);
+  EXPECT_EQ(Problem(CheckTables(TableShelf(folder.path()))), std::nullopt);
 }
 
 struct DamageCase {
@@ -126,7 +133,7 @@ TEST(CheckTables, NamesTheFirstDamageOfEachKind) {
     TableFolder folder;
     WriteGoodTables(folder);
     c.damage(folder, c.id);
-    EXPECT_EQ(CheckTables(TableShelf(folder.path())), Expected(folder, c.id, c.what));
+    EXPECT_EQ(Problem(CheckTables(TableShelf(folder.path()))), Message(folder, c.id, c.what));
   }
 }
 
@@ -137,14 +144,14 @@ TEST(CheckTables, NamesAnUnreadableFile) {
   TableFolder folder;
   WriteGoodTables(folder);
   std::filesystem::permissions(folder.PathOf(TableId::kResistors5), std::filesystem::perms::none);
-  EXPECT_EQ(CheckTables(TableShelf(folder.path())),
-            Expected(folder, TableId::kResistors5, "cannot be read"));
+  EXPECT_EQ(Problem(CheckTables(TableShelf(folder.path()))),
+            Message(folder, TableId::kResistors5, "cannot be read"));
 }
 
 TEST(CheckTables, ReportsTheFirstFileInTableOrderUnderTheCallersName) {
   TableFolder folder;
   std::filesystem::path missing = folder.path() / "nowhere";
-  const auto problem = CheckTables(TableShelf(missing), "vord-batch");
+  const auto problem = Problem(CheckTables(TableShelf(missing), "vord-batch"));
   EXPECT_EQ(problem, "vord-batch: standard-value table CAPTRARY.DAT (" +
                          (missing / "CAPTRARY.DAT").string() + ") is missing");
 }
@@ -156,8 +163,8 @@ TEST(CheckTable, ChecksOneFileInTheFormatOfItsTable) {
   std::vector<std::uint8_t> bytes = EncodeTable({1e-6, 2e-6}, 12);
   bytes.resize(20);
   const auto path = folder.WriteBytes(TableId::kCapacitors, bytes);
-  EXPECT_EQ(CheckTable(TableId::kCapacitors, path), std::nullopt);
-  EXPECT_EQ(CheckTable(TableId::kResistors1, path),
+  EXPECT_TRUE(CheckTable(TableId::kCapacitors, path));
+  EXPECT_EQ(Problem(CheckTable(TableId::kResistors1, path)),
             "vord: standard-value table 1RESARY.DAT (" + path.string() +
                 ") has 20 bytes, not a whole number of 8-byte records");
 }
@@ -166,7 +173,7 @@ TEST(CheckTable, ChecksOneFileInTheFormatOfItsTable) {
 // designs round against them.
 TEST(BuiltTables, PassTheCheckAndBracketTheDesignRange) {
   TableShelf shelf(VORD_TEST_DATA_FOLDER);
-  ASSERT_EQ(CheckTables(shelf), std::nullopt);
+  ASSERT_EQ(Problem(CheckTables(shelf)), std::nullopt);
 
   struct Range {
     TableId id;
