@@ -41,7 +41,8 @@ class SoundMethodTest : public ::testing::Test {
     std::string error;
     simulator_ = simulate::ProcessSimulator(&error);
     ASSERT_NE(simulator_, nullptr) << error;
-    ASSERT_TRUE(shelf_.Preload(&error)) << error;
+    const Status loaded = shelf_.Preload();
+    ASSERT_TRUE(loaded) << loaded.error();
   }
 
   // Every resistor a value of the tolerance's table, every capacitor one of
