@@ -21,6 +21,37 @@ trap 'rm -f "$figures"' EXIT
 "$engine" --benchmark_color=false >"$build/bench/engine_bench.txt" 2>&1
 grep -P '^[^\t]+\t[^\t]+\t[^\t]+$' "$build/bench/engine_bench.txt" >>"$figures"
 
+# vord-report: the worked example's page by each method (both methods'
+# designs simulated, as every page shows them side by side), against the
+# designs and simulations alone, and the page's own part.
+"$build/bench/vord_report_bench" --benchmark_format=json >"$build/bench/report_bench.json" 2>/dev/null
+python3 - "$build/bench/report_bench.json" >>"$figures" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+names = [
+    ("BM_ReportPage/sound:0", "vord-report page, classic (goal < 100)"),
+    ("BM_ReportPage/sound:1", "vord-report page, sound (goal < 100)"),
+    ("BM_DesignsAndSimulations/sound:0", "  floor: both designs simulated, no page"),
+    ("BM_PageOnly", "  the page alone: picture, plots, HTML"),
+]
+for key, label in names:
+    if key in runs:
+        print(f"{label}\t{runs[key]['real_time']:.1f}\tms")
+PY
+# The whole program, start-up and writing the file included: median of 20.
+python3 - "$build" >>"$figures" <<'PY'
+import os, statistics, subprocess, sys, tempfile, time
+build = sys.argv[1]
+with tempfile.TemporaryDirectory() as scratch:
+    times = []
+    for _ in range(20):
+        start = time.perf_counter()
+        subprocess.run([os.path.join(build, "vord-report"), "N,12,60,0.1,1000,5",
+                        "-o", os.path.join(scratch, "amp.html")], check=True)
+        times.append((time.perf_counter() - start) * 1000)
+print(f"vord-report, the whole program (median of 20)\t{statistics.median(times):.1f}\tms")
+PY
+
 # The whole program in a pseudo-terminal: start-up, memory, bytes, frames.
 python3 bench/program_bench.py "$build" 10 >>"$figures"
 

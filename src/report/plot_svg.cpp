@@ -164,7 +164,6 @@ void DrawLegend(const Plot& plot) {
 }
 
 void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
-  int x_marks = 0;
   for (const Mark& mark : plot.marks) {
     std::array<PLFLT, 2> xs{};
     std::array<PLFLT, 2> ys{};
@@ -178,10 +177,10 @@ void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
       xs = {at, at};
       ys = {y.low, y.high};
       plline(2, xs.data(), ys.data());
-      // Labels of neighbouring marks step down so that they do not overprint.
-      const double label_y = y.high - (y.high - y.low) * (0.05 + 0.06 * x_marks);
-      plptex(at + (x.high - x.low) * 0.006, label_y, 1, 0, 0, label.c_str());
-      ++x_marks;
+      // Upright along the line, from near the bottom: neighbouring marks'
+      // labels stand side by side instead of over each other.
+      plptex(at + (x.high - x.low) * 0.012, y.low + (y.high - y.low) * 0.03, 0, 1, 0,
+             label.c_str());
     } else {
       if (!std::isfinite(mark.at)) continue;
       xs = {x.low, x.high};
@@ -208,7 +207,7 @@ void PlotRanges(const Plot& plot, Range* x, Range* y) {
   for (const Mark& mark : plot.marks) {
     (mark.axis == Mark::Axis::kX ? xs : ys).Take(mark.axis == Mark::Axis::kX ? PlotX(plot, mark.at) : mark.at);
   }
-  *x = plot.log_x ? xs.Padded(0.0, 0, 1) : xs.Padded(0.02, 0, 1);
+  *x = xs.Padded(0.025, 0, 1);
   *y = ys.Padded(0.08, 0, 1);
   // Room above the data for the legend in the top right corner.
   y->high += (y->high - y->low) * kLegendRowShare * static_cast<double>(plot.series.size());

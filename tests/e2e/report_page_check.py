@@ -5,9 +5,9 @@ drawing each series of its model, the result screen's picture, the netlist
 download, the layout at 1280 x 800 and the print on A4.
 
 usage: report_page_check.py SCRATCH PAGE ...
-where PAGE is design:PAGE.html[:SCREEN.png] (SCREEN.png the scripted host's
-picture of the result screen) or sweep:N:PAGE.html (N design lines). Writes
-a screenshot and a PDF of each page beside it."""
+where PAGE is design:PAGE.html or sweep:N:PAGE.html (N design lines).
+Writes a screenshot and a PDF of each page beside it, and a design page's
+picture of the result screen as PAGE-screen.png."""
 
 import base64
 import json
@@ -154,7 +154,7 @@ def check_layout_and_print(driver, name, page):
         fail(f"{name}: {printed} px wide in print, A4 holds about 705")
 
 
-def check_design(driver, name, screen_png):
+def check_design(driver, name, page):
     image = driver.find_element("css selector", "img.screen")
     natural = driver.execute_script(
         "return [arguments[0].complete, arguments[0].naturalWidth, arguments[0].naturalHeight]",
@@ -165,8 +165,9 @@ def check_design(driver, name, screen_png):
     prefix = "data:image/png;base64,"
     if not source.startswith(prefix):
         fail(f"{name}: the result screen is not an inline PNG")
-    elif screen_png is not None and base64.b64decode(source[len(prefix):]) != screen_png:
-        fail(f"{name}: the result screen differs from the scripted host's picture")
+    else:
+        with open(os.path.splitext(page)[0] + "-screen.png", "wb") as out:
+            out.write(base64.b64decode(source[len(prefix):]))
     link = driver.find_element("id", "netlist-download")
     href = link.get_attribute("href")
     shown = driver.find_element("id", "netlist").get_attribute("textContent")
@@ -201,11 +202,10 @@ def main():
             driver.get("file://" + os.path.abspath(page))
             check_quiet(driver, name)
             if kind == "design":
-                screen = open(fields[2], "rb").read() if len(fields) > 2 else None
                 plots = check_plots(driver, name, None)
                 if plots != 4:
                     fail(f"{name}: {plots} plots, 4 expected")
-                check_design(driver, name, screen)
+                check_design(driver, name, page)
             else:
                 lines = int(fields[1])
                 plots = check_plots(driver, name, lines)

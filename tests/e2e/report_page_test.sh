@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 [[ -x "$report" ]] || { echo "FAIL: no program at $report" >&2; exit 1; }
 
 "$report" N,12,60,0.1,1000,5 -o "$scratch/worked.html" || fail "worked example: status $?"
-"$render" "$scratch/worked-screen.png" '\nN\n12\n\n0.1\n\n5\n' || fail "cannot render the result screen"
+"$render" "$scratch/scripted-screen.png" '\nN\n12\n\n0.1\n\n5\n' || fail "cannot render the result screen"
 echo "P, -15, 100, 0.05, 4700, 10" | "$report" -o "$scratch/pnp.html" || fail "PNP design: status $?"
 "$report" N,12,60,0.1,1000,5 --method sound -o "$scratch/sound.html" || fail "sound method: status $?"
 grep -q 'download="vord-N_12_60_0.1_1000_5-sound.cir"' "$scratch/sound.html" ||
@@ -35,12 +35,17 @@ rc=$?
 expected='{"line":1,"error":"Supply voltage should not less then 3 volts.","input":"N,2,60,0.1,1000,5"}'
 [[ "$(cat "$scratch/refused.err")" == "$expected" ]] ||
   fail "refusal reads $(cat "$scratch/refused.err")"
-[[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sound|sweep)\.html$|^worked-screen\.png$|^refused\.err$')" ]] ||
+[[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sound|sweep)\.html$|^scripted-screen\.png$|^refused\.err$')" ]] ||
   fail "stray files: $(ls "$scratch")"
 
 /usr/bin/python3 "$here/report_page_check.py" "$scratch" \
-  "design:$scratch/worked.html:$scratch/worked-screen.png" "design:$scratch/pnp.html" "design:$scratch/sound.html" \
+  "design:$scratch/worked.html" "design:$scratch/pnp.html" "design:$scratch/sound.html" \
   "sweep:${#loads[@]}:$scratch/sweep.html" || status=1
+
+# The page's picture of the result screen holds the scripted host's pixels,
+# which the window tests hold the real window to.
+differing=$(compare -metric AE "$scratch/scripted-screen.png" "$scratch/worked-screen.png" null: 2>&1)
+[[ "$differing" == 0 ]] || fail "the page's result screen differs from the scripted host's in $differing pixels"
 
 [[ -s "$scratch/worked.png" ]] && cp "$scratch/worked.png" "$build/report_worked_example.png"
 [[ $status == 0 ]] && echo "report_page_test: ok"

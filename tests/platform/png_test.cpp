@@ -6,8 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,18 +107,35 @@ TEST_F(PngFile, TextScreenIsDrawnWithTheFont) {
   }
 }
 
-TEST_F(PngFile, EncodedBytesAreTheFileBytes) {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.DrawCircle(320, 240, 20, kBrightWhite);
-  ASSERT_TRUE(WritePng(screen, path_));
-  std::ifstream file(path_, std::ios::binary);
-  const std::vector<std::uint8_t> file_bytes((std::istreambuf_iterator<char>(file)),
-                                             std::istreambuf_iterator<char>());
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = EncodePng(screen, &error);
-  ASSERT_TRUE(bytes) << error;
-  EXPECT_EQ(*bytes, file_bytes);
+TEST_F(PngFile, EncodedPictureHoldsTheRenderedPixels) {
+  for (const bool graphics : {true, false}) {
+    Screen screen;
+    if (graphics) {
+      screen.SetGraphicsMode();
+      screen.DrawBox(1, 18, 638, 463, kBrightWhite);
+      screen.FloodFill(2, 19, kBlue, kBrightWhite);
+      screen.DrawCircle(320, 240, 20, kYellow);
+    } else {
+      screen.SetColours(kYellow, kBlue);
+      screen.Locate(2, 3);
+      screen.Write("VORD \xEA");
+    }
+    std::string error;
+    const std::optional<std::vector<std::uint8_t>> bytes = EncodePng(screen, &error);
+    ASSERT_TRUE(bytes) << error;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_memory(&image, bytes->data(), bytes->size()), 0);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> decoded(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr), 0);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(decoded, RenderRgb(screen, &width, &height)) << (graphics ? "graphics" : "text");
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(width));
+    EXPECT_EQ(image.height, static_cast<png_uint_32>(height));
+  }
 }
 
 TEST_F(PngFile, UnwritablePathIsReported) {

@@ -18,7 +18,8 @@ namespace vord::platform {
 bool WritePng(const Screen& screen, const std::filesystem::path& path,
               std::string* error = nullptr);
 
-// RenderRgb's picture as the bytes of an RGB PNG file. On failure returns
+// RenderRgb's picture as the bytes of a PNG file with the 16-colour palette
+// (the same pixels, a smaller file than WritePng's). On failure returns
 // nothing and, when `error` is given, stores the reason there.
 std::optional<std::vector<std::uint8_t>> EncodePng(const Screen& screen,
                                                    std::string* error = nullptr);

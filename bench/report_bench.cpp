@@ -1,0 +1,97 @@
+// vord-report's generation time: the worked example's whole page by each
+// method, against its floor in the same run (designing and simulating both
+// methods' designs, which every page needs) and the page's own part (the
+// result screen's picture, the plots and the HTML).
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_line.h"
+#include "report/report_design.h"
+#include "report/report_page.h"
+#include "report/report_tool.h"
+#include "report/result_screen.h"
+#include "report/sweep_page.h"
+#include "simulate/ngspice_simulator.h"
+
+namespace {
+
+using vord::report::Method;
+using vord::report::ReportDesign;
+
+constexpr const char* kDataFolder = VORD_BENCH_DATA_FOLDER;
+constexpr std::string_view kWorkedExample = "N,12,60,0.1,1000,5";
+
+vord::batch::Answers WorkedExampleAnswers() {
+  return vord::batch::ParseBatchLine(kWorkedExample).answers;
+}
+
+vord::simulate::RequestLimits Limits(Method method) {
+  vord::simulate::RequestLimits limits;
+  limits.thd_percent = method == Method::kSound ? 1 : 10;
+  return limits;
+}
+
+// The page and the other method's design beside it, as the tool makes them.
+void BM_ReportPage(benchmark::State& state) {
+  const std::vector<std::string_view> arguments = {
+      kWorkedExample, "--method", state.range(0) == 0 ? "classic" : "sound"};
+  for (auto _ : state) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    if (vord::report::RunReportTool(arguments, in, out, err, kDataFolder) != 0) {
+      state.SkipWithError(err.str().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(out.str().size());
+  }
+}
+
+// The floor: both methods' designs of the request, simulated, without a page.
+void BM_DesignsAndSimulations(benchmark::State& state) {
+  vord::values::TableShelf shelf(kDataFolder);
+  std::string error;
+  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
+  if (!shelf.Preload(&error) || simulator == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const Method method = state.range(0) == 0 ? Method::kClassic : Method::kSound;
+  for (auto _ : state) {
+    for (const Method m : {Method::kClassic, Method::kSound}) {
+      benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), m, shelf,
+                                                               simulator, error, Limits(method)));
+    }
+  }
+}
+
+// The page's own part: the picture of the result screen, the plots and HTML.
+void BM_PageOnly(benchmark::State& state) {
+  vord::values::TableShelf shelf(kDataFolder);
+  std::string error;
+  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
+  if (!shelf.Preload(&error) || simulator == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const ReportDesign classic = vord::report::DesignAndSimulate(
+      WorkedExampleAnswers(), Method::kClassic, shelf, simulator, error, Limits(Method::kClassic));
+  const ReportDesign sound = vord::report::DesignAndSimulate(
+      WorkedExampleAnswers(), Method::kSound, shelf, simulator, error, Limits(Method::kClassic));
+  for (auto _ : state) {
+    const auto png = vord::report::ResultScreenPng(classic.design.record, &error);
+    benchmark::DoNotOptimize(vord::report::ReportPage(classic, sound, *png).size());
+  }
+}
+
+BENCHMARK(BM_ReportPage)->Arg(0)->Arg(1)->ArgName("sound")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignsAndSimulations)->Arg(0)->Arg(1)->ArgName("sound")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
