@@ -56,7 +56,8 @@ void BM_DesignsAndSimulations(benchmark::State& state) {
   vord::values::TableShelf shelf(kDataFolder);
   std::string error;
   vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
-  if (!shelf.Preload(&error) || simulator == nullptr) {
+  if (const auto loaded = shelf.Preload(); !loaded) error = loaded.error();
+  if (!error.empty() || simulator == nullptr) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -74,7 +75,8 @@ void BM_PageOnly(benchmark::State& state) {
   vord::values::TableShelf shelf(kDataFolder);
   std::string error;
   vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
-  if (!shelf.Preload(&error) || simulator == nullptr) {
+  if (const auto loaded = shelf.Preload(); !loaded) error = loaded.error();
+  if (!error.empty() || simulator == nullptr) {
     state.SkipWithError(error.c_str());
     return;
   }
