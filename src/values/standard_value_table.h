@@ -4,7 +4,6 @@
 // from them.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -79,10 +78,7 @@ class StandardValueTable {
   // of record k, REQUIRES: 1 <= k <= record_count(). Neither counts a read.
   [[nodiscard]] std::uint64_t record_count() const { return records_; }
   [[nodiscard]] double RecordValue(std::uint64_t k) const {
-    const std::size_t offset = static_cast<std::size_t>(k - 1) * record_length_bytes_;
-    std::array<std::uint8_t, kValueBytes> record{};
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), kValueBytes, record.begin());
-    return DecodeValue(record);
+    return DecodeValueAt(bytes_.data() + static_cast<std::size_t>(k - 1) * record_length_bytes_);
   }
   // Adds `count` record reads to the counters, as if valueAt had been called
   // that many times on this open table.

@@ -29,14 +29,21 @@ inline constexpr std::size_t kValueBytes = 8;  // the value at offset 0
 // it, and a rounding finds no records in it.
 inline constexpr std::uint64_t kMaxTableBytes = std::uint64_t{1} << 20U;
 
-// The value held in the first 8 bytes of a record, least significant byte
-// first, whatever the host's byte order.
-constexpr double DecodeValue(const std::array<std::uint8_t, kValueBytes>& bytes) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = kValueBytes; i > 0; --i) {
-    bits = (bits << 8U) | bytes[i - 1];
-  }
+// The value held in the 8 bytes at `bytes`, least significant byte first,
+// whatever the host's byte order. (Written out byte by byte so that the
+// compiler makes it one load on a little-endian host.)
+constexpr double DecodeValueAt(const std::uint8_t* bytes) {
+  const std::uint64_t bits =
+      std::uint64_t{bytes[0]} | std::uint64_t{bytes[1]} << 8U | std::uint64_t{bytes[2]} << 16U |
+      std::uint64_t{bytes[3]} << 24U | std::uint64_t{bytes[4]} << 32U |
+      std::uint64_t{bytes[5]} << 40U | std::uint64_t{bytes[6]} << 48U |
+      std::uint64_t{bytes[7]} << 56U;
   return std::bit_cast<double>(bits);
+}
+
+// The value held in the first 8 bytes of a record.
+constexpr double DecodeValue(const std::array<std::uint8_t, kValueBytes>& bytes) {
+  return DecodeValueAt(bytes.data());
 }
 
 inline constexpr std::array<TableFormat, 4> kTableFormats = {{
