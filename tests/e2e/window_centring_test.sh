@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A close request or Ctrl+C in the window is seen while the program computes:
+# during the long centring (PNP, -3 V, 60 Hz, 0.1 V, 10 ohm, 1 %: 8,332
+# steps, each opening the 1 % table once) the program ends with status 0 on
+# close and 130 on Ctrl+C after a small part of the steps. The table opens
+# are counted with strace attached to the running program.
+set -u
+
+build=${1:?usage: window_centring_test.sh BUILD_DIR}
+source "$(dirname "$0")/lib/xvfb.sh"
+close="$build/tests/vord_close_window"
+
+[[ -x "$build/vord-window" ]] || fail "no program at $build/vord-window"
+[[ -x "$close" ]] || fail "no window closer at $close"
+command -v strace >/dev/null || fail "strace is missing (scripts/setup.sh test installs it)"
+
+STRACE_PID=""
+stop_all() {
+  # strace lets go of the program before the program is ended.
+  if [[ -n "$STRACE_PID" ]]; then
+    kill "$STRACE_PID" 2>/dev/null
+    wait "$STRACE_PID" 2>/dev/null
+  fi
+  x_stop
+}
+trap stop_all EXIT
+x_start "$build"
+
+kCentringSteps=8332
+
+colour_at() {
+  import -window "$WINDOW_ID" -crop "1x1+$1+$2" +repage -depth 8 -format '%[hex:p{0,0}]' info: 2>/dev/null
+}
+
+# centre_then HOW STATUS: types the long centring case, waits until the
+# screen turns blue (the engine's banners), ends the program the way HOW
+# says and checks its status and how many centring steps ran.
+centre_then() {
+  local how=$1 status=$2 trace="$X_WORK/trace-$1" i opens
+  x_run_window SDL_AUDIODRIVER=dummy
+  x_find_window
+  strace -f -qq -e trace=openat -e signal=none -o "$trace" -p "$WINDOW_PID" 2>"$X_WORK/strace.err" &
+  STRACE_PID=$!
+  # strace attaches before it traces anything.
+  sleep 0.5
+  x_keys Return
+  x_type P
+  x_keys Return
+  x_type -3
+  x_keys Return Return
+  x_type 0.1
+  x_keys Return
+  x_type 10
+  x_keys Return
+  x_type 1
+  sleep 0.2
+  x_keys Return
+  # The form's cyan (row 4, column 2) turns to the banners' blue.
+  for ((i = 0; i < 100; i++)); do
+    [[ "$(colour_at 20 200)" == 0000AA ]] && break
+    sleep 0.05
+  done
+  [[ "$(colour_at 20 200)" == 0000AA ]] || fail "$how: the centring did not start"
+  case "$how" in
+    close) "$close" "$WINDOW_ID" || fail "cannot send the close request" ;;
+    ctrl-c) x_keys ctrl+c ;;
+  esac
+  x_wait_exit 60 || fail "$how: vord-window did not end"
+  [[ "$EXIT_STATUS" == "$status" ]] || fail "$how: status $EXIT_STATUS, not $status"
+  wait "$STRACE_PID" 2>/dev/null
+  STRACE_PID=""
+  opens=$(grep -c '1RESARY.DAT' "$trace")
+  ((opens > 0)) || fail "$how: the trace shows no opening of the 1 % table"
+  ((opens < kCentringSteps / 2)) ||
+    fail "$how: the 1 % table was opened $opens times: the centring ran on"
+  [[ ! -s "$X_WORK/stderr" ]] || fail "$how: stderr holds: $(cat "$X_WORK/stderr")"
+  echo "$how: ended after $opens of $kCentringSteps centring steps"
+}
+
+centre_then close 0
+centre_then ctrl-c 130
+
+echo "window_centring_test: ok"
