@@ -33,7 +33,8 @@ Json Start(const LineOrigin& origin) {
 
 }  // namespace
 
-std::string DesignJson(const LineOrigin& origin, const BatchDesign& design) {
+std::string DesignJson(const LineOrigin& origin, const BatchDesign& design,
+                       std::string_view simulation) {
   const design::DesignRecord& r = design.record;
   Json json = Start(origin);
   json["polarity"] = r.polarity;
@@ -54,6 +55,9 @@ std::string DesignJson(const LineOrigin& origin, const BatchDesign& design) {
   }
   json["panel"] = std::move(panel);
   json["method"] = "classic";
+  if (!simulation.empty()) {
+    json["simulation"] = Json::parse(simulation, nullptr, false);
+  }
   return Dump(json);
 }
 

@@ -20,9 +20,11 @@ struct LineOrigin {
 // "centringSteps", every numeric field of the record (each the shortest
 // number that reads back as the same single-precision value), "panelRE" (the
 // emitter resistor the panel's RE line shows) and "panel", the value text of
-// each panel label in UTF-8, then "method": "classic"; "file" after "line"
-// when the line came from a named file.
-std::string DesignJson(const LineOrigin& origin, const BatchDesign& design);
+// each panel label in UTF-8, then "method": "classic" and, when
+// `simulation` is not empty (a JSON object's text), "simulation"; "file"
+// after "line" when the line came from a named file.
+std::string DesignJson(const LineOrigin& origin, const BatchDesign& design,
+                       std::string_view simulation = {});
 
 // {"line": n, "error": "...", "input": "..."}: `input` is the line as read,
 // left out when it is empty (a line too long to hold); "file" as above.

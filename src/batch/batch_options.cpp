@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <charconv>
 #include <optional>
 
 namespace vord::batch {
@@ -18,6 +19,19 @@ struct OptionSpec {
   std::string_view help;
   std::optional<std::string> (*apply)(BatchOptions& options, std::string_view value);
 };
+
+// A whole number from 1 to `largest`, all of `text`.
+std::optional<int> CountIn(std::string_view text, int largest) {
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1 ||
+      value > largest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+constexpr int kMostJobs = 1024;
 
 const std::array kOptions = {
     OptionSpec{"--help", "", "print this help and exit",
@@ -40,7 +54,7 @@ const std::array kOptions = {
                  return std::nullopt;
                }},
     OptionSpec{"--thd-limit", "PERCENT",
-               "the sound method's THD limit, percent (default 1)",
+               "THD limit, percent (sound method: default 1; --simulate: 10)",
                [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
                  const std::string text(value);
                  char* end = nullptr;
@@ -51,6 +65,34 @@ const std::array kOptions = {
                           "'";
                  }
                  o.thd_limit_percent = percent;
+                 o.thd_limit_given = true;
+                 return std::nullopt;
+               }},
+    OptionSpec{"--simulate", "", "simulate each design with ngspice: a \"simulation\" object",
+               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+                 o.simulate = true;
+                 return std::nullopt;
+               }},
+    OptionSpec{"--netlist", "", "write each design's netlist after its line",
+               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+                 o.netlist = true;
+                 return std::nullopt;
+               }},
+    OptionSpec{"--netlist-dir", "DIR", "write each design's netlist to DIR/N.cir instead",
+               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
+                 if (value.empty()) return std::string("--netlist-dir needs a folder");
+                 o.netlist = true;
+                 o.netlist_dir = std::string(value);
+                 return std::nullopt;
+               }},
+    OptionSpec{"--jobs", "N", "simulate in N worker processes (default: one a core)",
+               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
+                 const std::optional<int> jobs = CountIn(value, kMostJobs);
+                 if (!jobs) {
+                   return "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) +
+                          ", not '" + std::string(value) + "'";
+                 }
+                 o.jobs = *jobs;
                  return std::nullopt;
                }},
 };
@@ -140,6 +182,16 @@ std::variant<BatchOptions, UsageError> ParseBatchArguments(
     if (std::optional<std::string> problem = option->apply(options, value)) {
       return UsageError{std::move(*problem)};
     }
+  }
+  if ((options.simulate || options.netlist) && options.sound_method) {
+    return UsageError{"--method sound simulates its own designs; --simulate and --netlist are "
+                      "for the classic method"};
+  }
+  if (options.simulate && options.format == OutputFormat::kCsv) {
+    return UsageError{"--simulate writes JSON Lines; it cannot be combined with --csv"};
+  }
+  if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {
+    return UsageError{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};
   }
   return options;
 }

@@ -21,6 +21,19 @@ struct BatchOptions {
   // limit it designs for.
   bool sound_method = false;
   double thd_limit_percent = 1.0;
+  // Whether --thd-limit was given: then the simulation's verdict judges the
+  // classic method's designs by it too, instead of by 10 %.
+  bool thd_limit_given = false;
+  // Simulate each finished design and add its "simulation" object.
+  bool simulate = false;
+  // Write each finished design's netlist: to standard output after its line,
+  // or, when `netlist_dir` is set, to a file of its own there.
+  bool netlist = false;
+  std::string netlist_dir;
+  int jobs = 0;  // worker processes for the simulations; 0: one a core
+
+  // The THD limit the simulation's verdict on a classic design judges by.
+  double VerdictThdLimit() const { return thd_limit_given ? thd_limit_percent : 10.0; }
 };
 
 // A command line that cannot be taken, and why ("unknown option '--x'").

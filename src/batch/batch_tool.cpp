@@ -1,5 +1,11 @@
 #include "batch/batch_tool.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <variant>
@@ -10,6 +16,9 @@
 #include "batch/batch_json.h"
 #include "batch/batch_options.h"
 #include "batch/batch_sound.h"
+#include "batch/batch_simulation.h"
+#include "batch/batch_workers.h"
+#include "simulate/ngspice_simulator.h"
 #include "platform/line_reader.h"
 #include "values/table_check.h"
 
@@ -21,6 +30,13 @@ constexpr std::string_view kProgramName = "vord-batch";
 constexpr std::string_view kStandardInputName = "-";
 constexpr std::string_view kLineTooLong = "line too long";
 constexpr std::size_t kOutputBufferBytes = 65536;
+// A worker's job that runs past this is ended and its design reported; each
+// simulator run inside has its own, shorter watchdog.
+constexpr std::chrono::seconds kWorkerJobLimit{300};
+// Separates the parts of a worker's job and of its result; never in JSON
+// text (control characters are escaped there) nor in a netlist.
+constexpr char kPartSeparator = '\x1F';
+constexpr std::string_view kNetlistExtension = ".cir";
 
 // What one input line gives.
 struct LineAnswer {
@@ -101,6 +117,21 @@ class Run {
 
   int Go() {
     if (options_.format == OutputFormat::kCsv) output_.Line(CsvHeader());
+    if (!options_.netlist_dir.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(options_.netlist_dir, error);
+      if (error) {
+        streams_.err << kProgramName << ": cannot make the netlist folder " << options_.netlist_dir
+                     << ": " << error.message() << '\n';
+        return kExitOutputFailed;
+      }
+    }
+    if (options_.simulate && Jobs() > 1) {
+      pool_ = std::make_unique<WorkerPool>(
+          Jobs(), [this](const std::string& job) { return RunJob(job); },
+          [this](const std::string& job, const std::string& why) { return LostJob(job, why); },
+          kWorkerJobLimit);
+    }
     if (options_.inputs.empty()) {
       ReadInput(kStandardInputName);
     } else {
@@ -108,7 +139,12 @@ class Run {
         if (!ReadInput(input)) break;
       }
     }
+    if (pool_) {
+      while (const std::optional<std::string> result = pool_->Next(true)) Emit(*result);
+      pool_.reset();
+    }
     if (!output_.Flush()) return OutputFailed();
+    if (netlist_failed_) return kExitOutputFailed;
     return input_failed_ ? kExitInputUnreadable : kExitDone;
   }
 
@@ -180,13 +216,125 @@ class Run {
       WriteError(origin, answer.error, WithoutReturn(text));
       return;
     }
+    if (options_.simulate || options_.netlist) {
+      if (pool_) {
+        pool_->Submit(JobText(origin, text));
+        Drain();
+      } else {
+        Emit(Result(origin, answer.design));
+      }
+      return;
+    }
     output_.Line(options_.format == OutputFormat::kCsv ? DesignCsv(origin, answer.design)
                                                        : DesignJson(origin, answer.design));
   }
 
   void WriteError(const LineOrigin& origin, std::string_view error, std::string_view input) {
-    output_.Line(options_.format == OutputFormat::kCsv ? ErrorCsv(origin, error, input)
-                                                       : ErrorJson(origin, error, input));
+    std::string line = options_.format == OutputFormat::kCsv ? ErrorCsv(origin, error, input)
+                                                             : ErrorJson(origin, error, input);
+    if (pool_) {
+      pool_->SubmitReady(ResultText(origin, line, {}));
+      Drain();
+      return;
+    }
+    output_.Line(line);
+  }
+
+  int Jobs() const {
+    if (options_.jobs > 0) return options_.jobs;
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 ? static_cast<int>(cores) : 1;
+  }
+
+  // A result travels as: origin's file, line number, the JSON line, the
+  // netlist (empty when none is asked for).
+  static std::string ResultText(const LineOrigin& origin, const std::string& line,
+                                const std::string& netlist) {
+    return std::string(origin.file) + kPartSeparator + std::to_string(origin.line) +
+           kPartSeparator + line + kPartSeparator + netlist;
+  }
+
+  // A job travels as: origin's file, line number, the line's text.
+  static std::string JobText(const LineOrigin& origin, std::string_view text) {
+    return std::string(origin.file) + kPartSeparator + std::to_string(origin.line) +
+           kPartSeparator + std::string(text);
+  }
+
+  static std::vector<std::string> Parts(const std::string& text, std::size_t count) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() + 1 < count) {
+      const std::size_t end = text.find(kPartSeparator, start);
+      if (end == std::string::npos) break;
+      parts.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    parts.push_back(text.substr(start));
+    parts.resize(count);
+    return parts;
+  }
+
+  // The finished design's line with its simulation, and its netlist.
+  std::string Result(const LineOrigin& origin, const BatchDesign& design) {
+    std::string simulation;
+    if (options_.simulate) {
+      if (!simulator_tried_) {
+        simulator_tried_ = true;
+        simulator_ = simulate::ProcessSimulator(&simulator_error_);
+      }
+      simulation = SimulationJson(design.record, simulator_, simulator_error_,
+                                  {.thd_limit_percent = options_.VerdictThdLimit()});
+    }
+    const std::string netlist = options_.netlist ? DesignNetlist(design.record) : std::string();
+    const std::string line = options_.format == OutputFormat::kCsv
+                                 ? DesignCsv(origin, design)
+                                 : DesignJson(origin, design, simulation);
+    return ResultText(origin, line, netlist);
+  }
+
+  // In a worker: the job's line designed and simulated again.
+  std::string RunJob(const std::string& job) {
+    const std::vector<std::string> parts = Parts(job, 3);
+    const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
+    return Result(origin, answer.design);
+  }
+
+  // In the tool: the job's design with the reason its simulation is missing.
+  std::string LostJob(const std::string& job, const std::string& why) {
+    const std::vector<std::string> parts = Parts(job, 3);
+    const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
+    const std::string simulation = SimulationErrorJson("the simulation stopped: " + why);
+    const std::string netlist = options_.netlist ? DesignNetlist(answer.design.record) : "";
+    return ResultText(origin, DesignJson(origin, answer.design, simulation), netlist);
+  }
+
+  void Drain() {
+    while (const std::optional<std::string> result = pool_->Next(false)) Emit(*result);
+  }
+
+  // Writes a result: its line, then its netlist to standard output or to its file.
+  void Emit(const std::string& result) {
+    const std::vector<std::string> parts = Parts(result, 4);
+    output_.Line(parts[2]);
+    if (parts[3].empty()) return;
+    if (options_.netlist_dir.empty()) {
+      output_.Text(parts[3]);
+      return;
+    }
+    std::string name = parts[1] + std::string(kNetlistExtension);
+    if (options_.inputs.size() > 1 && !parts[0].empty()) {
+      name = std::filesystem::path(parts[0]).stem().string() + "-" + name;
+    }
+    const std::filesystem::path path = std::filesystem::path(options_.netlist_dir) / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << parts[3];
+    file.close();
+    if (!file) {
+      streams_.err << kProgramName << ": cannot write " << path.string() << '\n';
+      netlist_failed_ = true;
+    }
   }
 
   void Complain(const std::string& what) {
@@ -205,6 +353,11 @@ class Run {
   values::TableShelf& shelf_;
   Output output_;
   bool input_failed_ = false;
+  bool netlist_failed_ = false;
+  std::unique_ptr<WorkerPool> pool_;  // simulations in worker processes, when more than one
+  bool simulator_tried_ = false;      // the in-process simulator, started at the first design
+  simulate::Simulator* simulator_ = nullptr;
+  std::string simulator_error_;
 };
 
 }  // namespace
