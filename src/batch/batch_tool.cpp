@@ -33,6 +33,9 @@ constexpr std::size_t kOutputBufferBytes = 65536;
 // A worker's job that runs past this is ended and its design reported; each
 // simulator run inside has its own, shorter watchdog.
 constexpr std::chrono::seconds kWorkerJobLimit{300};
+// libngspice keeps a little of every command for good; a fresh worker after
+// this many designs keeps a worker's memory within about a megabyte.
+constexpr int kDesignsPerWorker = 256;
 // Separates the parts of a worker's job and of its result; never in JSON
 // text (control characters are escaped there) nor in a netlist.
 constexpr char kPartSeparator = '\x1F';
@@ -126,11 +129,11 @@ class Run {
         return kExitOutputFailed;
       }
     }
-    if (options_.simulate && Jobs() > 1) {
+    if (options_.simulate) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const std::string& job) { return RunJob(job); },
           [this](const std::string& job, const std::string& why) { return LostJob(job, why); },
-          kWorkerJobLimit);
+          kWorkerJobLimit, kDesignsPerWorker);
     }
     if (options_.inputs.empty()) {
       ReadInput(kStandardInputName);
@@ -354,8 +357,8 @@ class Run {
   Output output_;
   bool input_failed_ = false;
   bool netlist_failed_ = false;
-  std::unique_ptr<WorkerPool> pool_;  // simulations in worker processes, when more than one
-  bool simulator_tried_ = false;      // the in-process simulator, started at the first design
+  std::unique_ptr<WorkerPool> pool_;  // with --simulate: the worker processes
+  bool simulator_tried_ = false;      // in a worker: its simulator, started at its first design
   simulate::Simulator* simulator_ = nullptr;
   std::string simulator_error_;
 };

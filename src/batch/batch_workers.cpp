@@ -89,8 +89,12 @@ std::optional<std::string> ReceiveMessage(int socket) {
 
 }  // namespace
 
-WorkerPool::WorkerPool(int workers, Work work, Lost lost, std::chrono::seconds job_limit)
-    : work_(std::move(work)), lost_(std::move(lost)), job_limit_(job_limit) {
+WorkerPool::WorkerPool(int workers, Work work, Lost lost, std::chrono::seconds job_limit,
+                       int jobs_per_worker)
+    : work_(std::move(work)),
+      lost_(std::move(lost)),
+      job_limit_(job_limit),
+      jobs_per_worker_(std::max(jobs_per_worker, 1)) {
   workers_.resize(static_cast<std::size_t>(std::max(workers, 1)));
   for (Worker& worker : workers_) {
     Start(worker);
@@ -127,6 +131,7 @@ void WorkerPool::Start(Worker& worker) {
   worker.socket = sockets[0];
   worker.busy = false;
   worker.received.clear();
+  worker.jobs_done = 0;
 }
 
 void WorkerPool::Stop(Worker& worker, bool kill_first) {
@@ -215,6 +220,10 @@ void WorkerPool::WaitForOne() {
         worker.received.append(buffer, static_cast<std::size_t>(n));
         if (const std::optional<std::size_t> length = FramedLength(worker.received)) {
           Finish(worker, worker.received.substr(kLengthBytes, *length));
+          if (++worker.jobs_done >= jobs_per_worker_) {
+            Stop(worker, false);  // it sees the end of its stream and exits
+            Start(worker);
+          }
         }
         continue;
       }

@@ -23,7 +23,10 @@ class WorkerPool {
   // The result of a job whose worker ended or ran past `job_limit`.
   using Lost = std::function<std::string(const std::string& job, const std::string& why)>;
 
-  WorkerPool(int workers, Work work, Lost lost, std::chrono::seconds job_limit);
+  // Each worker is replaced by a fresh one after `jobs_per_worker` jobs, which
+  // bounds what a library that keeps memory between jobs can gather.
+  WorkerPool(int workers, Work work, Lost lost, std::chrono::seconds job_limit,
+             int jobs_per_worker);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -44,6 +47,7 @@ class WorkerPool {
     std::uint64_t job = 0;  // sequence number of the job it runs
     std::string text;       // that job's text
     std::string received;   // bytes of the result so far
+    int jobs_done = 0;      // since it started
     std::chrono::steady_clock::time_point deadline{};
   };
 
@@ -56,6 +60,7 @@ class WorkerPool {
   Work work_;
   Lost lost_;
   std::chrono::seconds job_limit_;
+  int jobs_per_worker_ = 0;
   std::vector<Worker> workers_;
   std::deque<std::optional<std::string>> results_;  // from sequence number `first_`
   std::uint64_t first_ = 0;

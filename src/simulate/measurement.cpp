@@ -222,47 +222,96 @@ double SearchVinFor1pct(Simulator& simulator, const Amplifier& a, double thd_at_
   return below_v;
 }
 
-// Corner steps: for each combination, alter every toleranced resistor, then
-// an operating point.
-std::vector<SimulationStep> CornerSteps(const Amplifier& a, std::vector<std::vector<int>>* signs) {
-  const std::vector<std::string> labels = CornerResistors(a);
-  const double nominal[] = {a.R1, a.R2, a.RC, a.swamped() ? a.RES : a.RE, a.RE};
-  const std::size_t count = labels.size();
-  std::vector<SimulationStep> steps;
+// Every combination of low and high ends of the toleranced resistors.
+std::vector<std::vector<int>> CornerSigns(const Amplifier& a) {
+  const std::size_t count = CornerResistors(a).size();
+  std::vector<std::vector<int>> signs;
   for (std::size_t combination = 0; combination < (std::size_t{1} << count); ++combination) {
     std::vector<int> corner(count);
     for (std::size_t i = 0; i < count; ++i) {
       corner[i] = (combination >> i) & 1U ? 1 : -1;
-      const double value = nominal[i] * (1 + corner[i] * a.tol / 100);
-      steps.push_back({"alter " + labels[i] + " = " + SpiceNumber(value), {}});
     }
-    steps.push_back(OpStep());
-    signs->push_back(std::move(corner));
+    signs.push_back(std::move(corner));
   }
-  return steps;
+  return signs;
 }
 
-// Reads the corners' operating points from `run`, whose op steps follow the
-// `skip` steps that came first.
-void ReadCorners(const CircuitRun& run, std::size_t skip, const Amplifier& a, ModelVariant variant,
-                 const std::vector<std::vector<int>>& signs, double swing_to_saturation_V,
-                 std::vector<Corner>* corners) {
-  for (std::size_t i = 0; i < signs.size() && skip + i < run.steps.size(); ++i) {
-    // Alter steps read no vectors but still come back as steps.
-    const std::size_t index = skip + (i + 1) * (signs[i].size() + 1) - 1;
-    if (index >= run.steps.size()) {
-      break;
-    }
-    const double RC = a.RC * (1 + signs[i][2] * a.tol / 100);
-    const OperatingPoint op = ReadOperatingPoint(run.steps[index], a, RC);
-    Corner corner;
-    corner.variant = variant;
-    corner.signs = signs[i];
-    corner.VCEQ = op.VCEQ;
-    corner.ICQ = op.ICQ;
-    corner.vce_min_V = op.VCEQ - swing_to_saturation_V;
-    corners->push_back(std::move(corner));
+// `a` with every toleranced resistor moved to its end in `signs`.
+Amplifier AtCorner(const Amplifier& a, const std::vector<int>& signs) {
+  Amplifier moved = a;
+  double* resistors[] = {&moved.R1, &moved.R2, &moved.RC, a.swamped() ? &moved.RES : &moved.RE,
+                         &moved.RE};
+  for (std::size_t i = 0; i < signs.size(); ++i) {
+    *resistors[i] *= 1 + signs[i] * a.tol / 100;
   }
+  return moved;
+}
+
+constexpr ModelVariant kVariants[] = {ModelVariant::kTypical, ModelVariant::kMinimumGain};
+
+// One deck holding every corner's DC circuit for both models (the
+// capacitors carry no DC and are left out), so that a single operating
+// point gives them all: copy k has nodes bk, ck, ek (and mk), from 1.
+std::string CornerDeck(const Amplifier& a, const std::vector<std::vector<int>>& signs) {
+  std::string deck = "corners\nVCC vcc 0 DC " + SpiceNumber(a.pnp ? -a.Vcc : a.Vcc) + "\n";
+  int copy = 0;
+  for (const ModelVariant variant : kVariants) {
+    for (const std::vector<int>& corner : signs) {
+      const Amplifier c = AtCorner(a, corner);
+      const std::string k = std::to_string(++copy);
+      deck += "R1_" + k + " vcc b" + k + " " + SpiceNumber(c.R1) + "\n";
+      deck += "R2_" + k + " b" + k + " 0 " + SpiceNumber(c.R2) + "\n";
+      deck += "RC_" + k + " vcc c" + k + " " + SpiceNumber(c.RC) + "\n";
+      if (a.swamped()) {
+        deck += "RES_" + k + " e" + k + " m" + k + " " + SpiceNumber(c.RES) + "\n";
+        deck += "REB_" + k + " m" + k + " 0 " + SpiceNumber(c.RE) + "\n";
+      } else {
+        deck += "RE_" + k + " e" + k + " 0 " + SpiceNumber(c.RE) + "\n";
+      }
+      deck += "Q" + k + " c" + k + " b" + k + " e" + k + " " + ModelName(a.part, variant) + "\n";
+    }
+  }
+  for (const ModelVariant variant : kVariants) {
+    deck += ModelCard(a.part, variant).value_or("") + "\n";
+  }
+  return deck + ".end\n";
+}
+
+// The corners' operating points, one run for all of them.
+bool MeasureCorners(Simulator& simulator, const Amplifier& a, double swing_to_saturation_V,
+                    const RunLimits& limits, Measurement* m) {
+  const std::vector<std::vector<int>> signs = CornerSigns(a);
+  SimulationStep op{"op", {}};
+  const std::size_t copies = signs.size() * std::size(kVariants);
+  for (std::size_t k = 1; k <= copies; ++k) {
+    for (const char* node : {"v(b", "v(e", "v(c"}) {
+      op.vectors.push_back(node + std::to_string(k) + ")");
+    }
+  }
+  const SimulationStep steps[] = {op};
+  const CircuitRun run = simulator.Run(CornerDeck(a, signs), steps, limits);
+  if (!run.error.empty() || run.steps.empty()) {
+    m->error = "at the tolerance corners, " +
+               (run.error.empty() ? std::string("the operating point left no results") : run.error);
+    return false;
+  }
+  const double sign = a.pnp ? -1.0 : 1.0;
+  std::size_t copy = 0;
+  for (const ModelVariant variant : kVariants) {
+    for (const std::vector<int>& corner_signs : signs) {
+      const std::string k = std::to_string(++copy);
+      const double vc = sign * First(run.steps[0], "v(c" + k + ")");
+      const double ve = sign * First(run.steps[0], "v(e" + k + ")");
+      Corner corner;
+      corner.variant = variant;
+      corner.signs = corner_signs;
+      corner.VCEQ = vc - ve;
+      corner.ICQ = (a.Vcc - vc) / AtCorner(a, corner_signs).RC;
+      corner.vce_min_V = corner.VCEQ - swing_to_saturation_V;
+      m->corners.push_back(std::move(corner));
+    }
+  }
+  return true;
 }
 
 CornerSummary Summarise(const std::vector<Corner>& corners) {
@@ -287,23 +336,12 @@ CornerSummary Summarise(const std::vector<Corner>& corners) {
   return s;
 }
 
-// `a` with every toleranced resistor moved to its end in `corner`.
-Amplifier AtCorner(const Amplifier& a, const Corner& corner) {
-  Amplifier moved = a;
-  double* resistors[] = {&moved.R1, &moved.R2, &moved.RC, a.swamped() ? &moved.RES : &moved.RE,
-                         &moved.RE};
-  for (std::size_t i = 0; i < corner.signs.size(); ++i) {
-    *resistors[i] *= 1 + corner.signs[i] * a.tol / 100;
-  }
-  return moved;
-}
-
 // The transient at the largest input at the worst corner: VCE's real
 // minimum there, in place of the estimate.
 bool MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptions netlist,
                         const RunLimits& limits, Measurement* m) {
   Corner& worst = m->corners[m->corner_summary.worst_corner];
-  const Amplifier moved = AtCorner(a, worst);
+  const Amplifier moved = AtCorner(a, worst.signs);
   netlist.variant = worst.variant;
   const SweepPlan plan = PlanSweeps(moved, netlist.signal_frequency_Hz);
   const SimulationStep steps[] = {TranStep(plan)};
@@ -340,23 +378,18 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   }
   NetlistOptions netlist;
   netlist.analyses = false;
-  netlist.signal_frequency_Hz = SignalFrequency(a, {.signal_frequency_Hz = options.signal_frequency_Hz});
+  NetlistOptions frequency_only;
+  frequency_only.signal_frequency_Hz = options.signal_frequency_Hz;
+  netlist.signal_frequency_Hz = SignalFrequency(a, frequency_only);
   const SweepPlan plan = PlanSweeps(a, netlist.signal_frequency_Hz);
 
-  // Typical model: operating point, frequency response, waveform, corners.
+  // Typical model: operating point, frequency response, waveform.
   std::vector<SimulationStep> steps = {OpStep()};
   if (options.frequency_response) {
     steps.push_back(AcStep(plan));
   }
   if (options.waveform) {
     steps.push_back(TranStep(plan));
-  }
-  const std::size_t before_corners = steps.size();
-  std::vector<std::vector<int>> signs;
-  if (options.corners) {
-    for (SimulationStep& step : CornerSteps(a, &signs)) {
-      steps.push_back(std::move(step));
-    }
   }
   netlist.variant = ModelVariant::kTypical;
   const CircuitRun typical = simulator.Run(AmplifierNetlist(a, netlist), steps, options.limits);
@@ -377,26 +410,17 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
     }
     swing_to_saturation_V = m.op.VCEQ - m.waveform.vce_min_V;
   }
-  if (options.corners) {
-    ReadCorners(typical, before_corners, a, ModelVariant::kTypical, signs, swing_to_saturation_V,
-                &m.corners);
-  }
 
-  // Minimum-gain model: operating point, input impedance, corners.
-  std::vector<SimulationStep> min_steps = {OpStep()};
-  const double spot_Hz = !m.response.frequency_Hz.empty()
-                             ? m.response.frequency_Hz[static_cast<std::size_t>(
-                                   std::max_element(m.response.gain.begin(), m.response.gain.end()) -
-                                   m.response.gain.begin())]
-                             : plan.signal_frequency_Hz;
-  min_steps.push_back(SpotAcStep(spot_Hz));
-  const std::size_t min_before_corners = min_steps.size();
-  std::vector<std::vector<int>> min_signs;
-  if (options.corners) {
-    for (SimulationStep& step : CornerSteps(a, &min_signs)) {
-      min_steps.push_back(std::move(step));
+  // Minimum-gain model: operating point and input impedance at mid-band.
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < m.response.gain.size(); ++i) {
+    if (m.response.gain[i] > m.response.gain[best]) {
+      best = i;
     }
   }
+  const double spot_Hz =
+      m.response.frequency_Hz.empty() ? plan.signal_frequency_Hz : m.response.frequency_Hz[best];
+  const SimulationStep min_steps[] = {OpStep(), SpotAcStep(spot_Hz)};
   netlist.variant = ModelVariant::kMinimumGain;
   const CircuitRun minimum = simulator.Run(AmplifierNetlist(a, netlist), min_steps, options.limits);
   if (!minimum.error.empty()) {
@@ -405,14 +429,16 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   }
   m.op_min_gain = ReadOperatingPoint(minimum.steps[0], a, a.RC);
   m.Zin_min_gain_ohm = SpotZin(minimum.steps[1]);
+
+  // The tolerance corners, both models, and the transient at the worst.
   if (options.corners) {
-    ReadCorners(minimum, min_before_corners, a, ModelVariant::kMinimumGain, min_signs,
-                swing_to_saturation_V, &m.corners);
+    if (!MeasureCorners(simulator, a, swing_to_saturation_V, options.limits, &m)) {
+      return m;
+    }
     m.corner_summary = Summarise(m.corners);
-    if (options.waveform && !m.corners.empty()) {
-      if (!MeasureWorstCorner(simulator, a, netlist, options.limits, &m)) {
-        return m;
-      }
+    if (options.waveform &&
+        !MeasureWorstCorner(simulator, a, netlist, options.limits, &m)) {
+      return m;
     }
   }
 

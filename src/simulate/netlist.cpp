@@ -1,5 +1,7 @@
 #include "simulate/netlist.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -23,12 +25,21 @@ std::string Line(const PartLine& part) {
   return std::string(part.label) + " " + part.from + " " + part.to + " " + SpiceNumber(part.value);
 }
 
+// A figure for the title line, which SPICE does not read: the shortest
+// text that reads back as the same single-precision value.
+std::string Plain(double value) {
+  std::array<char, 32> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<float>(value));
+  return std::string(buffer.data(), result.ptr);
+}
+
 std::string Title(const Amplifier& a) {
   std::ostringstream title;
   title << "VORD common-emitter amplifier: " << (a.pnp ? "PNP " : "NPN ") << a.part << ", supply "
-        << SpiceNumber(a.Vcc) << " V, input " << SpiceNumber(a.Vin) << " V RMS, load "
-        << SpiceNumber(a.RL) << " ohm, lowest frequency " << SpiceNumber(a.fLow) << " Hz, tolerance "
-        << SpiceNumber(a.tol) << " %";
+        << Plain(a.pnp ? -a.Vcc : a.Vcc) << " V, input " << Plain(a.Vin) << " V RMS, load "
+        << Plain(a.RL) << " ohm, lowest frequency " << Plain(a.fLow) << " Hz, tolerance "
+        << Plain(a.tol) << " %";
   return title.str();
 }
 

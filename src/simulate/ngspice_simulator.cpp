@@ -62,6 +62,9 @@ constexpr AnalysisName kAnalyses[] = {
 // points would cost more than the analysis.
 constexpr std::string_view kForegroundAnalysis = "op";
 
+constexpr const char* kRemoveCircuitAndPlots = "remcirc; destroy all";
+constexpr const char* kRemovePlots = "destroy all";
+
 // Settings so that no error waits for a keyboard and no output is paged.
 constexpr const char* kSettings[] = {"unset interactive", "set noaskquit", "set nomoremode"};
 
@@ -442,14 +445,13 @@ class NgspiceSimulator final : public Simulator {
     return plot != nullptr ? plot : "";
   }
 
+  // One command line for both: ngspice 39 keeps about 0.2 KB of every
+  // command line it is given for the rest of the process.
   void RemoveCircuit(bool loaded) {
     if (ngSpice_running()) {
       Command("bg_halt");
     }
-    if (loaded) {
-      Command("remcirc");
-    }
-    Command("destroy all");
+    Command(loaded ? kRemoveCircuitAndPlots : kRemovePlots);
     TakeOutput();
   }
 

@@ -1,0 +1,119 @@
+// The two verdicts on measurements made up to sit just inside or outside
+// each band.
+#include "simulate/verdict.h"
+
+#include <gtest/gtest.h>
+
+namespace vord::simulate {
+namespace {
+
+Amplifier TwelveVolts() {
+  Amplifier a;
+  a.part = "2N5089";
+  a.Vcc = 12;
+  a.fLow = 60;
+  a.tol = 5;
+  a.RE = 665;
+  a.RES = 14.7;
+  return a;
+}
+
+PanelFigures Panel() {
+  return {.VB = 1.9, .VE = 1.2, .VCEQ = 2.3, .ICQ = 0.002, .AV = 30, .Zin = 7000, .Vout = 3};
+}
+
+// A measurement that agrees with Panel() and meets the request.
+Measurement Agreeing() {
+  Measurement m;
+  m.op.ICQ = 0.002;
+  m.op.VCEQ = 2.3;
+  m.response.midband_gain = 30;
+  m.response.fLow3dB_Hz = 50;
+  m.Zin_min_gain_ohm = 7000;
+  m.waveform.thd_percent = 5;
+  Corner corner;
+  corner.signs = {-1, 1, 1, -1, -1};
+  corner.VCEQ = 2;
+  m.corners = {corner};
+  m.corner_summary.vce_min_V = 1.5;
+  return m;
+}
+
+TEST(AgreesWithPanel, WithinEveryBandIsOk) {
+  const Verdict verdict = AgreesWithPanel(Agreeing(), Panel(), TwelveVolts());
+  EXPECT_TRUE(verdict.ok);
+  EXPECT_TRUE(verdict.reasons.empty());
+}
+
+TEST(AgreesWithPanel, EachBandFailsAloneWithItsReason) {
+  struct {
+    const char* name;
+    void (*change)(Measurement&);
+    const char* reason;
+  } const cases[] = {
+      {"ICQ 25 % high", [](Measurement& m) { m.op.ICQ = 0.0025; },
+       "ICQ is 2.5 mA, 25 % above the panel's 2 mA (band 20 %)"},
+      {"ICQ 19 % low passes", [](Measurement& m) { m.op.ICQ = 0.00162; }, nullptr},
+      {"gain 30 % low", [](Measurement& m) { m.response.midband_gain = 21; },
+       "the gain is 21, 30 % below the panel's 30 (band 25 %)"},
+      {"VCEQ 1.9 V off (band 1.8 V at 12 V)", [](Measurement& m) { m.op.VCEQ = 4.2; },
+       "VCEQ is 4.2 V against the panel's 2.3 V, 1.9 V apart (band 1.8 V)"},
+      {"VCEQ 1.7 V off passes", [](Measurement& m) { m.op.VCEQ = 4.0; }, nullptr},
+      {"Zin at 60 %", [](Measurement& m) { m.Zin_min_gain_ohm = 4200; },
+       "Zin with the minimum-gain model is 4200 ohm, 60 % of the panel's 7000 ohm (at least 70 %)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Measurement m = Agreeing();
+    c.change(m);
+    const Verdict verdict = AgreesWithPanel(m, Panel(), TwelveVolts());
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(verdict.ok);
+      continue;
+    }
+    EXPECT_FALSE(verdict.ok);
+    ASSERT_EQ(verdict.reasons.size(), 1U);
+    EXPECT_EQ(verdict.reasons[0], c.reason);
+  }
+}
+
+TEST(MeetsRequest, EachTestFailsAloneWithItsReason) {
+  struct {
+    const char* name;
+    void (*change)(Measurement&);
+    const char* reason;
+  } const cases[] = {
+      {"lower -3 dB point above fLow", [](Measurement& m) { m.response.fLow3dB_Hz = 120; },
+       "the lower -3 dB point is 120 Hz, 2 times the lowest frequency asked for, 60 Hz"},
+      {"no lower -3 dB point within the sweep", [](Measurement& m) { m.response.fLow3dB_Hz = 0; },
+       nullptr},
+      {"THD above 10 %", [](Measurement& m) { m.waveform.thd_percent = 42.5; },
+       "THD at the largest input is 42.5 %, above the limit of 10 %"},
+      {"VCE below 1 V", [](Measurement& m) { m.corner_summary.vce_min_V = 0.107; },
+       "VCE falls to 0.107 V at the largest input at the worst tolerance corner (R1 -5 %, R2 +5 %, "
+       "RC +5 %, RES -5 %, REB -5 %, typical model); at least 1 V is needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Measurement m = Agreeing();
+    c.change(m);
+    const Verdict verdict = MeetsRequest(m, TwelveVolts());
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(verdict.ok);
+      continue;
+    }
+    EXPECT_FALSE(verdict.ok);
+    ASSERT_EQ(verdict.reasons.size(), 1U);
+    EXPECT_EQ(verdict.reasons[0], c.reason);
+  }
+}
+
+TEST(MeetsRequest, TheThdLimitIsSettable) {
+  Measurement m = Agreeing();
+  m.waveform.thd_percent = 5;
+  EXPECT_TRUE(MeetsRequest(m, TwelveVolts()).ok);
+  EXPECT_FALSE(MeetsRequest(m, TwelveVolts(), {.thd_percent = 3}).ok);
+}
+
+}  // namespace
+}  // namespace vord::simulate

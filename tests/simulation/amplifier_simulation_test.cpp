@@ -1,0 +1,179 @@
+// Designs simulated as built with the real libngspice: hand-calculated
+// cross-checks, the minimum-gain models' fit, and a regression over a dozen
+// designs of both polarities, every part and all three design cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "batch/batch_design.h"
+#include "batch/batch_line.h"
+#include "design/transistor_table.h"
+#include "simulate/amplifier.h"
+#include "simulate/measurement.h"
+#include "simulate/netlist.h"
+#include "simulate/ngspice_simulator.h"
+#include "simulate/spice_number.h"
+#include "simulate/verdict.h"
+
+namespace vord::simulate {
+namespace {
+
+Simulator& Sim() {
+  std::string error;
+  Simulator* simulator = ProcessSimulator(&error);
+  EXPECT_NE(simulator, nullptr) << error;
+  return *simulator;
+}
+
+design::DesignRecord Design(const char* answers) {
+  values::TableShelf shelf(VORD_TEST_DATA_FOLDER);
+  const Status loaded = shelf.Preload();
+  EXPECT_TRUE(loaded) << loaded.error();
+  const batch::BatchDesign design =
+      batch::DesignFromAnswers(batch::ParseBatchLine(answers).answers, shelf);
+  EXPECT_EQ(design.error, "");
+  return design.record;
+}
+
+double Value(const CircuitRun& run, const std::string& name) {
+  const Vector* vector = FindVector(run.steps.at(0), name);
+  return vector != nullptr && !vector->values.empty() ? vector->values.front() : -1e99;
+}
+
+// The base sits where the Thevenin divider puts it less the drop of the base
+// current the model draws across the divider's resistance; the emitter one
+// VBE of the model below it; the measured ICQ is the model's collector current.
+TEST(AmplifierSimulation, TheBaseVoltageIsTheTheveninDividersLessTheBaseCurrentsDrop) {
+  for (const char* answers : {"N, 12, 60, 0.1, 1000, 5", "N, 20, 1000, 0.01, 10000, 1",
+                              "P, -24, , 0.05, 330, 10", "P, -9, 100, 0.003, 2000, 10"}) {
+    SCOPED_TRACE(answers);
+    const Amplifier a = AmplifierFromDesign(Design(answers));
+    const SimulationStep steps[] = {{"save all @q1[ib] @q1[ic] @q1[vbe]", {}},
+                                    {"op", {"v(b)", "v(e)", "@q1[ib]", "@q1[ic]", "@q1[vbe]"}}};
+    NetlistOptions loaded;
+    loaded.analyses = false;
+    const CircuitRun run = Sim().Run(AmplifierNetlist(a, loaded), steps);
+    ASSERT_EQ(run.error, "");
+    const double sign = a.pnp ? -1 : 1;
+    const double Vth = a.Vcc * a.R2 / (a.R1 + a.R2);
+    const double Rth = a.R1 * a.R2 / (a.R1 + a.R2);
+    const CircuitRun& r = run;
+    const auto at = [&r](const std::string& name) {
+      const Vector* vector = FindVector(r.steps.at(1), name);
+      return vector != nullptr && !vector->values.empty() ? vector->values.front() : -1e99;
+    };
+    // ngspice gives the device's currents and VBE as magnitudes for PNP.
+    const double IB = std::abs(at("@q1[ib]"));
+    const double VB = sign * at("v(b)");
+    EXPECT_NEAR(VB, Vth - Rth * IB, 0.01 * VB);
+    EXPECT_NEAR(sign * at("v(e)"), VB - std::abs(at("@q1[vbe]")), 0.01 * VB);
+    MeasureOptions op_only;
+    op_only.frequency_response = false;
+    op_only.waveform = false;
+    op_only.vin_for_1pct_thd = false;
+    op_only.corners = false;
+    const Measurement m = MeasureAmplifier(Sim(), a, op_only);
+    ASSERT_EQ(m.error, "");
+    EXPECT_NEAR(m.op.VB, VB, 1e-9);
+    EXPECT_NEAR(m.op.ICQ, std::abs(at("@q1[ic]")), 0.001 * m.op.ICQ);
+    EXPECT_NEAR(m.op.IB, IB, 0.01 * IB);
+  }
+}
+
+// The minimum-gain card's DC gain at the table's current, the collector at
+// 5 V, is the table's gain.
+TEST(AmplifierSimulation, TheMinimumGainModelsHaveTheTablesGainAtItsCurrent) {
+  for (const design::TransistorRow& row : design::kTransistorTable) {
+    SCOPED_TRACE(std::string(row.part_name));
+    const bool pnp = row.polarity == "PNP";
+    const std::string card = *ModelCard(row.part_name, ModelVariant::kMinimumGain);
+    const auto collector_current = [&](double ib) {
+      const std::string netlist = std::string("gain\n") + (pnp ? "VC c 0 DC -5\n" : "VC c 0 DC 5\n") +
+                                  (pnp ? "IB b 0 DC " : "IB 0 b DC ") + SpiceNumber(ib) + "\n" +
+                                  "Q1 c b 0 " + ModelName(row.part_name, ModelVariant::kMinimumGain) +
+                                  "\n" + card + "\n.end\n";
+      const SimulationStep steps[] = {{"op", {"vc#branch"}}};
+      const CircuitRun run = Sim().Run(netlist, steps);
+      EXPECT_EQ(run.error, "");
+      return std::abs(Value(run, "vc#branch"));
+    };
+    double low = row.IC / 1e5;
+    double high = row.IC;
+    for (int i = 0; i < 40; ++i) {
+      const double middle = std::sqrt(low * high);
+      (collector_current(middle) < row.IC ? low : high) = middle;
+    }
+    EXPECT_NEAR(row.IC / low, row.beta, 0.01 * row.beta);
+  }
+}
+
+TEST(AmplifierSimulation, APartWithoutAModelIsAnError) {
+  Amplifier a = AmplifierFromDesign(Design("N, 12, 60, 0.1, 1000, 5"));
+  a.part = "BC547";
+  EXPECT_EQ(MeasureAmplifier(Sim(), a).error, "there is no transistor model for 'BC547'");
+}
+
+// A dozen designs against the figures this simulation gave when it was
+// checked by hand (ngspice 39). The bands are what a change to the netlist
+// or the measurements must not move: the operating point 2 %, the gain 3 %,
+// the lower -3 dB point 5 %, THD 5 % of itself, the 1 % THD input 10 %
+// (its search stops within 5 % of the target), and the worst corner's VCE
+// 0.1 V; the verdicts exactly.
+struct Expected {
+  const char* answers;
+  double VB, VCEQ, ICQ, gain, fLow3dB, thd, vin_1pct, vce_worst;
+  bool agrees, meets;
+};
+
+constexpr Expected kDozen[] = {
+    {"N, 20, 1000, 0.01, 10000, 1", 2.515, 10.72, 0.0009213, 149.4, 866.6, 11.89, 0.0008197, 7.955, true, false},
+    {"N, 5, 60, 0.05, 1000, 5", 1.161, 1.613, 0.001453, 33.96, 10.67, 50.37, 0.0008647, 0.08984, true, false},
+    {"N, 12, 60, 0.1, 1000, 5", 1.801, 3.158, 0.001643, 25.52, 11.83, 42.49, 0.002936, 0.1068, true, false},
+    {"P, -9, 100, 0.003, 2000, 10", 1.577, 4.439, 0.001106, 51.47, 32.32, 3.802, 0.0007693, 1.841, true, true},
+    {"P, -5, 60, 0.05, 4700, 5", 1.141, 2.504, 0.00101, 52.81, 16.66, 51.96, 0.0007706, 0.05985, true, false},
+    {"P, -24, , 0.05, 330, 10", 2.885, 4.013, 0.001782, 19.66, 107.7, 48.22, 0.0009212, 0.04876, true, false},
+    {"N, 3, 60, 0.01, 1000, 5", 0.8898, 2.367, 0.001289, 12.45, 125.2, 10.49, 0.0009294, 1.933, false, false},
+    {"P, -3, 60, 0.01, 1000, 5", 0.8459, 2.286, 0.004758, 18.43, 146.1, 11.44, 0.0008526, 1.745, false, false},
+    {"N, 9, 20000, 0.001, 100000, 1", 1.583, 4.502, 0.001004, 117, 4176, 1.033, 0.0009434, 4.133, false, true},
+    {"N, 30, 20, 0.001, 470, 10", 3.553, 14.35, 0.001063, 18.21, 100.5, 1.287, 0.0007573, 7.685, true, false},
+    {"P, -60, 60, 0.5, 10000, 1", 6.326, 15.9, 0.001623, 45.3, 24.94, 33.85, 0.06911, 0.02569, true, false},
+    {"P, -15, 1000, 0.02, 47000, 5", 2.109, 7.589, 0.0009619, 183.8, 350.8, 20.98, 0.0008929, 0.09824, true, false},
+};
+
+TEST(AmplifierSimulation, ADozenDesignsStayWithinTheirBands) {
+  for (const Expected& e : kDozen) {
+    SCOPED_TRACE(e.answers);
+    const design::DesignRecord record = Design(e.answers);
+    const Amplifier a = AmplifierFromDesign(record);
+    const Measurement m = MeasureAmplifier(Sim(), a);
+    ASSERT_EQ(m.error, "");
+    EXPECT_NEAR(m.op.VB, e.VB, 0.02 * e.VB);
+    EXPECT_NEAR(m.op.VCEQ, e.VCEQ, 0.02 * e.VCEQ);
+    EXPECT_NEAR(m.op.ICQ, e.ICQ, 0.02 * e.ICQ);
+    EXPECT_NEAR(m.response.midband_gain, e.gain, 0.03 * e.gain);
+    EXPECT_NEAR(m.response.fLow3dB_Hz, e.fLow3dB, 0.05 * e.fLow3dB);
+    EXPECT_NEAR(m.waveform.thd_percent, e.thd, 0.05 * e.thd);
+    EXPECT_NEAR(m.VinFor1pctTHD, e.vin_1pct, 0.10 * e.vin_1pct);
+    EXPECT_NEAR(m.corner_summary.vce_min_V, e.vce_worst, 0.1);
+    EXPECT_EQ(m.corners.size(), (a.swamped() ? 32U : 16U) * 2);
+    EXPECT_EQ(AgreesWithPanel(m, PanelFiguresFromDesign(record), a).ok, e.agrees);
+    EXPECT_EQ(MeetsRequest(m, a).ok, e.meets);
+  }
+}
+
+// The worked example as the README tells it: the output clips at about
+// +1.3 / -2.9 V against the 4.05 V peak the panel's Vout implies.
+TEST(AmplifierSimulation, TheWorkedExampleClipsWellBelowThePanelsOutput) {
+  const design::DesignRecord record = Design("N, 12, 60, 0.1, 1000, 5");
+  const Measurement m = MeasureAmplifier(Sim(), AmplifierFromDesign(record));
+  ASSERT_EQ(m.error, "");
+  EXPECT_NEAR(m.waveform.out_peak_pos_V, 1.34, 0.1);
+  EXPECT_NEAR(m.waveform.out_peak_neg_V, 2.86, 0.15);
+  EXPECT_GT(record.Vout * std::sqrt(2.0F), 4.0F);
+  EXPECT_FALSE(m.waveform.time_s.empty());
+  EXPECT_EQ(m.waveform.time_s.size(), m.waveform.out_V.size());
+  EXPECT_EQ(m.response.frequency_Hz.size(), m.response.gain.size());
+}
+
+}  // namespace
+}  // namespace vord::simulate
