@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/transistor.h"
 #include "entry/prompt_table.h"
@@ -34,6 +35,44 @@ std::string Padded(std::string_view text, int width) {
   return platform::PadRight(text, static_cast<std::size_t>(width));
 }
 
+// The text screen's cells, row by row.
+std::vector<platform::TextCell> TextCells(const platform::Screen& screen) {
+  std::vector<platform::TextCell> cells;
+  cells.reserve(static_cast<std::size_t>(platform::kTextRows * platform::kTextColumns));
+  for (int row = 1; row <= platform::kTextRows; ++row) {
+    for (int column = 1; column <= platform::kTextColumns; ++column) {
+      cells.push_back(screen.CellAt(row, column));
+    }
+  }
+  return cells;
+}
+
+// Reads one line at the cursor. An echo that ran past the end of its row (a
+// paste far longer than any answer) is taken back once the line ends: every
+// cell it changed on the rows it ran into, and right of the panel on its own
+// row, shows again what stood there, so no stray character stays beside the
+// next prompt. An echo that stays on its row is left as it is.
+std::string ReadLine(platform::Console& console, std::string_view prompt = {}) {
+  const std::vector<platform::TextCell> before = TextCells(console.screen());
+  const int start_row = console.screen().cursor_row();
+  std::string line = console.LineInput(prompt);
+  const std::vector<platform::TextCell> after = TextCells(console.screen());
+  bool ran_over = false;
+  for (std::size_t i = 0; i < after.size() && !ran_over; ++i) {
+    ran_over =
+        after[i] != before[i] && static_cast<int>(i) / platform::kTextColumns + 1 != start_row;
+  }
+  if (!ran_over) return line;
+  constexpr int kPanelEnd = kPanelColumn + kPanelWidth - 1;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const int row = static_cast<int>(i) / platform::kTextColumns + 1;
+    const int column = static_cast<int>(i) % platform::kTextColumns + 1;
+    if (after[i] == before[i] || (row == start_row && column <= kPanelEnd)) continue;
+    console.RestoreCell(row, column, before[i]);
+  }
+  return line;
+}
+
 void DrawFrame(platform::Console& console) {
   console.SetTextMode();
   console.SetColours(kBrightWhite, kCyan);
@@ -55,7 +94,7 @@ std::string Ask(platform::Console& console, const PromptLayout& layout) {
   console.PrintAt(layout.field_row, layout.field_column,
                   std::string(static_cast<std::size_t>(layout.field_width), ' '));
   console.Locate(layout.cursor_row(), layout.cursor_column());
-  std::string answer = console.LineInput();
+  std::string answer = ReadLine(console);
   if (layout.prompt != Prompt::kTolerance) console.SetColours(kBlack, kWhite);
   return answer;
 }
@@ -71,7 +110,7 @@ void Reject(platform::Console& console, const RuleResult& result) {
   console.Bell();
   console.PrintAt(result.message_row, kPanelColumn, Padded(result.message, result.message_width));
   console.Locate(result.retry_row(), kPanelColumn);
-  console.LineInput(Padded(result.retry, result.retry_width));
+  ReadLine(console, Padded(result.retry, result.retry_width));
 }
 
 float& FieldOf(Prompt prompt, design::DesignRecord& record) {

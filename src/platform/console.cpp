@@ -98,6 +98,11 @@ void Console::Print(std::string_view cp437, bool newline) {
   screen_.Write(cp437, newline);
 }
 
+void Console::RestoreCell(int row, int column, const TextCell& cell) {
+  WillChange();
+  screen_.RestoreCell(row, column, cell);
+}
+
 void Console::PrintAt(int row, int column, std::string_view cp437) {
   Locate(row, column);
   Print(cp437);

@@ -32,6 +32,8 @@ class Console {
   void Print(std::string_view cp437, bool newline = false);
   // Places the cursor at `row`, `column` and writes `cp437` there.
   void PrintAt(int row, int column, std::string_view cp437);
+  // Puts a text-mode cell back as it stood (Screen::RestoreCell).
+  void RestoreCell(int row, int column, const TextCell& cell);
 
   // Graphics operations in the given colour (see Screen).
   void SetPixel(int x, int y, int colour);

@@ -187,6 +187,17 @@ void Screen::NewLine() {
   ++generation_;
 }
 
+void Screen::RestoreCell(int row, int column, const TextCell& cell) {
+  if (mode_ != ScreenMode::kText || row < 1 || row > kTextRows || column < 1 ||
+      column > kTextColumns) {
+    return;
+  }
+  TextCell& stored = text_[static_cast<std::size_t>((row - 1) * kTextColumns + column - 1)];
+  if (stored == cell) return;
+  stored = cell;
+  ++generation_;
+}
+
 void Screen::StoreCharacter(std::uint8_t character) {
   if (mode_ == ScreenMode::kText) {
     text_[static_cast<std::size_t>((cursor_row_ - 1) * kTextColumns + cursor_column_ - 1)] =

@@ -89,6 +89,9 @@ class Screen {
   void PutCharacter(std::uint8_t character);
   // Moves the cursor to the start of the next row, scrolling as Write does.
   void NewLine();
+  // Text mode: puts `cell` at row, column (from 1; off the grid: nothing)
+  // as it is, colours included; the cursor stays, nothing scrolls.
+  void RestoreCell(int row, int column, const TextCell& cell);
 
   // --- graphics (ignored in text mode; points off the screen are clipped) ---
   // Colours are taken modulo 16. Only SetPixel and Turtle move the current

@@ -288,3 +288,35 @@ TEST(FormScreen, RetryAnswerIsTypedBehindThePaddedRetryText) {
 
 }  // namespace
 }  // namespace vord::entry
+
+namespace vord::entry {
+namespace {
+
+// A paste of 10,000 characters at the supply prompt: its echo runs over four
+// rows, yet once the prompt is asked again the screen is the one a short
+// wrong answer leaves (no stray characters beside the prompt), and so is the
+// rejection's screen outside the prompt's own row.
+TEST(FormScreen, ALongPasteLeavesNothingBesideTheNextPrompt) {
+  const std::string paste(10000, '7');
+  const std::string pasted = "N\n" + paste + "\n";
+  const std::string typed = "N\n77\n";
+  const Wait pasted_retry = ScreenBeforeKey(pasted + "\n\n", pasted.size());
+  const Wait typed_retry = ScreenBeforeKey(typed + "\n\n", typed.size());
+  for (std::size_t row = 0; row < pasted_retry.text.size(); ++row) {
+    if (row + 1 == 7) {
+      EXPECT_EQ(pasted_retry.text[row].substr(72), typed_retry.text[row].substr(72));
+      continue;
+    }
+    EXPECT_EQ(pasted_retry.text[row], typed_retry.text[row]) << "row " << row + 1;
+    EXPECT_EQ(pasted_retry.colours[row], typed_retry.colours[row]) << "row " << row + 1;
+  }
+  const Wait pasted_again = ScreenBeforeKey(pasted + "\n\n", pasted.size() + 1);
+  const Wait typed_again = ScreenBeforeKey(typed + "\n\n", typed.size() + 1);
+  for (std::size_t row = 0; row < pasted_again.text.size(); ++row) {
+    EXPECT_EQ(pasted_again.text[row], typed_again.text[row]) << "row " << row + 1;
+    EXPECT_EQ(pasted_again.colours[row], typed_again.colours[row]) << "row " << row + 1;
+  }
+}
+
+}  // namespace
+}  // namespace vord::entry
