@@ -51,6 +51,16 @@ foreach(suite IN LISTS vord_web_suites)
   set_tests_properties(web.unit.${suite} PROPERTIES LABELS "web;unit" TIMEOUT 300)
 endforeach()
 
+# The same number forms as the native build, value for value.
+add_executable(vord_web_number_forms_dump ${CMAKE_CURRENT_SOURCE_DIR}/web/number_forms_dump.cpp)
+target_link_libraries(vord_web_number_forms_dump PRIVATE vord_present vord_platform vord_options)
+target_link_options(vord_web_number_forms_dump PRIVATE -sENVIRONMENT=node)
+add_test(NAME web.unit.number_forms_as_native
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/web/number_forms_test.sh
+    ${VORD_NATIVE_BUILD_DIR}/tests/vord_number_forms_dump
+    $<TARGET_FILE:vord_web_number_forms_dump> ${VORD_NODE})
+set_tests_properties(web.unit.number_forms_as_native PROPERTIES LABELS "web;unit" TIMEOUT 300)
+
 # The page end to end in headless Chromium, against the scripted host's
 # pictures from the native build. Debian's python3 (where python3-selenium
 # lives), whatever python3 comes first on the PATH.
