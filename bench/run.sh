@@ -77,6 +77,12 @@ start=$(date +%s.%N)
 end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" 'BEGIN { printf "vord-batch, 10000 random designs\t%.0f\tdesigns/s\n", 10000 / (e - s) }' >>"$figures"
 
+# The web page in headless Chromium, when it was built (make web). Debian's
+# python3, where python3-selenium lives.
+if [ -f build-web/web/vord.wasm ]; then
+  /usr/bin/python3 bench/web_bench.py build-web/web 10 >>"$figures"
+fi
+
 printf '%-48s %14s  %s\n' "figure" "value" "unit"
 printf '%-48s %14s  %s\n' "------" "-----" "----"
 while IFS=$'\t' read -r name value unit; do

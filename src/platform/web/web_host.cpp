@@ -17,9 +17,11 @@
 // into the module's memory.
 // clang-format off
 EM_JS(void, vord_page_present, (const std::uint8_t* rgba, int width_px, int height_px,
-                                const char* text), {
+                                const char* text, int dirty_x, int dirty_y, int dirty_width,
+                                int dirty_height), {
   Module.vordPage.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4), width_px,
-                          height_px, text ? UTF8ToString(text) : null);
+                          height_px, text ? UTF8ToString(text) : null,
+                          {x: dirty_x, y: dirty_y, width: dirty_width, height: dirty_height});
 });
 EM_JS(void, vord_page_bell, (const std::int16_t* samples, int count, int sample_rate_hz), {
   Module.vordPage.bell(HEAP16.subarray(samples >> 1, (samples >> 1) + count), sample_rate_hz);
@@ -65,7 +67,8 @@ struct WebHost::State {
   std::vector<std::uint8_t> painted;
   bool painted_valid = false;
   std::uint64_t painted_generation = 0;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> frame;  // the painted screen with the cursor, RGB
+  std::vector<std::uint8_t> rgba;   // what the page was sent, RGBA
   // What the last frame showed, so that an unchanged screen is not sent again.
   bool presented = false;
   std::uint64_t presented_generation = 0;
@@ -95,6 +98,8 @@ struct WebHost::State {
     return text;
   }
 
+  // Sends the frame to the page: the whole frame when the screen changed,
+  // only the cursor's pixels when the cursor merely blinked.
   void Present(const Screen& screen) {
     const bool cursor_shown = screen.cursor_visible() && CursorLit();
     const bool changed = !presented || screen.generation() != presented_generation;
@@ -104,17 +109,24 @@ struct WebHost::State {
       painted_valid = true;
       painted_generation = screen.generation();
     }
-    rgba.resize(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * kBytesPerRgba);
-    std::vector<std::uint8_t> frame = painted;
+    frame = painted;
     if (cursor_shown) DrawFrameCursor(screen, &frame);
-    for (std::size_t pixel = 0, from = 0, to = 0; pixel < rgba.size() / kBytesPerRgba; ++pixel) {
-      rgba[to++] = frame[from++];
-      rgba[to++] = frame[from++];
-      rgba[to++] = frame[from++];
-      rgba[to++] = 0xFF;
+    const FrameRect dirty =
+        changed ? FrameRect{0, 0, kFrameWidth, kFrameHeight} : FrameCursorRect(screen);
+    rgba.resize(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * kBytesPerRgba, 0xFF);
+    for (int y = dirty.y; y < dirty.y + dirty.height; ++y) {
+      const auto first =
+          static_cast<std::size_t>(y) * kFrameWidth + static_cast<std::size_t>(dirty.x);
+      for (std::size_t pixel = first; pixel < first + static_cast<std::size_t>(dirty.width);
+           ++pixel) {
+        rgba[pixel * kBytesPerRgba] = frame[pixel * kFrameBytesPerPixel];
+        rgba[pixel * kBytesPerRgba + 1] = frame[pixel * kFrameBytesPerPixel + 1];
+        rgba[pixel * kBytesPerRgba + 2] = frame[pixel * kFrameBytesPerPixel + 2];
+      }
     }
     const std::string text = changed ? ScreenText(screen) : std::string();
-    vord_page_present(rgba.data(), kFrameWidth, kFrameHeight, changed ? text.c_str() : nullptr);
+    vord_page_present(rgba.data(), kFrameWidth, kFrameHeight, changed ? text.c_str() : nullptr,
+                      dirty.x, dirty.y, dirty.width, dirty.height);
     presented = true;
     presented_generation = screen.generation();
     presented_cursor = cursor_shown;

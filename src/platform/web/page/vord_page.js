@@ -98,14 +98,19 @@
       for (const key of pendingKeys.splice(0)) sendKey(key);
     },
 
-    // One frame: `rgba` holds width x height pixels; `text` (or null when
-    // only the cursor changed) the screen's rows as text.
-    present(rgba, width, height, text) {
+    // One frame: `rgba` holds width x height pixels, of which those in
+    // `dirty` changed; `text` (or null when only the cursor changed) the
+    // screen's rows as text.
+    present(rgba, width, height, text, dirty) {
       if (!image || image.width !== width || image.height !== height) {
         image = context.createImageData(width, height);
+        dirty = { x: 0, y: 0, width: width, height: height };
       }
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+      for (let y = dirty.y; y < dirty.y + dirty.height; ++y) {
+        const start = (y * width + dirty.x) * 4;
+        image.data.set(rgba.subarray(start, start + dirty.width * 4), start);
+      }
+      context.putImageData(image, 0, 0, dirty.x, dirty.y, dirty.width, dirty.height);
       if (text !== null) screenText.textContent = text;
       const now = performance.now();
       if (stats.firstFrameMs === null) {
