@@ -141,6 +141,7 @@ void Screen::Clear() {
   cursor_row_ = 1;
   cursor_column_ = 1;
   just_wrapped_ = false;
+  drawn_since_clear_ = false;
   ++generation_;
 }
 
@@ -199,6 +200,7 @@ void Screen::RestoreCell(int row, int column, const TextCell& cell) {
 }
 
 void Screen::StoreCharacter(std::uint8_t character) {
+  drawn_since_clear_ = true;
   if (mode_ == ScreenMode::kText) {
     text_[static_cast<std::size_t>((cursor_row_ - 1) * kTextColumns + cursor_column_ - 1)] =
         TextCell{character, static_cast<std::uint8_t>(foreground_),
@@ -276,6 +278,7 @@ bool Screen::StorePixel(int x, int y, int colour) {
   const auto value = static_cast<std::uint8_t>(colour);
   if (pixel == value) return false;
   pixel = value;
+  drawn_since_clear_ = true;
   MarkPixelCell(x, y);
   return true;
 }

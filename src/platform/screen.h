@@ -127,6 +127,11 @@ class Screen {
   [[nodiscard]] std::string RowText(int row) const;
   // Bumped by every change, so hosts can tell whether anything changed.
   [[nodiscard]] std::uint64_t generation() const { return generation_; }
+  // True from a Clear (or a mode switch) until a character or a pixel is
+  // drawn: the screen shows nothing but its background. A host presenting
+  // frames during a computation skips such a screen, the half-drawn state
+  // between a Clear and what is written next.
+  [[nodiscard]] bool cleared_blank() const { return !drawn_since_clear_; }
 
  private:
   void ScrollUp();
@@ -153,6 +158,7 @@ class Screen {
   bool cursor_visible_ = false;
   // The last character written wrapped the cursor onto a new row.
   bool just_wrapped_ = false;
+  bool drawn_since_clear_ = false;
   int current_x_ = 0;
   int current_y_ = 0;
   std::uint64_t generation_ = 0;

@@ -2,6 +2,7 @@
 // row that never scrolls, colours, the graphics text grid and UTF-8 rows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -281,14 +282,51 @@ TEST(Cp437, FromUtf8KeepsWhatTheCodePageHolds) {
       {"4.7\u00b5", "4.7\xE6"},
       {"4.7\u03bc", "4.7\xE6"},
       {"100 \u2126", "100 \xEA"},
-      {"a\u20ACb", "ab"},                      // no euro sign
-      {"1\xB5" "2", "12"},                      // a lone continuation byte
-      {"1\xC2", "1"},                           // truncated
-      {"\xC0\xB1", ""},                        // overlong '1'
-      {"\xED\xA0\x80x", "x"},                  // a surrogate
+      {"a\u20ACb", "ab"},  // no euro sign
+      {"1\xB5"
+       "2",
+       "12"},                  // a lone continuation byte
+      {"1\xC2", "1"},          // truncated
+      {"\xC0\xB1", ""},        // overlong '1'
+      {"\xED\xA0\x80x", "x"},  // a surrogate
       {std::string("a\0b", 3), "ab"},
   };
   for (const auto& c : kCases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+}
+
+// A cleared screen is blank until something is drawn on it; moving the
+// cursor or changing colours draws nothing.
+TEST(ScreenText, ClearedBlankHoldsUntilSomethingIsDrawn) {
+  struct Case {
+    const char* what;
+    bool graphics;
+    std::function<void(Screen&)> step;
+    bool still_blank;
+  };
+  const Case cases[] = {
+      {"Locate", false, [](Screen& s) { s.Locate(12, 30); }, true},
+      {"SetColours", false, [](Screen& s) { s.SetColours(14, 1); }, true},
+      {"cursor shown", false, [](Screen& s) { s.SetCursorVisible(true); }, true},
+      {"empty Write", false, [](Screen& s) { s.Write(""); }, true},
+      {"Write", false, [](Screen& s) { s.Write("CALCULATING Q POINT"); }, false},
+      {"a blank written", false, [](Screen& s) { s.PutCharacter(' '); }, false},
+      {"graphics Write", true, [](Screen& s) { s.Write("Q1"); }, false},
+      {"pixel of colour 0", true, [](Screen& s) { s.SetPixel(5, 5, 0); }, true},
+      {"pixel", true, [](Screen& s) { s.SetPixel(5, 5, 15); }, false},
+      {"line", true, [](Screen& s) { s.DrawLine(0, 0, 9, 9, 15); }, false},
+      {"line off the screen", true, [](Screen& s) { s.DrawLine(-9, -9, -1, -1, 15); }, true},
+      {"flood fill", true, [](Screen& s) { s.FloodFill(2, 2, 1, 15); }, false},
+      {"turtle", true, [](Screen& s) { s.Turtle("R20"); }, false},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    if (c.graphics) screen.SetGraphicsMode();
+    EXPECT_TRUE(screen.cleared_blank()) << c.what;
+    c.step(screen);
+    EXPECT_EQ(screen.cleared_blank(), c.still_blank) << c.what;
+    screen.Clear();
+    EXPECT_TRUE(screen.cleared_blank()) << c.what << ", then Clear";
+  }
 }
 
 }  // namespace

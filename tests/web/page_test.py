@@ -125,6 +125,11 @@ def main():
         wait_for_picture(page, form, "form", top)
         type_keys(canvas, "5\n")
         wait_for_picture(page, result, "result screen", 0)
+        # The README's picture of the page: VORD_WEB_PICTURE=path keeps it.
+        if os.environ.get("VORD_WEB_PICTURE"):
+            driver.set_window_size(760, 680)
+            wait_for_picture(page, result, "result screen for the picture", 0)
+            driver.save_screenshot(os.environ["VORD_WEB_PICTURE"])
 
         # A larger window shows the frame at twice its size, every screen
         # pixel a 2 x 2 square; the canvas still holds the 640 x 480 frame.

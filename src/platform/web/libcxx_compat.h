@@ -1,6 +1,6 @@
 // What the web build's standard library (libc++ 13, emscripten 3.1.6) lacks
-// of what this program uses: std::bit_cast and the floating-point
-// std::to_chars and std::from_chars. The web build includes this header
+// of what this program uses: std::bit_cast, std::make_unique_for_overwrite
+// and the floating-point std::to_chars and std::from_chars. The web build includes this header
 // before every source file; other builds never see it.
 //
 // The number forms go through the C library: to_chars with a precision is by
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -32,6 +33,19 @@ template <class To, class From>
 requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
          is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
+}
+#endif
+
+#if !defined(__cpp_lib_smart_ptr_for_overwrite)
+template <class T>
+  requires(!is_array_v<T>)
+unique_ptr<T> make_unique_for_overwrite() {
+  return unique_ptr<T>(new T);
+}
+template <class T>
+  requires(is_unbounded_array_v<T>)
+unique_ptr<T> make_unique_for_overwrite(size_t count) {
+  return unique_ptr<T>(new remove_extent_t<T>[count]);
 }
 #endif
 

@@ -155,6 +155,9 @@ void WebHost::TakeDomKey(std::string_view dom_key) {
 }
 
 void WebHost::ScreenWillChange(const Screen& screen) {
+  // Between a Clear and what follows it the screen is half drawn: the frame
+  // waits for the next change.
+  if (screen.cleared_blank()) return;
   // A frame costs a few milliseconds, however much changed.
   if (!state_->pacer.FrameDueBeforeChange(FramePacer::Clock::now(), FramePacer::Cost::kCheap)) {
     return;

@@ -9,7 +9,8 @@
 //   pictures; the page scales it by whole numbers. WaitKey and PollKey always
 //   present; ScreenWillChange presents the screen as it stands before the
 //   change when the FramePacer says a frame is due (30 ms after the last one,
-//   or after the key that started the work), then yields.
+//   or after the key that started the work) and the screen is not blank
+//   from a Clear, then yields.
 // - The cursor: the PC's underline cursor, blinking every 114 ms.
 // - Keys: the page's key events with the window's translation (DomKeyToKeys).
 // - The bell: the window's tone through Web Audio; a visual flash where the
