@@ -121,7 +121,7 @@ TEST(NgspiceSimulator, AnAnalysisWithoutTheVectorAskedForFails) {
   ExpectDividerWorks();
 }
 
-long ResidentKilobytes() {
+[[maybe_unused]] long ResidentKilobytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
