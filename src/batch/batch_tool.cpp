@@ -367,6 +367,12 @@ class Run {
 
 std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
                                       values::TableShelf& shelf) {
+  return AnswerLine(text, line_number, shelf, nullptr);
+}
+
+std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
+                                      values::TableShelf& shelf,
+                                      simulate::Simulator* simulator) {
   const LineAnswer answer = Answer(ParseBatchLine(text), shelf);
   const LineOrigin origin{.file = {}, .line = line_number};
   switch (answer.kind) {
@@ -377,7 +383,11 @@ std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_n
     case LineAnswer::Kind::kDesign:
       break;
   }
-  return DesignJson(origin, answer.design);
+  if (simulator == nullptr) {
+    return DesignJson(origin, answer.design);
+  }
+  return DesignJson(origin, answer.design,
+                    SimulationJson(answer.design.record, simulator, {}, {}));
 }
 
 int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams& streams,

@@ -14,6 +14,7 @@
 #include "batch/batch_line.h"
 #include "platform/byte_stream.h"
 #include "platform/console.h"
+#include "simulate/simulator.h"
 #include "values/standard_value_table.h"
 
 namespace vord::batch {
@@ -46,6 +47,11 @@ struct BatchStreams {
 // comment line.
 std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
                                       values::TableShelf& shelf);
+
+// The same with the design simulated by `simulator`, as --simulate gives it
+// (the THD limit 10 %).
+std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
+                                      values::TableShelf& shelf, simulate::Simulator* simulator);
 
 // The whole tool. Checks the tables in `data_folder`, reads them once, then
 // answers every line of its inputs. Returns the exit status.
