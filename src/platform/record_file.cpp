@@ -112,7 +112,9 @@ std::optional<std::span<const std::uint8_t>> RecordFile::ReadAll(std::uint64_t m
   const std::uint64_t most = max_bytes + 1;
   std::size_t capacity = static_cast<std::size_t>(
       size_bytes_ ? *size_bytes_ + 1 : std::min<std::uint64_t>(kFirstReadBytes, most));
-  bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  // Left uninitialised: the reads fill it (make_unique_for_overwrite is not in
+  // the web build's library).
+  bytes_ = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]);
   std::size_t done = 0;
   for (;;) {
     const ssize_t got =
@@ -125,7 +127,7 @@ std::optional<std::span<const std::uint8_t>> RecordFile::ReadAll(std::uint64_t m
     if (done < capacity) break;
     const auto larger =
         static_cast<std::size_t>(std::min<std::uint64_t>(most, std::uint64_t{capacity} * 2));
-    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+    auto grown = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[larger]);
     std::copy_n(bytes_.get(), done, grown.get());
     bytes_ = std::move(grown);
     capacity = larger;
