@@ -15,7 +15,11 @@ namespace vord::sound {
 
 namespace {
 
-constexpr double kUnloaded = 1e12;  // ohm, the load of the unloaded check
+constexpr double kBandEdgeShare = 0.7;  // gain at the band's top against mid-band (-3 dB)
+constexpr double kUnloaded = 1e12;
+// Above this share of the transition frequency the collector capacitance's
+// distortion is the part's, not the design's.
+constexpr double kDistortingShare = 30;  // ohm, the load of the unloaded check
 constexpr int kInputHalvings = 12;  // halvings of the search for the largest input that fits
 
 struct Stock {
@@ -124,6 +128,7 @@ struct Shortfall {
   std::string text;
   std::optional<AnalyticDesign> nearest;
   double designed_input = 0;  // V RMS the nearest design takes
+  double fastest_hz = 0;      // the highest transition frequency of the parts
 };
 
 }  // namespace
@@ -149,6 +154,7 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
       fastest = std::max(fastest, TransitionFrequencyAt(*part.model, rules.derating *
                                                                          part.rating.IC_max_amps));
     }
+    shortfall.fastest_hz = fastest;
     shortfall.reason = SoundReason::kTooFast;
     shortfall.text = "no part of the table is fast enough for that frequency: the band up to " +
                      Figure(band_top, "Hz") + " needs a transition frequency of at least " +
@@ -262,6 +268,17 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
     v.meets.reasons.push_back("the upper -3 dB point is " + Figure(f_high, "Hz") +
                               ", below the band's top of " + Figure(band_top, "Hz"));
   }
+  // The gain the transient shows at the band's top, from its two peaks.
+  const simulate::Waveform& w = v.measurement.waveform;
+  const double top_gain = 0.5 * (w.out_peak_pos_V + w.out_peak_neg_V) /
+                          (request.Vin * std::numbers::sqrt2);
+  if (v.measurement.error.empty() && w.amplitude_V > 0 &&
+      (top_gain < 1.0 || top_gain < kBandEdgeShare * gain)) {
+    v.meets.ok = false;
+    v.meets.reasons.push_back("at " + Figure(w.frequency_Hz, "Hz") + " the gain is " +
+                              Figure(top_gain, "") + " against " + Figure(gain, "") +
+                              " at mid-band");
+  }
   v.met = v.measurement.error.empty() && v.meets.ok;
   return v;
 }
@@ -284,8 +301,11 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
     resistors = true;
   }
   const double f_high = m.response.fHigh3dB_Hz;
+  const double top_gain = 0.5 * (m.waveform.out_peak_pos_V + m.waveform.out_peak_neg_V) /
+                          (request.Vin * std::numbers::sqrt2);
   if (m.response.midband_gain < 1.0 ||
-      (f_high > 0 && f_high < rules.band_top_factor * request.fLow)) {
+      (f_high > 0 && f_high < rules.band_top_factor * request.fLow) ||
+      top_gain < std::max(1.0, kBandEdgeShare * m.response.midband_gain)) {
     rules.hf_headroom *= 2;
     resistors = true;
   }
@@ -357,12 +377,30 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       outcome.record = RecordOf(*shortfall.nearest, designed);
       outcome.series = SeriesOf(outcome.record, resistor_table);
       if (simulator != nullptr) {
-        const SimulationVerdicts v = Simulate(*simulator, outcome.record, designed, rules.band_top_factor);
+        SimulationVerdicts v =
+            Simulate(*simulator, outcome.record, designed, rules.band_top_factor);
+        const double band_top = rules.band_top_factor * request.fLow;
+        if (shortfall.reason == SoundReason::kTooFast && band_top > shortfall.fastest_hz) {
+          // Beyond the transition frequency the transistor's current gain is
+          // below 1: what gain the ideal source shows there is feed-through.
+          v.meets.ok = false;
+          v.meets.reasons.push_back("the band's top of " + Figure(band_top, "Hz") +
+                                    " lies beyond the part's transition frequency; the gain "
+                                    "seen there is the input fed through, not amplified");
+        }
         outcome.simulated = true;
         outcome.simulations = 1;
         outcome.measurement = v.measurement;
         outcome.agrees_with_panel = v.agrees;
         outcome.meets_request = v.meets;
+        if (v.meets.ok && shortfall.designed_input == request.Vin &&
+            shortfall.nearest->figures.gain >= 1.0) {
+          // The rules for high frequencies were stricter than the circuit
+          // needed: the simulation proves the design.
+          outcome.met = true;
+          outcome.reason = SoundReason::kNone;
+          outcome.reason_text.clear();
+        }
       }
     }
     return outcome;
@@ -408,13 +446,49 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       break;
     }
   }
-  outcome.reason = SoundReason::kNotConfirmed;
-  outcome.reason_text = "the simulation did not confirm the design in " +
-                        std::to_string(outcome.simulations) + " rounds:";
+  // What the simulation found short, in plain words.
+  std::string found;
   for (const std::string& reason : outcome.meets_request.reasons) {
-    outcome.reason_text += " " + reason + ";";
+    found += (found.empty() ? "" : "; ") + reason;
   }
-  if (outcome.reason_text.back() == ';') outcome.reason_text.pop_back();
+  const simulate::Measurement& m = outcome.measurement;
+  const double band_top = rules.band_top_factor * request.fLow;
+  double fastest = 0;
+  for (const PartContext& part : parts) {
+    fastest = std::max(fastest, TransitionFrequencyAt(*part.model,
+                                                      rules.derating * part.rating.IC_max_amps));
+  }
+  if (m.response.midband_gain < 1.0) {
+    // Simulated, the best design the rules allow does not reach a gain of 1.
+    SoundRequest unloaded = request;
+    unloaded.RL = kUnloaded;
+    DesignRules any_speed = rules;
+    any_speed.hf_headroom = 0;
+    if (HasAmplifier(DesignsFor(parts, unloaded, any_speed, stock))) {
+      outcome.reason = SoundReason::kLoadTooLow;
+      outcome.reason_text = "the load is too low for that input: a gain of 1 into " +
+                            Figure(request.RL, "ohm") + " needs a collector current of at least " +
+                            Figure(LeastCurrentForUnityGain(request, rules), "A") +
+                            ", and the best design within half the parts' ratings, simulated, "
+                            "falls short: " + found;
+    } else {
+      outcome.reason = SoundReason::kSupplyTooLow;
+      outcome.reason_text = "the supply cannot give that swing with a gain of 1; the best "
+                            "design, simulated, falls short: " + found;
+    }
+  } else if (m.waveform.thd_percent > request.thd_limit_percent &&
+             band_top * kDistortingShare > fastest) {
+    outcome.reason = SoundReason::kTooFast;
+    outcome.reason_text = "no part of the table is fast enough for that frequency at that input: "
+                          "above a thirtieth of the fastest part's transition frequency (" +
+                          Figure(fastest, "Hz") + ") the collector's capacitance distorts, and "
+                          "the best design, simulated, falls short: " + found;
+  } else {
+    outcome.reason = SoundReason::kNotConfirmed;
+    outcome.reason_text = "the simulation did not confirm the design after " +
+                          std::to_string(outcome.simulations) +
+                          (outcome.simulations == 1 ? " round: " : " rounds: ") + found;
+  }
   return outcome;
 }
 

@@ -1,0 +1,166 @@
+// The sound method's goals on random requests (fixed seed): the share met
+// across the whole accepted range and across the everyday range, the count
+// of each reason, and the designs a second on one core, simulation included.
+//
+// Every request must end met (the simulation meets the request) or with a
+// reason whose nearest design claims no more than it does: a smaller input,
+// or a simulation that fails the request. The everyday range must be met at
+// least 95 % of the time. Exit status 1 when either fails, 2 for a bad
+// command line.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "simulate/ngspice_simulator.h"
+#include "sound/sound_method.h"
+
+namespace {
+
+using vord::sound::SoundOutcome;
+using vord::sound::SoundReason;
+using vord::sound::SoundRequest;
+
+constexpr double kEverydayGoal = 0.95;
+
+struct Range {
+  const char* name;
+  double Vcc_low, npn_Vcc_high, pnp_Vcc_high;  // V
+  double f_low, f_high;                        // Hz
+  double Vin_low, Vin_high;                    // V RMS
+  double RL_low, RL_high;                      // ohm
+};
+
+constexpr Range kWhole = {"whole accepted range", 3, 40, 80, 60, 2.5e8, 1e-3, 1, 1, 1e7};
+constexpr Range kEveryday = {"everyday range", 9, 30, 30, 60, 2e4, 1e-3, 0.1, 1e3, 1e5};
+
+// A request as the form stores it: single-precision numbers.
+SoundRequest RandomRequest(const Range& range, std::mt19937_64& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto log_between = [&](double lo, double hi) {
+    return std::exp(std::log(lo) + unit(random) * (std::log(hi) - std::log(lo)));
+  };
+  SoundRequest request;
+  request.pnp = unit(random) < 0.5;
+  const double Vcc_high = request.pnp ? range.pnp_Vcc_high : range.npn_Vcc_high;
+  request.Vcc = static_cast<float>(range.Vcc_low + unit(random) * (Vcc_high - range.Vcc_low));
+  request.fLow = static_cast<float>(log_between(range.f_low, range.f_high));
+  request.Vin = static_cast<float>(log_between(range.Vin_low, range.Vin_high));
+  request.RL = static_cast<float>(log_between(range.RL_low, range.RL_high));
+  constexpr float kTolerances[] = {1, 5, 10};
+  request.tol = kTolerances[std::uniform_int_distribution<int>(0, 2)(random)];
+  return request;
+}
+
+struct Tally {
+  int requests = 0;
+  int met = 0;
+  int simulations = 0;
+  int unsound = 0;  // an outcome that claims more than its simulation shows
+  std::map<std::string, int> reasons;
+  double seconds = 0;
+};
+
+// Whether the outcome claims no more than its simulation shows.
+bool Sound(const SoundOutcome& outcome, const SoundRequest& request) {
+  if (outcome.met) return outcome.simulated && outcome.meets_request.ok;
+  if (outcome.reason == SoundReason::kNone) return false;
+  if (outcome.record.Q1.empty()) return true;  // no design, only the reason
+  const bool smaller_input = outcome.record.Vin < request.Vin * 0.999F;
+  return smaller_input || !outcome.meets_request.ok || !outcome.simulated;
+}
+
+Tally Run(const Range& range, int count, std::uint64_t seed, vord::values::TableShelf& shelf,
+          vord::simulate::Simulator* simulator) {
+  std::mt19937_64 random(seed);
+  Tally tally;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    const SoundRequest request = RandomRequest(range, random);
+    const SoundOutcome outcome = vord::sound::DesignSound(request, shelf, simulator);
+    ++tally.requests;
+    tally.simulations += outcome.simulations;
+    if (outcome.met) {
+      ++tally.met;
+    } else {
+      ++tally.reasons[std::string(vord::sound::ReasonKey(outcome.reason))];
+    }
+    if (outcome.reason == SoundReason::kNotConfirmed ||
+        outcome.reason == SoundReason::kSimulationFailed) {
+      std::printf("  %s: %s %g V %g Hz %g V %g ohm %g %%: %s\n",
+                  std::string(vord::sound::ReasonKey(outcome.reason)).c_str(),
+                  request.pnp ? "P" : "N", request.Vcc, request.fLow, request.Vin, request.RL,
+                  request.tol, outcome.reason_text.c_str());
+    }
+    if (!Sound(outcome, request)) {
+      ++tally.unsound;
+      std::printf("  unsound: %s %g V %g Hz %g V %g ohm %g %%: %s\n", request.pnp ? "P" : "N",
+                  request.Vcc, request.fLow, request.Vin, request.RL, request.tol,
+                  outcome.reason_text.c_str());
+    }
+  }
+  tally.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return tally;
+}
+
+void Print(const Range& range, const Tally& t) {
+  std::printf("%s: %d requests, %d met (%.1f %%), %d simulations, %.1f designs/s\n", range.name,
+              t.requests, t.met, 100.0 * t.met / std::max(1, t.requests), t.simulations,
+              t.requests / std::max(1e-9, t.seconds));
+  for (const auto& [reason, count] : t.reasons) {
+    std::printf("  reason %-12s %d\n", reason.c_str(), count);
+  }
+}
+
+int Count(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value >= 0 && value <= 1000000 ? static_cast<int>(value) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int whole = 100;
+  int everyday = 100;
+  std::uint64_t seed = 1;
+  std::string data_folder = VORD_GOALS_DATA_FOLDER;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view name = argv[i];
+    if (name == "--whole") {
+      whole = Count(argv[i + 1]);
+    } else if (name == "--everyday") {
+      everyday = Count(argv[i + 1]);
+    } else if (name == "--seed") {
+      seed = static_cast<std::uint64_t>(Count(argv[i + 1]));
+    } else if (name == "--data") {
+      data_folder = argv[i + 1];
+    } else {
+      whole = -1;
+    }
+  }
+  if (argc % 2 == 0 || whole < 0 || everyday < 0) {
+    std::fprintf(stderr,
+                 "usage: vord_sound_goals [--whole N] [--everyday N] [--seed S] [--data DIR]\n");
+    return 2;
+  }
+  vord::values::TableShelf shelf{std::filesystem::path(data_folder)};
+  std::string error;
+  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
+  if (simulator == nullptr || !shelf.Preload(&error)) {
+    std::fprintf(stderr, "vord_sound_goals: %s\n", error.c_str());
+    return 1;
+  }
+  const Tally wide = Run(kWhole, whole, seed, shelf, simulator);
+  Print(kWhole, wide);
+  const Tally daily = Run(kEveryday, everyday, seed + 1, shelf, simulator);
+  Print(kEveryday, daily);
+  const bool goal = daily.requests == 0 || daily.met >= kEverydayGoal * daily.requests;
+  if (!goal) std::printf("everyday range below %.0f %% met\n", 100 * kEverydayGoal);
+  return goal && wide.unsound == 0 && daily.unsound == 0 ? 0 : 1;
+}
