@@ -152,8 +152,12 @@ int main(int argc, char** argv) {
   vord::values::TableShelf shelf{std::filesystem::path(data_folder)};
   std::string error;
   vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
-  if (simulator == nullptr || !shelf.Preload(&error)) {
+  if (simulator == nullptr) {
     std::fprintf(stderr, "vord_sound_goals: %s\n", error.c_str());
+    return 1;
+  }
+  if (const vord::Status loaded = shelf.Preload(); !loaded) {
+    std::fprintf(stderr, "vord_sound_goals: %s\n", loaded.error().c_str());
     return 1;
   }
   const Tally wide = Run(kWhole, whole, seed, shelf, simulator);
