@@ -16,7 +16,7 @@ setup:
 build-programs: setup-run
 	@if [ -f build/CMakeCache.txt ]; then cmake --preset default >/dev/null; \
 	else cmake --preset default -DVORD_TESTS=OFF -DVORD_BENCH=OFF >/dev/null; fi
-	@cmake --build --preset default --target vord vord-window vord-batch
+	@cmake --build --preset default --target vord vord-window vord-batch vord-report
 
 build: setup
 	@cmake --preset default -DVORD_TESTS=ON -DVORD_BENCH=ON >/dev/null

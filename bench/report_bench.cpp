@@ -51,7 +51,9 @@ void BM_ReportPage(benchmark::State& state) {
   }
 }
 
-// The floor: both methods' designs of the request, simulated, without a page.
+// The floor: both methods' designs of the request, simulated as the page
+// needs them (its own design in full, the other beside it briefly), without
+// a page.
 void BM_DesignsAndSimulations(benchmark::State& state) {
   vord::values::TableShelf shelf(kDataFolder);
   std::string error;
@@ -62,11 +64,13 @@ void BM_DesignsAndSimulations(benchmark::State& state) {
     return;
   }
   const Method method = state.range(0) == 0 ? Method::kClassic : Method::kSound;
+  const Method other = method == Method::kSound ? Method::kClassic : Method::kSound;
   for (auto _ : state) {
-    for (const Method m : {Method::kClassic, Method::kSound}) {
-      benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), m, shelf,
-                                                               simulator, error, Limits(method)));
-    }
+    benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), method, shelf,
+                                                             simulator, error, Limits(method)));
+    benchmark::DoNotOptimize(vord::report::DesignAndSimulate(
+        WorkedExampleAnswers(), other, shelf, simulator, error, Limits(method),
+        vord::report::Depth::kBrief));
   }
 }
 
@@ -83,7 +87,8 @@ void BM_PageOnly(benchmark::State& state) {
   const ReportDesign classic = vord::report::DesignAndSimulate(
       WorkedExampleAnswers(), Method::kClassic, shelf, simulator, error, Limits(Method::kClassic));
   const ReportDesign sound = vord::report::DesignAndSimulate(
-      WorkedExampleAnswers(), Method::kSound, shelf, simulator, error, Limits(Method::kClassic));
+      WorkedExampleAnswers(), Method::kSound, shelf, simulator, error, Limits(Method::kClassic),
+      vord::report::Depth::kBrief);
   for (auto _ : state) {
     const auto png = vord::report::ResultScreenPng(classic.design.record, &error);
     benchmark::DoNotOptimize(vord::report::ReportPage(classic, sound, *png).size());

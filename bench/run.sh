@@ -31,7 +31,8 @@ runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 names = [
     ("BM_ReportPage/sound:0", "vord-report page, classic (goal < 100)"),
     ("BM_ReportPage/sound:1", "vord-report page, sound (goal < 100)"),
-    ("BM_DesignsAndSimulations/sound:0", "  floor: both designs simulated, no page"),
+    ("BM_DesignsAndSimulations/sound:0", "  floor: both designs simulated, no page (classic)"),
+    ("BM_DesignsAndSimulations/sound:1", "  floor: both designs simulated, no page (sound)"),
     ("BM_PageOnly", "  the page alone: picture, plots, HTML"),
 ]
 for key, label in names:

@@ -9,20 +9,20 @@ set -euo pipefail
 
 mode=${1:-test}
 
-# Building and running: compilers, the libraries the programs link, the font
-# the build converts.
+# Building and running: compilers, the libraries the programs link (ngspice
+# for the simulation, PLplot for vord-report's plots), the font the build
+# converts.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libchafa-dev libsdl2-dev libpng-dev libfreetype-dev
   nlohmann-json3-dev xfonts-terminus-dos xfonts-terminus
-  libngspice0-dev
-  libplplot-dev chromium chromium-driver python3-selenium
+  libngspice0-dev libplplot-dev
 )
 
 # Testing: the sanitizer compiler, the test and benchmark libraries, the
 # terminal and display the end-to-end tests drive (tmux, Xvfb with a window
 # manager for fullscreen), picture tools, the package tools, and the web
-# page's compiler and browser.
+# page's compiler and the browser that opens it and vord-report's pages.
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev

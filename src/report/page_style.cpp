@@ -14,7 +14,12 @@ constexpr std::string_view kStyle = R"css(
 body { margin: 0; color: var(--ink); background: #fff;
        font: 15px/1.45 "DejaVu Sans", "Liberation Sans", Arial, sans-serif; }
 main { max-width: 1240px; margin: 0 auto; padding: 12px 20px 24px; }
-header.page { background: #0000aa; color: #fff; padding: 10px 20px; }
+header.page { background: #0000aa; color: #fff; padding: 10px 20px; display: flex;
+              justify-content: space-between; align-items: center; gap: 16px; flex-wrap: wrap; }
+.pill { display: inline-block; margin-left: 8px; padding: 3px 12px; border-radius: 14px;
+        font-weight: 700; background: #fff; }
+.pill.ok { color: var(--good); border: 2px solid var(--good); }
+.pill.fails { color: var(--bad); border: 2px solid var(--bad); }
 header.page h1 { margin: 0; font-size: 22px; letter-spacing: 0.02em; }
 header.page p { margin: 2px 0 0; }
 h2 { font-size: 18px; margin: 22px 0 8px; border-bottom: 1px solid var(--rule); padding-bottom: 3px; }
@@ -25,7 +30,7 @@ th, td { text-align: left; padding: 3px 10px 3px 0; vertical-align: top; }
 thead th { border-bottom: 1px solid var(--rule); font-weight: 600; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .muted { color: var(--muted); }
-.request { display: grid; grid-template-columns: repeat(4, auto); gap: 2px 28px; justify-content: start; }
+.request { display: flex; flex-wrap: wrap; gap: 2px 30px; margin: 0; }
 .request dt { color: var(--muted); }
 .request dd { margin: 0 0 4px; font-weight: 600; }
 .verdicts { display: flex; gap: 12px; flex-wrap: wrap; margin: 10px 0 0; }
@@ -45,7 +50,8 @@ table.panel td.value { font-family: "DejaVu Sans Mono", "Liberation Mono", monos
                        white-space: pre; background: #000; color: #ffff55; padding: 1px 8px; }
 table.panel td.label { font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; font-weight: 600; }
 table.panel abbr { text-decoration: underline dotted; cursor: help; }
-table.panel td.meaning { font-size: 13px; color: var(--muted); padding-left: 12px; }
+table.panel td { padding-top: 1px; padding-bottom: 1px; }
+table.panel td.meaning { font-size: 12.5px; line-height: 1.3; color: var(--muted); padding-left: 12px; }
 .units { font-size: 13px; color: var(--muted); margin-top: 8px; max-width: 560px; }
 table.compare { min-width: 760px; }
 table.methods { width: 100%; table-layout: fixed; }
@@ -68,10 +74,11 @@ footer.page { max-width: 1240px; margin: 0 auto; padding: 8px 20px 20px; font-si
   body { font-size: 10pt; }
   main { max-width: none; padding: 0; }
   header.page { background: none; color: var(--ink); padding: 0 0 4px; border-bottom: 2px solid var(--ink); }
+  .pill { margin-left: 0; margin-right: 8px; }
   h2 { break-after: avoid; margin-top: 12pt; }
   section, figure, .verdict, tr { break-inside: avoid; }
   .screen-and-panel { grid-template-columns: 1fr; gap: 8pt; }
-  img.screen { width: 120mm; height: 90mm; }
+  img.screen { width: 169mm; height: 127mm; image-rendering: auto; }
   .plots { grid-template-columns: 1fr; }
   .plots figure { width: 150mm; margin: 0 auto; }
   table.compare { min-width: 0; width: 100%; }

@@ -6,12 +6,14 @@
 namespace vord::report {
 namespace {
 
-// The sound method's design of `answers`, in `report`.
-void DesignSoundly(const batch::Answers& answers, values::TableShelf& shelf,
+// The sound method's design of `answers`, in `report`. Returns whether the
+// method's own last simulation measured the design, which then stands in
+// `report` with its verdicts.
+bool DesignSoundly(const batch::Answers& answers, values::TableShelf& shelf,
                    const simulate::RequestLimits& limits, ReportDesign& report) {
   batch::SoundAnswer answer = batch::SoundFromAnswers(answers, shelf, limits.thd_percent);
   report.design.error = answer.error;
-  if (!report.designed()) return;
+  if (!report.designed()) return false;
   const sound::SoundOutcome& outcome = answer.outcome;
   report.design.record = outcome.record;
   report.sound = SoundSummary{.met = outcome.met,
@@ -19,6 +21,11 @@ void DesignSoundly(const batch::Answers& answers, values::TableShelf& shelf,
                               .reason_text = outcome.reason_text,
                               .simulations = outcome.simulations,
                               .series = outcome.series};
+  if (!outcome.simulated || !outcome.measurement.error.empty()) return false;
+  report.measurement = outcome.measurement;
+  report.agrees = outcome.agrees_with_panel;
+  report.meets = outcome.meets_request;
+  return true;
 }
 
 }  // namespace
@@ -30,13 +37,14 @@ std::string_view MethodName(Method method) {
 ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
                                values::TableShelf& shelf, simulate::Simulator* simulator,
                                const std::string& simulator_error,
-                               const simulate::RequestLimits& limits) {
+                               const simulate::RequestLimits& limits, Depth depth) {
   ReportDesign report;
   report.method = method;
   report.answers = answers;
   report.limits = limits;
+  bool measured = false;
   if (method == Method::kSound) {
-    DesignSoundly(answers, shelf, limits, report);
+    measured = DesignSoundly(answers, shelf, limits, report);
   } else {
     report.design = batch::DesignFromAnswers(answers, shelf);
   }
@@ -49,7 +57,23 @@ ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
     report.simulation_error = simulator_error;
     return report;
   }
-  report.measurement = simulate::MeasureAmplifier(*simulator, report.amplifier);
+  if (measured && depth == Depth::kBrief) return report;
+  if (measured) {
+    // The sound method measured all but the search for the largest input
+    // under 1 % THD; that search needs only the operating point and the
+    // transient beside it.
+    simulate::MeasureOptions search;
+    search.frequency_response = false;
+    search.corners = false;
+    const simulate::Measurement searched =
+        simulate::MeasureAmplifier(*simulator, report.amplifier, search);
+    report.measurement.VinFor1pctTHD = searched.VinFor1pctTHD;
+    report.measurement.error = searched.error;
+    return report;
+  }
+  simulate::MeasureOptions options;
+  options.vin_for_1pct_thd = depth == Depth::kFull;
+  report.measurement = simulate::MeasureAmplifier(*simulator, report.amplifier, options);
   report.agrees = simulate::AgreesWithPanel(report.measurement, report.panel, report.amplifier);
   report.meets = simulate::MeetsRequest(report.measurement, report.amplifier, limits);
   return report;

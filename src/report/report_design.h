@@ -54,12 +54,18 @@ struct ReportDesign {
   }
 };
 
+// How much of the simulation a design gets.
+enum class Depth {
+  kFull,   // every measurement, the search for the largest input under 1 % THD included
+  kBrief,  // without that search; a sound design keeps the method's own last simulation
+};
+
 // Designs `answers` by `method`; when the design stands, writes its netlist
-// and, when `simulator` is given, simulates it in full and judges it against
-// `limits` (the sound method designs for limits.thd_percent).
+// and, when `simulator` is given, simulates it to `depth` and judges it
+// against `limits` (the sound method designs for limits.thd_percent).
 ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
                                values::TableShelf& shelf, simulate::Simulator* simulator,
                                const std::string& simulator_error,
-                               const simulate::RequestLimits& limits);
+                               const simulate::RequestLimits& limits, Depth depth = Depth::kFull);
 
 }  // namespace vord::report

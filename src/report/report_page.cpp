@@ -181,8 +181,9 @@ std::string SimulationSection(const ReportDesign& report) {
   }
   body += "<p class=\"muted\">ngspice, the design as built: standard values, the published "
           "transistor model (typical and minimum-gain variants), an ideal sine source of " +
-          EscapeHtml(Number(report.amplifier.Vin)) +
-          " V RMS. Voltages and currents are magnitudes for a PNP design.</p>\n";
+          EscapeHtml(Number(report.amplifier.Vin)) + " V RMS" +
+          (report.amplifier.pnp ? ". Voltages and currents are magnitudes (the panel marks the PNP voltages negative)" : "") +
+          ".</p>\n";
   body += "<div class=\"verdicts\">\n";
   body += VerdictBox("agrees", "Agrees with the panel", report.agrees);
   body += VerdictBox("meets", "Meets the request", report.meets);
@@ -215,6 +216,12 @@ std::string PlotsSection(const ReportDesign& report) {
   for (std::size_t i = 0; i < plots.size(); ++i) body += PlotFigureHtml(plots[i], captions[i]);
   body += "</div>\n";
   return Section("plots", "Plots", body);
+}
+
+// A verdict at a glance, for the page's header.
+std::string Pill(std::string_view title, bool ok) {
+  return "<span class=\"pill " + std::string(ok ? "ok" : "fails") + "\">" + EscapeHtml(title) +
+         ": " + (ok ? "yes" : "no") + "</span>";
 }
 
 // The first reason a design falls short, or "".
@@ -330,9 +337,14 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
   const std::string_view method = MethodName(report.method);
   const std::string line = AnswerLineText(report.answers);
   std::string html = PageHead("VORD report: " + line);
-  html += "<header class=\"page\"><h1>VORD design report</h1><p>Common-emitter amplifier for <span "
-          "class=\"mono\" id=\"answers\">" +
-          EscapeHtml(line) + "</span>, " + EscapeHtml(method) + " method</p></header>\n<main>\n";
+  html += "<header class=\"page\"><div><h1>VORD design report</h1><p>Common-emitter amplifier "
+          "for <span class=\"mono\" id=\"answers\">" +
+          EscapeHtml(line) + "</span>, " + EscapeHtml(method) + " method</p></div>\n";
+  if (report.simulated()) {
+    html += "<div class=\"pills\">" + Pill("Agrees with the panel", report.agrees.ok) +
+            Pill("Meets the request", report.meets.ok) + "</div>\n";
+  }
+  html += "</header>\n<main>\n";
   html += RequestSection(report);
   html += ScreenSection(report, screen_png);
   html += SimulationSection(report);

@@ -163,7 +163,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
       }
       SweepPoint point{line.line_number,
                        DesignAndSimulate(line.answers, options.method, shelf, simulator,
-                                         simulator_error, limits)};
+                                         simulator_error, limits, Depth::kBrief)};
       if (IsRefusal(point.report)) {
         err << Refusal(line, point.report.design.error) << '\n';
         refused = true;
@@ -200,7 +200,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   // The same request by the other method, for the page's side-by-side view.
   const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
   const ReportDesign other =
-      DesignAndSimulate(line.answers, other_method, shelf, simulator, simulator_error, limits);
+      DesignAndSimulate(line.answers, other_method, shelf, simulator, simulator_error, limits,
+                        Depth::kBrief);
   const std::string page = ReportPage(report, other, *png);
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }
