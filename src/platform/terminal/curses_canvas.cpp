@@ -28,7 +28,7 @@ bool InCharset(wchar_t character) {
 }  // namespace
 
 void CursesCanvas::Put(int row, int column, const TerminalCell& cell, int pair) {
-  wchar_t character = NarrowCharacter(cell.character);
+  wchar_t character = static_cast<wchar_t>(cell.character);
   const attr_t attributes = cell.foreground.bold ? A_BOLD : A_NORMAL;
   if (!utf8_) {
     const NarrowGlyph glyph = NarrowGlyphFor(cell.character, InCharset(character));
@@ -39,6 +39,7 @@ void CursesCanvas::Put(int row, int column, const TerminalCell& cell, int pair) 
     }
     if (glyph.kind == NarrowGlyph::Kind::kStandIn) character = static_cast<wchar_t>(glyph.letter);
   }
+  character = NarrowCharacter(static_cast<char32_t>(character));
   const std::array<wchar_t, 2> text = {character, L'\0'};
   cchar_t drawn{};
   int pair_number = pair;
