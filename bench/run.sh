@@ -53,6 +53,28 @@ with tempfile.TemporaryDirectory() as scratch:
 print(f"vord-report, the whole program (median of 20)\t{statistics.median(times):.1f}\tms")
 PY
 
+# The simulation layer in process: each analysis of the worked example, a
+# full measurement and memory over 10,000 circuits; then vord-batch --simulate
+# with one worker and with one a core, against vord-batch without it.
+"$build/bench/vord_simulate_bench" --benchmark_format=json >"$build/bench/simulate_bench.json" 2>/dev/null
+python3 - "$build/bench/simulate_bench.json" >>"$figures" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+names = [
+    ("BM_LoadOp", "simulate: load + operating point (by hand 0.5)"),
+    ("BM_LoadOpAc", "simulate: + AC sweep (by hand 2)"),
+    ("BM_LoadOpAcTran", "simulate: + transient (by hand 11.5)"),
+    ("BM_MeasureAmplifier", "simulate: one design, every figure"),
+]
+for key, label in names:
+    if key in runs:
+        print(f"{label}\t{runs[key]['real_time']:.2f}\tms")
+growth = runs.get("BM_ResidentGrowth10000Circuits/iterations:1")
+if growth:
+    print(f"simulate: memory growth, 10,000 circuits (goal < 5)\t{growth['growth_MB']:.1f}\tMB")
+PY
+python3 bench/simulate_batch_bench.py "$build" 2000 >>"$figures"
+
 # The whole program in a pseudo-terminal: start-up, memory, bytes, frames.
 python3 bench/program_bench.py "$build" 10 >>"$figures"
 
