@@ -24,11 +24,8 @@
 #include <vector>
 
 #include "batch/batch_tool.h"
-#include "design/compute_values.h"
-#include "design/q_point.h"
-#include "design/swamp_emitter.h"
+#include "design/engine_pass.h"
 #include "design/transistor.h"
-#include "values/rounding.h"
 #include "values/standard_value_table.h"
 #include "values/table_format.h"
 
@@ -50,16 +47,7 @@ void WorkedExample(TableShelf& shelf) {
   record.Vin = 0.1F;
   record.RL = 1000;
   record.tol = 5;
-  vord::design::ComputeValues(record, shelf);
-  if (record.designCase == 2) {
-    do {
-      vord::design::CalculateQPoint(record, shelf);
-    } while (!vord::design::CentringDone(record));
-  }
-  if (record.designCase == 3) {
-    vord::design::SwampEmitter(record, shelf);
-  }
-  vord::values::SelectCapacitors(record, shelf);
+  benchmark::DoNotOptimize(vord::design::RunEngine(record, shelf));
   benchmark::DoNotOptimize(record);
 }
 

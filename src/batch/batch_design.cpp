@@ -3,36 +3,19 @@
 #include <cmath>
 
 #include "batch/record_fields.h"
-#include "design/compute_values.h"
-#include "design/q_point.h"
-#include "design/swamp_emitter.h"
+#include "design/engine_pass.h"
 #include "design/transistor.h"
+#include "entry/prompt_fields.h"
 #include "entry/prompt_table.h"
 #include "entry/single_value.h"
 #include "entry/validation_rules.h"
 #include "platform/console.h"
-#include "values/rounding.h"
 
 namespace vord::batch {
 
 namespace {
 
 using entry::Prompt;
-
-// Where each checked answer goes, in the form's order after the polarity.
-struct CheckedAnswer {
-  Prompt prompt;
-  std::size_t index;
-  float design::DesignRecord::*field;
-};
-
-constexpr CheckedAnswer kCheckedAnswers[] = {
-    {Prompt::kSupply, 1, &design::DesignRecord::Vcc},
-    {Prompt::kFrequency, 2, &design::DesignRecord::fLow},
-    {Prompt::kInput, 3, &design::DesignRecord::Vin},
-    {Prompt::kLoad, 4, &design::DesignRecord::RL},
-};
-constexpr std::size_t kToleranceIndex = 5;
 
 // The answer arrives as UTF-8; the form's conversion reads code page 437, as
 // the hosts deliver typed text (so "4.7µ" and "4.7μ" read as 4.7e-6).
@@ -52,19 +35,19 @@ std::string MessageText(std::string_view message) {
 std::string EnterAnswers(const Answers& answers, design::DesignRecord& record) {
   const entry::PolarityChoice polarity = entry::ChoosePolarity(answers[0]);
   record.polarity = std::string(polarity.polarity);
-  for (const CheckedAnswer& checked : kCheckedAnswers) {
-    record.*(checked.field) = NumberOf(answers[checked.index]);
+  for (const entry::PromptField& prompt_field : entry::kPromptFields) {
+    float& field = record.*(prompt_field.field);
+    field = NumberOf(answers[static_cast<std::size_t>(prompt_field.prompt)]);
     const entry::RuleResult result =
-        entry::ApplyRules(checked.prompt, polarity.key_letter, record.*(checked.field));
+        entry::ApplyRules(prompt_field.prompt, polarity.key_letter, field);
     if (!result.accepted) {
       return MessageText(result.message);
     }
-    record.*(checked.field) = result.value;
-    if (checked.prompt == Prompt::kSupply) {
+    field = result.value;
+    if (prompt_field.prompt == Prompt::kSupply) {
       design::ChooseTransistor(record);
     }
   }
-  record.tol = NumberOf(answers[kToleranceIndex]);
   return {};
 }
 
@@ -75,21 +58,14 @@ BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf)
   if (!result.error.empty()) {
     return result;
   }
-  design::ComputeValues(record, shelf);
-  if (record.designCase == 2) {
-    // Only the last step's REq stands, so only it is rounded.
-    do {
-      design::AdvanceQPoint(record);
-      ++result.centring_steps;
-    } while (!design::CentringDone(record));
-    values::RoundQPointEmitter(record, shelf);
-  }
-  if (record.designCase == 3 &&
-      design::SwampEmitter(record, shelf) == design::SwampOutcome::kCannotBuild) {
-    result.error = design::kCannotBuildNotice;
+  const Expected<design::EngineRun> run = design::RunEngine(
+      record, shelf,
+      {.centring_rounding = design::CentringRounding::kLastStep, .before_stage = {}});
+  if (!run) {
+    result.error = run.error();
     return result;
   }
-  values::SelectCapacitors(record, shelf);
+  result.centring_steps = static_cast<int>(run->centring_steps);
   for (const RecordField& field : kNumericFields) {
     if (!std::isfinite(record.*(field.member))) {
       result.error = "the design's " + std::string(field.name) + " is not a finite number";

@@ -1,7 +1,5 @@
 #include "control/engine_stages.h"
 
-#include "design/compute_values.h"
-#include "design/q_point.h"
 #include "design/swamp_emitter.h"
 #include "platform/screen_geometry.h"
 
@@ -13,7 +11,25 @@ void Banner(platform::Console& console, int row, int column, std::string_view te
   console.PrintAt(row, column, text);
 }
 
-// Shown when the swamped emitter cannot be built for this input and load.
+}  // namespace
+
+void ShowStageBanner(platform::Console& console, design::EngineStage stage) {
+  switch (stage) {
+    case design::EngineStage::kComputeValues:
+      console.SetColours(platform::kBrightWhite, platform::kBlue);
+      Banner(console, 8, 32, "COMPUTING VALUES");
+      return;
+    case design::EngineStage::kCalculateQPoint:
+      Banner(console, 12, 30, "CALCULATING Q POINT");
+      return;
+    case design::EngineStage::kSwampEmitter:
+      Banner(console, 16, 32, "SWAMPING EMITTER");
+      return;
+    case design::EngineStage::kSelectCapacitors:
+      return;
+  }
+}
+
 void ShowSwampFailure(platform::Console& console) {
   console.SetColours(platform::kBrightWhite, platform::kBlue);
   console.Clear();
@@ -24,38 +40,13 @@ void ShowSwampFailure(platform::Console& console) {
   console.LineInput();
 }
 
-}  // namespace
-
-void ComputeValuesStage(platform::Console& console, design::DesignRecord& record,
-                        values::TableShelf& shelf) {
-  if (design::RestartPending(record)) return;
-  console.SetColours(platform::kBrightWhite, platform::kBlue);
-  Banner(console, 8, 32, "COMPUTING VALUES");
-  design::ComputeValues(record, shelf);
-}
-
-void CalculateQPointStage(platform::Console& console, design::DesignRecord& record,
-                          values::TableShelf& shelf) {
-  if (design::RestartPending(record)) return;
-  Banner(console, 12, 30, "CALCULATING Q POINT");
-  design::CalculateQPoint(record, shelf);
-}
-
-int CentreQPointStage(platform::Console& console, design::DesignRecord& record,
-                      values::TableShelf& shelf) {
-  int steps = 0;
-  do {
-    CalculateQPointStage(console, record, shelf);
-    ++steps;
-  } while (!design::RestartPending(record) && !design::CentringDone(record));
-  return steps;
-}
-
-void SwampEmitterStage(platform::Console& console, design::DesignRecord& record,
-                       values::TableShelf& shelf) {
-  if (design::RestartPending(record)) return;
-  Banner(console, 16, 32, "SWAMPING EMITTER");
-  if (design::SwampEmitter(record, shelf) == design::SwampOutcome::kCannotBuild) {
+void RunEngineStages(platform::Console& console, design::DesignRecord& record,
+                     values::TableShelf& shelf) {
+  const design::EngineOptions options{
+      .centring_rounding = design::CentringRounding::kEveryStep,
+      .before_stage = [&console](design::EngineStage stage) { ShowStageBanner(console, stage); },
+  };
+  if (!design::RunEngine(record, shelf, options)) {
     ShowSwampFailure(console);
     record.restart = design::kRestartPending;
   }

@@ -5,7 +5,6 @@
 #include "entry/parameter_form.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
-#include "values/rounding.h"
 
 namespace vord::control {
 
@@ -15,10 +14,7 @@ void RunOnePass(platform::Console& console, design::DesignRecord& record,
   // is open here; the reset empties the record, restart flag included.
   record.reset();
   entry::EnterParameters(console, record);
-  ComputeValuesStage(console, record, shelf);
-  if (record.designCase == 2.0F) CentreQPointStage(console, record, shelf);
-  if (record.designCase == 3.0F) SwampEmitterStage(console, record, shelf);
-  values::SelectCapacitors(record, shelf);
+  RunEngineStages(console, record, shelf);
   present::DrawSchematic(console, record);
   present::ShowResults(console, record);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/transistor.h"
+#include "entry/prompt_fields.h"
 #include "entry/prompt_table.h"
 #include "entry/single_value.h"
 #include "entry/validation_rules.h"
@@ -111,23 +112,6 @@ void Reject(platform::Console& console, const RuleResult& result) {
   console.PrintAt(result.message_row, kPanelColumn, Padded(result.message, result.message_width));
   console.Locate(result.retry_row(), kPanelColumn);
   ReadLine(console, Padded(result.retry, result.retry_width));
-}
-
-float& FieldOf(Prompt prompt, design::DesignRecord& record) {
-  switch (prompt) {
-    case Prompt::kSupply:
-      return record.Vcc;
-    case Prompt::kFrequency:
-      return record.fLow;
-    case Prompt::kInput:
-      return record.Vin;
-    case Prompt::kLoad:
-      return record.RL;
-    case Prompt::kPolarity:
-    case Prompt::kTolerance:
-      break;
-  }
-  return record.tol;
 }
 
 enum class Flow { kNext, kLeave };

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "batch/record_fields.h"
-#include "design/compute_values.h"
-#include "design/q_point.h"
+#include "design/engine_pass.h"
 #include "design/swamp_emitter.h"
 #include "design/transistor.h"
-#include "values/rounding.h"
 
 namespace vord::batch {
 namespace {
@@ -100,18 +98,8 @@ TEST_F(BatchDesignTest, AnswersReadTheirScaleLetters) {
 // The engine as the main loop runs it, rounding REq at every step.
 design::DesignRecord MainLoopDesign(design::DesignRecord record, values::TableShelf& shelf,
                                     int* steps) {
-  design::ComputeValues(record, shelf);
-  *steps = 0;
-  if (record.designCase == 2) {
-    do {
-      design::CalculateQPoint(record, shelf);
-      ++*steps;
-    } while (!design::CentringDone(record));
-  }
-  if (record.designCase == 3) {
-    design::SwampEmitter(record, shelf);
-  }
-  values::SelectCapacitors(record, shelf);
+  const Expected<design::EngineRun> run = design::RunEngine(record, shelf);
+  *steps = run ? static_cast<int>(run->centring_steps) : -1;
   return record;
 }
 

@@ -6,6 +6,7 @@
 
 #include "batch/record_fields.h"
 #include "design/compute_values.h"
+#include "design/engine_pass.h"
 #include "design/q_point.h"
 #include "design/swamp_emitter.h"
 #include "design/transistor.h"
@@ -25,9 +26,9 @@ struct Parameters {
 };
 
 struct DesignRun {
-  int centring_steps = 0;
+  std::int64_t centring_steps = 0;
   bool swamp_ran = false;
-  SwampOutcome swamp = SwampOutcome::kSkipped;
+  bool built = false;  // false: the swamped emitter could not be built
 };
 
 void Enter(DesignRecord& record, const Parameters& p) {
@@ -40,22 +41,19 @@ void Enter(DesignRecord& record, const Parameters& p) {
   record.tol = p.tol;
 }
 
+// The engine pass; the stages it ran are seen through its hook.
 DesignRun Design(DesignRecord& record, values::TableShelf& shelf) {
   DesignRun run;
-  ComputeValues(record, shelf);
-  if (record.designCase == 2) {
-    do {
-      CalculateQPoint(record, shelf);
-      ++run.centring_steps;
-    } while (!CentringDone(record));
-  }
-  if (record.designCase == 3) {
-    run.swamp_ran = true;
-    run.swamp = SwampEmitter(record, shelf);
-  }
-  if (run.swamp != SwampOutcome::kCannotBuild) {
-    values::SelectCapacitors(record, shelf);
-  }
+  const EngineOptions options{
+      .centring_rounding = CentringRounding::kEveryStep,
+      .before_stage =
+          [&run](EngineStage stage) {
+            if (stage == EngineStage::kSwampEmitter) run.swamp_ran = true;
+          },
+  };
+  const Expected<EngineRun> engine = RunEngine(record, shelf, options);
+  run.built = engine.ok();
+  if (engine) run.centring_steps = engine->centring_steps;
   return run;
 }
 
@@ -167,7 +165,8 @@ TEST_F(PipelineTest, WithARestartPendingNoStageOpensATableOrChangesAField) {
 TEST_F(PipelineTest, NothingOfOneDesignReachesTheNext) {
   Enter(record_, {"PNP", 12, 60, 0.1F, 1000, 10});
   const DesignRun first = Design(record_, shelf_);
-  ASSERT_EQ(first.swamp, SwampOutcome::kBuilt);
+  ASSERT_TRUE(first.swamp_ran);
+  ASSERT_TRUE(first.built);
   ASSERT_EQ(record_.swamped, 1.0F);
   ASSERT_EQ(record_.pnp, 1.0F);
 

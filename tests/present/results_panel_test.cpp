@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compute_values.h"
-#include "design/q_point.h"
-#include "design/swamp_emitter.h"
+#include "design/engine_pass.h"
 #include "design/transistor.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -34,12 +32,7 @@ design::DesignRecord WorkedExample() {
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
   design::DesignRecord record = vord::test_support::WorkedExampleParameters();
   design::ChooseTransistor(record);
-  design::ComputeValues(record, shelf);
-  do {
-    design::CalculateQPoint(record, shelf);
-  } while (!design::CentringDone(record));
-  design::SwampEmitter(record, shelf);
-  values::SelectCapacitors(record, shelf);
+  EXPECT_TRUE(design::RunEngine(record, shelf));
   return record;
 }
 

@@ -1,0 +1,55 @@
+#include "design/engine_pass.h"
+
+#include "design/compute_values.h"
+#include "design/q_point.h"
+#include "design/swamp_emitter.h"
+#include "values/rounding.h"
+
+namespace vord::design {
+
+namespace {
+
+// Tells the caller of a stage about to run; false, and nothing told, with a
+// restart pending.
+bool Starting(const DesignRecord& record, const EngineOptions& options, EngineStage stage) {
+  if (RestartPending(record)) return false;
+  if (options.before_stage) options.before_stage(stage);
+  return true;
+}
+
+}  // namespace
+
+Expected<EngineRun> RunEngine(DesignRecord& record, values::TableShelf& shelf,
+                              const EngineOptions& options) {
+  EngineRun run;
+  if (!Starting(record, options, EngineStage::kComputeValues)) return run;
+  ComputeValues(record, shelf);
+
+  if (record.designCase == 2.0F) {
+    do {
+      if (!Starting(record, options, EngineStage::kCalculateQPoint)) return run;
+      if (options.centring_rounding == CentringRounding::kEveryStep) {
+        CalculateQPoint(record, shelf);
+      } else {
+        AdvanceQPoint(record);
+      }
+      ++run.centring_steps;
+    } while (!CentringDone(record));
+    if (options.centring_rounding == CentringRounding::kLastStep) {
+      values::RoundQPointEmitter(record, shelf);
+    }
+  }
+
+  if (record.designCase == 3.0F) {
+    if (!Starting(record, options, EngineStage::kSwampEmitter)) return run;
+    if (SwampEmitter(record, shelf) == SwampOutcome::kCannotBuild) {
+      return Error{kCannotBuildNotice};
+    }
+  }
+
+  if (!Starting(record, options, EngineStage::kSelectCapacitors)) return run;
+  values::SelectCapacitors(record, shelf);
+  return run;
+}
+
+}  // namespace vord::design
