@@ -35,10 +35,23 @@ vord::simulate::RequestLimits Limits(Method method) {
   return limits;
 }
 
+// The tables read and the simulator started, or the benchmark skipped.
+bool Ready(benchmark::State& state, vord::values::TableShelf& shelf,
+           vord::simulate::Simulator** simulator) {
+  std::string error;
+  *simulator = vord::simulate::ProcessSimulator(&error);
+  if (const auto loaded = shelf.Preload(); !loaded) error = loaded.error();
+  if (!error.empty() || *simulator == nullptr) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  return true;
+}
+
 // The page and the other method's design beside it, as the tool makes them.
 void BM_ReportPage(benchmark::State& state) {
-  const std::vector<std::string_view> arguments = {
-      kWorkedExample, "--method", state.range(0) == 0 ? "classic" : "sound"};
+  const std::vector<std::string_view> arguments = {kWorkedExample, "--method",
+                                                   state.range(0) == 0 ? "classic" : "sound"};
   for (auto _ : state) {
     std::istringstream in;
     std::ostringstream out;
@@ -57,20 +70,16 @@ void BM_ReportPage(benchmark::State& state) {
 void BM_DesignsAndSimulations(benchmark::State& state) {
   vord::values::TableShelf shelf(kDataFolder);
   std::string error;
-  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
-  if (const auto loaded = shelf.Preload(); !loaded) error = loaded.error();
-  if (!error.empty() || simulator == nullptr) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  vord::simulate::Simulator* simulator = nullptr;
+  if (!Ready(state, shelf, &simulator)) return;
   const Method method = state.range(0) == 0 ? Method::kClassic : Method::kSound;
   const Method other = method == Method::kSound ? Method::kClassic : Method::kSound;
   for (auto _ : state) {
     benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), method, shelf,
                                                              simulator, error, Limits(method)));
-    benchmark::DoNotOptimize(vord::report::DesignAndSimulate(
-        WorkedExampleAnswers(), other, shelf, simulator, error, Limits(method),
-        vord::report::Depth::kBrief));
+    benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), other, shelf,
+                                                             simulator, error, Limits(method),
+                                                             vord::report::Depth::kBrief));
   }
 }
 
@@ -78,17 +87,13 @@ void BM_DesignsAndSimulations(benchmark::State& state) {
 void BM_PageOnly(benchmark::State& state) {
   vord::values::TableShelf shelf(kDataFolder);
   std::string error;
-  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
-  if (const auto loaded = shelf.Preload(); !loaded) error = loaded.error();
-  if (!error.empty() || simulator == nullptr) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  vord::simulate::Simulator* simulator = nullptr;
+  if (!Ready(state, shelf, &simulator)) return;
   const ReportDesign classic = vord::report::DesignAndSimulate(
       WorkedExampleAnswers(), Method::kClassic, shelf, simulator, error, Limits(Method::kClassic));
-  const ReportDesign sound = vord::report::DesignAndSimulate(
-      WorkedExampleAnswers(), Method::kSound, shelf, simulator, error, Limits(Method::kClassic),
-      vord::report::Depth::kBrief);
+  const ReportDesign sound =
+      vord::report::DesignAndSimulate(WorkedExampleAnswers(), Method::kSound, shelf, simulator,
+                                      error, Limits(Method::kClassic), vord::report::Depth::kBrief);
   for (auto _ : state) {
     const auto png = vord::report::ResultScreenPng(classic.design.record, &error);
     benchmark::DoNotOptimize(vord::report::ReportPage(classic, sound, *png).size());
@@ -96,7 +101,11 @@ void BM_PageOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReportPage)->Arg(0)->Arg(1)->ArgName("sound")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DesignsAndSimulations)->Arg(0)->Arg(1)->ArgName("sound")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignsAndSimulations)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("sound")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,9 +42,8 @@ Plot FrequencyResponsePlot(const ReportDesign& report) {
         {.axis = Mark::Axis::kX, .at = r.fHigh3dB_Hz, .label = "-3 dB " + Hertz(r.fHigh3dB_Hz)});
   }
   if (r.midband_gain > 0) {
-    plot.marks.push_back({.axis = Mark::Axis::kY,
-                          .at = Decibels(r.midband_gain) - 3,
-                          .label = "mid-band - 3 dB"});
+    plot.marks.push_back(
+        {.axis = Mark::Axis::kY, .at = Decibels(r.midband_gain) - 3, .label = "mid-band - 3 dB"});
   }
   if (report.panel.AV > 0) {
     plot.marks.push_back({.axis = Mark::Axis::kY,
@@ -104,8 +103,8 @@ Plot LoadLinePlot(const ReportDesign& report) {
     ac.x = {0, VCEQ + ICQ * ac_ohm};
     ac.y = {(ICQ + VCEQ / ac_ohm) * kMilli, 0};
   }
-  Series designed{.name = "designed Q", .x = {VCEQ}, .y = {ICQ * kMilli},
-                  .style = SeriesStyle::kDots};
+  Series designed{
+      .name = "designed Q", .x = {VCEQ}, .y = {ICQ * kMilli}, .style = SeriesStyle::kDots};
   Series simulated{.name = "simulated Q", .style = SeriesStyle::kDots};
   if (report.simulated()) {
     simulated.x = {report.measurement.op.VCEQ};
@@ -125,8 +124,7 @@ Plot CornerPlot(const ReportDesign& report) {
             .y_label = "VCE (V)"};
   Series typical{.name = "VCEQ, typical model", .style = SeriesStyle::kDots};
   Series minimum{.name = "VCEQ, minimum-gain model", .style = SeriesStyle::kDots};
-  Series swing{.name = "least VCE at the largest input, either model",
-               .style = SeriesStyle::kDots};
+  Series swing{.name = "least VCE at the largest input, either model", .style = SeriesStyle::kDots};
   // Corners are numbered from 1 within each model; both models run the same
   // corners in the same order.
   std::vector<double> least;

@@ -15,6 +15,8 @@ std::string Number(double value, int digits = 4);
 // the number lies in 1 to 1000: Engineering(4700, "Ω") gives "4.7 kΩ".
 std::string Engineering(double value, std::string_view unit, int digits = 4);
 
-inline std::string Hertz(double f) { return Engineering(f, "Hz", 3); }
+inline std::string Hertz(double f) {
+  return Engineering(f, "Hz", 3);
+}
 
 }  // namespace vord::report

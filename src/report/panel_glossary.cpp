@@ -11,8 +11,9 @@ struct Meaning {
 };
 
 constexpr std::array kMeanings = {
-    Meaning{"RES", "Swamping emitter resistor: the part of the emitter resistance that C3 does "
-                   "not bypass, in ohms. It sets the gain of a swamped design."},
+    Meaning{"RES",
+            "Swamping emitter resistor: the part of the emitter resistance that C3 does "
+            "not bypass, in ohms. It sets the gain of a swamped design."},
     Meaning{"R1", "Upper bias divider resistor, from the supply to the base, in ohms."},
     Meaning{"R2", "Lower bias divider resistor, from the base to common, in ohms."},
     Meaning{"RC", "Collector resistor, from the supply to the collector, in ohms."},
@@ -29,12 +30,14 @@ constexpr std::array kMeanings = {
     Meaning{"VB", "Base voltage to common, volts DC."},
     Meaning{"VE", "Emitter voltage to common, volts DC."},
     Meaning{"VCEQ", "Collector-emitter voltage at the operating point (the Q point), volts DC."},
-    Meaning{"ICQrC", "ICQ times the AC collector load (RC in parallel with RL): the largest swing "
-                     "from the Q point that the AC load line allows, in volts."},
+    Meaning{"ICQrC",
+            "ICQ times the AC collector load (RC in parallel with RL): the largest swing "
+            "from the Q point that the AC load line allows, in volts."},
     Meaning{"ICQ", "Collector current at the operating point."},
     Meaning{"Zin", "Input impedance: the bias divider in parallel with the base, in ohms."},
-    Meaning{"Zout", "Output impedance as the panel gives it: RC in parallel with the load, in "
-                    "ohms (the AC collector load)."},
+    Meaning{"Zout",
+            "Output impedance as the panel gives it: RC in parallel with the load, in "
+            "ohms (the AC collector load)."},
 };
 
 }  // namespace

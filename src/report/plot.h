@@ -10,9 +10,9 @@
 namespace vord::report {
 
 enum class SeriesStyle {
-  kLine,          // a polyline through the points
-  kDots,          // a dot at each point
-  kLineAndDots,   // both
+  kLine,         // a polyline through the points
+  kDots,         // a dot at each point
+  kLineAndDots,  // both
 };
 
 // One series of points, drawn in one colour of the plot palette.

@@ -54,8 +54,9 @@ std::string PlotModelJson(const Plot& plot) {
   model["series"] = std::move(series);
   nlohmann::json marks = nlohmann::json::array();
   for (const Mark& mark : plot.marks) {
-    marks.push_back(
-        {{"axis", mark.axis == Mark::Axis::kX ? "x" : "y"}, {"at", mark.at}, {"label", mark.label}});
+    marks.push_back({{"axis", mark.axis == Mark::Axis::kX ? "x" : "y"},
+                     {"at", mark.at},
+                     {"label", mark.label}});
   }
   model["marks"] = std::move(marks);
   return model.dump();

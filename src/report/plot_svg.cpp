@@ -157,10 +157,9 @@ void DrawLegend(const Plot& plot) {
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
            PL_POSITION_INSIDE | PL_POSITION_TOP | PL_POSITION_RIGHT, 0.01, 0.01, 0.08, kBackground,
            kInk, kSolidLine, 0, 0, n, options.data(), 1.0, 0.8, 2.0, 0.0, text_colours.data(),
-           text_pointers.data(), box_colours.data(),
-           box_patterns.data(), box_scales.data(), box_widths.data(), colours.data(),
-           styles.data(), widths.data(), colours.data(), symbol_scales.data(),
-           symbol_numbers.data(), symbols.data());
+           text_pointers.data(), box_colours.data(), box_patterns.data(), box_scales.data(),
+           box_widths.data(), colours.data(), styles.data(), widths.data(), colours.data(),
+           symbol_scales.data(), symbol_numbers.data(), symbols.data());
 }
 
 void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
@@ -205,7 +204,8 @@ void PlotRanges(const Plot& plot, Range* x, Range* y) {
     }
   }
   for (const Mark& mark : plot.marks) {
-    (mark.axis == Mark::Axis::kX ? xs : ys).Take(mark.axis == Mark::Axis::kX ? PlotX(plot, mark.at) : mark.at);
+    (mark.axis == Mark::Axis::kX ? xs : ys)
+        .Take(mark.axis == Mark::Axis::kX ? PlotX(plot, mark.at) : mark.at);
   }
   *x = xs.Padded(0.025, 0, 1);
   *y = ys.Padded(0.08, 0, 1);

@@ -25,17 +25,17 @@ std::string_view MethodName(Method method);
 
 // What the sound method says of its own design.
 struct SoundSummary {
-  bool met = false;          // simulated, and the simulation met the request
-  std::string reason_key;    // "", "supply", "load", ...
-  std::string reason_text;   // why the request was not met; empty when met
-  int simulations = 0;       // rounds the method ran
+  bool met = false;         // simulated, and the simulation met the request
+  std::string reason_key;   // "", "supply", "load", ...
+  std::string reason_text;  // why the request was not met; empty when met
+  int simulations = 0;      // rounds the method ran
   std::vector<std::pair<std::string, std::string>> series;  // {"R1", "E24"}, ...
 };
 
 struct ReportDesign {
   Method method = Method::kClassic;
-  batch::Answers answers{};   // as given
-  batch::BatchDesign design;  // design.error: the refusal, as vord-batch words it
+  batch::Answers answers{};           // as given
+  batch::BatchDesign design;          // design.error: the refusal, as vord-batch words it
   std::optional<SoundSummary> sound;  // for the sound method
   simulate::Amplifier amplifier;
   simulate::PanelFigures panel;

@@ -29,8 +29,8 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 }
 
 std::string Section(std::string_view id, std::string_view heading, const std::string& body) {
-  return "<section id=\"" + std::string(id) + "\">\n<h2>" + EscapeHtml(heading) + "</h2>\n" +
-         body + "</section>\n";
+  return "<section id=\"" + std::string(id) + "\">\n<h2>" + EscapeHtml(heading) + "</h2>\n" + body +
+         "</section>\n";
 }
 
 // The sound method's own word on its design, and the series of its parts.
@@ -93,11 +93,13 @@ std::string PanelTable(const ReportDesign& report) {
 
 std::string ScreenSection(const ReportDesign& report, std::span<const std::uint8_t> png) {
   std::string body = "<div class=\"screen-and-panel\">\n<figure>\n";
-  body += "<img class=\"screen\" width=\"640\" height=\"480\" alt=\"The result screen: the "
-          "schematic of the amplifier and the values panel\" src=\"data:image/png;base64,";
+  body +=
+      "<img class=\"screen\" width=\"640\" height=\"480\" alt=\"The result screen: the "
+      "schematic of the amplifier and the values panel\" src=\"data:image/png;base64,";
   body += Base64(png);
-  body += "\">\n<figcaption>The result screen as the program shows it (640 x 480).</figcaption>\n"
-          "</figure>\n<div>\n<h3>The values panel</h3>\n";
+  body +=
+      "\">\n<figcaption>The result screen as the program shows it (640 x 480).</figcaption>\n"
+      "</figure>\n<div>\n<h3>The values panel</h3>\n";
   body += PanelTable(report);
   body += "</div>\n</div>\n";
   return Section("schematic", "Schematic and values", body);
@@ -138,7 +140,8 @@ std::vector<Row> ComparisonRows(const ReportDesign& report) {
        with_difference(Engineering(m.response.Zin_ohm, "\u03a9"), m.response.Zin_ohm, p.Zin)},
       {"Zin, minimum-gain model", Engineering(p.Zin, "\u03a9"),
        with_difference(Engineering(m.Zin_min_gain_ohm, "\u03a9"), m.Zin_min_gain_ohm, p.Zin)},
-      {"Output peaks at the largest input", Joined({"+", volts(panel_peak), " / -", volts(panel_peak)}),
+      {"Output peaks at the largest input",
+       Joined({"+", volts(panel_peak), " / -", volts(panel_peak)}),
        Joined({"+", volts(m.waveform.out_peak_pos_V), " / -", volts(m.waveform.out_peak_neg_V)})},
       {"THD at the largest input", "", Number(m.waveform.thd_percent, 3) + " %"},
       {"Largest input under 1 % THD", Number(a.Vin) + " V RMS asked",
@@ -173,25 +176,29 @@ std::string VerdictBox(std::string_view id, std::string_view title, const simula
 std::string SimulationSection(const ReportDesign& report) {
   std::string body;
   if (!report.simulated()) {
-    const std::string why = !report.simulation_error.empty() ? report.simulation_error
-                                                              : report.measurement.error;
+    const std::string why =
+        !report.simulation_error.empty() ? report.simulation_error : report.measurement.error;
     body += "<p class=\"notice\" id=\"simulation-error\">The design was not simulated: " +
             EscapeHtml(why) + "</p>\n";
     return Section("simulation", "Simulation", body);
   }
-  body += "<p class=\"muted\">ngspice, the design as built: standard values, the published "
-          "transistor model (typical and minimum-gain variants), an ideal sine source of " +
-          EscapeHtml(Number(report.amplifier.Vin)) + " V RMS" +
-          (report.amplifier.pnp ? ". Voltages and currents are magnitudes (the panel marks the PNP voltages negative)" : "") +
-          ".</p>\n";
+  body +=
+      "<p class=\"muted\">ngspice, the design as built: standard values, the published "
+      "transistor model (typical and minimum-gain variants), an ideal sine source of " +
+      EscapeHtml(Number(report.amplifier.Vin)) + " V RMS" +
+      (report.amplifier.pnp
+           ? ". Voltages and currents are magnitudes (the panel marks the PNP voltages negative)"
+           : "") +
+      ".</p>\n";
   body += "<div class=\"verdicts\">\n";
   body += VerdictBox("agrees", "Agrees with the panel", report.agrees);
   body += VerdictBox("meets", "Meets the request", report.meets);
-  body += "</div>\n<h3>Panel against simulation</h3>\n<table class=\"compare\">\n<thead><tr>"
-          "<th>Figure</th><th>Panel</th><th>Simulated (difference)</th></tr></thead>\n<tbody>\n";
+  body +=
+      "</div>\n<h3>Panel against simulation</h3>\n<table class=\"compare\">\n<thead><tr>"
+      "<th>Figure</th><th>Panel</th><th>Simulated (difference)</th></tr></thead>\n<tbody>\n";
   for (const Row& row : ComparisonRows(report)) {
-    body += "<tr>" + TableCell(row.quantity) + TableCell(row.panel, "num") + TableCell(row.simulated, "num") +
-            "</tr>\n";
+    body += "<tr>" + TableCell(row.quantity) + TableCell(row.panel, "num") +
+            TableCell(row.simulated, "num") + "</tr>\n";
   }
   body += "</tbody>\n</table>\n";
   return Section("simulation", "Simulation", body);
@@ -240,8 +247,9 @@ std::string MethodsSection(const ReportDesign& report, const ReportDesign& other
       "program's own, and sound, which designs for the request and proves it by simulation. "
       "This page is the " +
       std::string(MethodName(report.method)) + " design.</p>\n";
-  body += "<table class=\"methods\" id=\"methods-table\">\n<thead><tr><th></th><th>classic</th>"
-          "<th>sound</th></tr></thead>\n<tbody>\n";
+  body +=
+      "<table class=\"methods\" id=\"methods-table\">\n<thead><tr><th></th><th>classic</th>"
+      "<th>sound</th></tr></thead>\n<tbody>\n";
   const auto row = [&](std::string_view what, const auto& text_of) {
     body += "<tr>" + TableCell(what);
     for (const ReportDesign* d : {&classic, &sound}) {
@@ -285,12 +293,10 @@ std::string MethodsSection(const ReportDesign& report, const ReportDesign& other
   row("Least VCE at the largest input, any corner", [&](const ReportDesign& d) {
     return simulated(d, Number(d.measurement.corner_summary.vce_min_V, 3) + " V");
   });
-  row("Agrees with the panel", [&](const ReportDesign& d) {
-    return simulated(d, d.agrees.ok ? "yes" : "no");
-  });
-  row("Meets the request", [&](const ReportDesign& d) {
-    return simulated(d, d.meets.ok ? "yes" : "no");
-  });
+  row("Agrees with the panel",
+      [&](const ReportDesign& d) { return simulated(d, d.agrees.ok ? "yes" : "no"); });
+  row("Meets the request",
+      [&](const ReportDesign& d) { return simulated(d, d.meets.ok ? "yes" : "no"); });
   row("First failed test", [&](const ReportDesign& d) { return simulated(d, FirstReason(d)); });
   body += "</tbody>\n</table>\n";
   if (sound.designed() && sound.sound) body += SoundNote(*sound.sound, "methods-sound-word");
@@ -324,8 +330,8 @@ std::string NetlistFileName(const batch::Answers& answers) {
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) name += '_';
     for (const char c : answers[i]) {
-      const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '+' || c == '-';
+      const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
       if (kept) name += c;
     }
   }
@@ -337,9 +343,10 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
   const std::string_view method = MethodName(report.method);
   const std::string line = AnswerLineText(report.answers);
   std::string html = PageHead("VORD report: " + line);
-  html += "<header class=\"page\"><div><h1>VORD design report</h1><p>Common-emitter amplifier "
-          "for <span class=\"mono\" id=\"answers\">" +
-          EscapeHtml(line) + "</span>, " + EscapeHtml(method) + " method</p></div>\n";
+  html +=
+      "<header class=\"page\"><div><h1>VORD design report</h1><p>Common-emitter amplifier "
+      "for <span class=\"mono\" id=\"answers\">" +
+      EscapeHtml(line) + "</span>, " + EscapeHtml(method) + " method</p></div>\n";
   if (report.simulated()) {
     html += "<div class=\"pills\">" + Pill("Agrees with the panel", report.agrees.ok) +
             Pill("Meets the request", report.meets.ok) + "</div>\n";

@@ -199,9 +199,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   }
   // The same request by the other method, for the page's side-by-side view.
   const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
-  const ReportDesign other =
-      DesignAndSimulate(line.answers, other_method, shelf, simulator, simulator_error, limits,
-                        Depth::kBrief);
+  const ReportDesign other = DesignAndSimulate(line.answers, other_method, shelf, simulator,
+                                               simulator_error, limits, Depth::kBrief);
   const std::string page = ReportPage(report, other, *png);
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }

@@ -9,9 +9,10 @@
 
 namespace vord::report {
 
-inline constexpr int kExitDone = 0;     // the page was written
-inline constexpr int kExitRefused = 1;  // a refused answer line, a damaged table, an unwritable page
-inline constexpr int kExitUsage = 2;    // a wrong argument, or no answers at all
+inline constexpr int kExitDone = 0;  // the page was written
+inline constexpr int kExitRefused =
+    1;                                // a refused answer line, a damaged table, an unwritable page
+inline constexpr int kExitUsage = 2;  // a wrong argument, or no answers at all
 
 // What --help prints.
 extern const std::string_view kUsage;

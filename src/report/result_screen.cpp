@@ -2,8 +2,8 @@
 
 #include "platform/console.h"
 #include "platform/png/png_writer.h"
-#include "platform/scripted_host.h"
 #include "platform/screen.h"
+#include "platform/scripted_host.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
 

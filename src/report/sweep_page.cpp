@@ -40,7 +40,8 @@ constexpr std::array<Answer, 6> kAnswers = {{
 }};
 
 std::string AxisLabel(const Answer& answer) {
-  return std::string(answer.name) + (answer.unit.empty() ? "" : " (" + std::string(answer.unit) + ")");
+  return std::string(answer.name) +
+         (answer.unit.empty() ? "" : " (" + std::string(answer.unit) + ")");
 }
 
 std::string GroupName(std::size_t answer, double value) {
@@ -72,7 +73,8 @@ std::variant<Axes, std::string> ChooseAxes(std::span<const SweepPoint> points) {
   }
   if (varied.size() > 2) {
     std::string names;
-    for (const std::size_t a : varied) names += (names.empty() ? "" : ", ") + std::string(kAnswers[a].name);
+    for (const std::size_t a : varied)
+      names += (names.empty() ? "" : ", ") + std::string(kAnswers[a].name);
     return "the answer lines vary " + std::to_string(varied.size()) + " answers (" + names +
            "); a sweep varies one or two";
   }
@@ -108,23 +110,37 @@ struct SweptPlot {
 
 std::vector<SweptPlot> SweptPlots(const simulate::RequestLimits& limits) {
   return {
-      {"sweep-gain", "Gain", "gain",
-       {{"simulated", [](const ReportDesign& r) { return Simulated(r, r.measurement.response.midband_gain); }},
+      {"sweep-gain",
+       "Gain",
+       "gain",
+       {{"simulated",
+         [](const ReportDesign& r) { return Simulated(r, r.measurement.response.midband_gain); }},
         {"panel AV", [](const ReportDesign& r) { return r.designed() ? r.panel.AV : kNaN; }}},
        {}},
-      {"sweep-vceq", "VCEQ", "VCEQ (V)",
+      {"sweep-vceq",
+       "VCEQ",
+       "VCEQ (V)",
        {{"simulated", [](const ReportDesign& r) { return Simulated(r, r.measurement.op.VCEQ); }},
         {"panel", [](const ReportDesign& r) { return r.designed() ? r.panel.VCEQ : kNaN; }}},
        {}},
-      {"sweep-thd", "THD at the largest input", "THD (%)",
-       {{"simulated", [](const ReportDesign& r) { return Simulated(r, r.measurement.waveform.thd_percent); }}},
-       {{.axis = Mark::Axis::kY, .at = limits.thd_percent,
+      {"sweep-thd",
+       "THD at the largest input",
+       "THD (%)",
+       {{"simulated",
+         [](const ReportDesign& r) { return Simulated(r, r.measurement.waveform.thd_percent); }}},
+       {{.axis = Mark::Axis::kY,
+         .at = limits.thd_percent,
          .label = "limit " + Number(limits.thd_percent, 3) + " %"}}},
-      {"sweep-flow", "Lower -3 dB point", "frequency (Hz)",
-       {{"simulated -3 dB", [](const ReportDesign& r) { return Simulated(r, r.measurement.response.fLow3dB_Hz); }},
+      {"sweep-flow",
+       "Lower -3 dB point",
+       "frequency (Hz)",
+       {{"simulated -3 dB",
+         [](const ReportDesign& r) { return Simulated(r, r.measurement.response.fLow3dB_Hz); }},
         {"asked", [](const ReportDesign& r) { return r.designed() ? r.amplifier.fLow : kNaN; }}},
        {}},
-      {"sweep-verdicts", "Verdicts", "1 yes, 0 no",
+      {"sweep-verdicts",
+       "Verdicts",
+       "1 yes, 0 no",
        {{"agrees with the panel",
          [](const ReportDesign& r) { return r.simulated() ? (r.agrees.ok ? 1.0 : 0.0) : kNaN; }},
         {"meets the request (drawn 0.08 lower)",
@@ -156,10 +172,11 @@ Plot BuildPlot(const SweptPlot& swept, std::span<const SweepPoint> points, const
           members.push_back(&p);
         }
       }
-      std::stable_sort(members.begin(), members.end(), [&](const SweepPoint* a, const SweepPoint* b) {
-        return kAnswers[axes.x].value(a->report.design.record) <
-               kAnswers[axes.x].value(b->report.design.record);
-      });
+      std::stable_sort(members.begin(), members.end(),
+                       [&](const SweepPoint* a, const SweepPoint* b) {
+                         return kAnswers[axes.x].value(a->report.design.record) <
+                                kAnswers[axes.x].value(b->report.design.record);
+                       });
       for (const SweepPoint* p : members) {
         series.x.push_back(kAnswers[axes.x].value(p->report.design.record));
         series.y.push_back(figure.figure(p->report));
@@ -194,14 +211,16 @@ std::string DesignTable(std::span<const SweepPoint> points) {
     const simulate::Measurement& m = r.measurement;
     const bool sim = r.simulated();
     html += "<tr>" + TableCell(std::to_string(p.line_number), "num") +
-            TableCell(AnswerLineText(r.answers), "mono") + TableCell(r.designed() ? r.design.record.Q1 : "-") +
+            TableCell(AnswerLineText(r.answers), "mono") +
+            TableCell(r.designed() ? r.design.record.Q1 : "-") +
             TableCell(r.designed() ? Number(r.panel.AV) : "-", "num") +
             TableCell(sim ? Number(m.response.midband_gain) : "-", "num") +
             TableCell(r.designed() ? Number(r.panel.VCEQ) + " V" : "-", "num") +
             TableCell(sim ? Number(m.op.VCEQ) + " V" : "-", "num") +
             TableCell(sim ? Number(m.waveform.thd_percent, 3) + " %" : "-", "num") +
-            TableCell(sim ? Hertz(m.response.fLow3dB_Hz) : "-", "num") + TableCell(VerdictText(r, r.agrees)) +
-            TableCell(VerdictText(r, r.meets)) + TableCell(FirstReason(r)) + "</tr>\n";
+            TableCell(sim ? Hertz(m.response.fLow3dB_Hz) : "-", "num") +
+            TableCell(VerdictText(r, r.agrees)) + TableCell(VerdictText(r, r.meets)) +
+            TableCell(FirstReason(r)) + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -221,8 +240,8 @@ SweepResult SweepPage(std::span<const SweepPoint> points, std::string_view metho
   const simulate::RequestLimits limits =
       points.empty() ? simulate::RequestLimits{} : points.front().report.limits;
 
-  const std::string title = "VORD sweep: " + std::to_string(points.size()) + " designs against the " +
-                            std::string(kAnswers[axes.x].name);
+  const std::string title = "VORD sweep: " + std::to_string(points.size()) +
+                            " designs against the " + std::string(kAnswers[axes.x].name);
   std::string html = PageHead(title);
   html += "<header class=\"page\"><h1>VORD sweep</h1><p>" + std::to_string(points.size()) +
           " designs against the " + EscapeHtml(kAnswers[axes.x].name) +

@@ -18,9 +18,14 @@ TEST(HtmlTextTest, Base64MatchesTheStandardsVectors) {
   const struct {
     std::string_view text;
     std::string_view base64;
-  } cases[] = {{"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-               {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-               {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="},
+               {"fooba", "Zm9vYmE="},
+               {"foobar", "Zm9vYmFy"},
+               {"\xff\xfe", "//4="}};
   for (const auto& c : cases) EXPECT_EQ(Base64(c.text), c.base64) << c.text;
 }
 

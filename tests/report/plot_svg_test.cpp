@@ -17,10 +17,11 @@ namespace {
 
 // Vertices of every polyline stroked in `colour`.
 int PolylineVertices(const std::string& svg, const std::string& colour) {
-  static const std::regex polyline(R"re(<polyline[^>]*stroke="(#[0-9A-F]{6})"[^>]*points="([^"]*)")re");
+  static const std::regex polyline(
+      R"re(<polyline[^>]*stroke="(#[0-9A-F]{6})"[^>]*points="([^"]*)")re");
   int vertices = 0;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline);
+       it != std::sregex_iterator(); ++it) {
     if ((*it)[1] != colour) continue;
     const std::string points = (*it)[2];
     int pairs = 0;
@@ -32,7 +33,8 @@ int PolylineVertices(const std::string& svg, const std::string& colour) {
 
 // Dots drawn in `colour`: PLplot writes each as a text glyph U+2022.
 int Dots(const std::string& svg, const std::string& colour) {
-  static const std::regex dot(R"re(<text[^>]*fill="(#[0-9A-F]{6})"[^>]*>\s*<tspan[^>]*>&#x2022;</tspan>)re");
+  static const std::regex dot(
+      R"re(<text[^>]*fill="(#[0-9A-F]{6})"[^>]*>\s*<tspan[^>]*>&#x2022;</tspan>)re");
   int dots = 0;
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), dot); it != std::sregex_iterator();
        ++it) {
@@ -77,7 +79,9 @@ Plot Sample() {
     line.x.push_back(i);
     line.y.push_back(std::sin(i / 40.0));
   }
-  Series dots{.name = "dots", .x = {1, 2, 3, 4, 5}, .y = {0.1, 0.2, 0.3, 0.4, 0.5},
+  Series dots{.name = "dots",
+              .x = {1, 2, 3, 4, 5},
+              .y = {0.1, 0.2, 0.3, 0.4, 0.5},
               .style = SeriesStyle::kDots};
   plot.series = {line, dots};
   plot.marks = {{.axis = Mark::Axis::kX, .at = 300, .label = "half way"}};
@@ -111,7 +115,9 @@ TEST(PlotSvgTest, IdsAreThePlotsOwn) {
 TEST(PlotSvgTest, PointsThatCannotBeDrawnAreLeftOut) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   Plot plot{.id = "log", .log_x = true};
-  plot.series = {Series{.name = "s", .x = {-1, 0, 10, 100, 1000, kNaN}, .y = {1, 2, 3, kNaN, 5, 6},
+  plot.series = {Series{.name = "s",
+                        .x = {-1, 0, 10, 100, 1000, kNaN},
+                        .y = {1, 2, 3, kNaN, 5, 6},
                         .style = SeriesStyle::kDots}};
   const std::string svg = PlotSvg(plot);
   EXPECT_EQ(Dots(svg, SeriesColour(0)), 2 + 1);  // 10 and 1000, and the legend's

@@ -11,8 +11,8 @@ namespace vord::report {
 namespace {
 
 TEST(ReportArgumentsTest, TakesTheLineTheOutputAndTheOptions) {
-  const std::vector<std::string_view> arguments = {"N,12,60,0.1,1000,5", "-o", "amp.html",
-                                                   "--method", "sound", "--thd-limit=5"};
+  const std::vector<std::string_view> arguments = {"N,12,60,0.1,1000,5", "-o",    "amp.html",
+                                                   "--method",           "sound", "--thd-limit=5"};
   const auto parsed = ParseReportArguments(arguments);
   ASSERT_TRUE(std::holds_alternative<ReportArguments>(parsed)) << std::get<std::string>(parsed);
   const ReportArguments& a = std::get<ReportArguments>(parsed);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -106,10 +108,12 @@ TEST_F(ReportToolTest, ARefusedLineLeavesNoPageAndTheOldFileAsItWas) {
     std::string input;
     std::string err;
   } cases[] = {
-      {{"N,2,60,0.1,1000,5"}, "",
+      {{"N,2,60,0.1,1000,5"},
+       "",
        "{\"line\":1,\"error\":\"Supply voltage should not less then 3 volts.\","
        "\"input\":\"N,2,60,0.1,1000,5\"}\n"},
-      {{}, "\n# answers\nN, 12\n",
+      {{},
+       "\n# answers\nN, 12\n",
        "{\"line\":3,\"error\":\"expected 6 comma-separated answers, found 2\","
        "\"input\":\"N, 12\"}\n"},
   };
@@ -178,9 +182,66 @@ TEST_F(ReportToolTest, ASweepRefusesEveryRefusedLineAndWritesNothing) {
   EXPECT_TRUE(FilesInFolder().empty());
 }
 
+// The plot models a page carries, by plot id.
+std::map<std::string, nlohmann::json> PlotModels(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" class=\"plot-model\">";
+  std::map<std::string, nlohmann::json> models;
+  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at)) {
+    at += open.size();
+    const nlohmann::json model =
+        nlohmann::json::parse(page.substr(at, page.find("</script>", at) - at));
+    models[model["id"]] = model;
+  }
+  return models;
+}
+
+TEST_F(ReportToolTest, TwoVariedAnswersGiveASeriesPerValueOfTheOne) {
+  std::string lines;
+  for (const char* tolerance : {"1", "10"}) {
+    for (const char* load : {"100", "1000", "10000"}) {
+      lines += std::string("N,12,60,0.1,") + load + ",5" + "\n";
+      lines.replace(lines.rfind(",5\n"), 3, std::string(",") + tolerance + "\n");
+    }
+  }
+  const ToolRun run = RunTool({"--sweep"}, lines);
+  ASSERT_EQ(run.status, kExitDone) << run.err;
+  const std::map<std::string, nlohmann::json> models = PlotModels(run.out);
+  ASSERT_EQ(models.size(), 5U);
+  const nlohmann::json& gain = models.at("sweep-gain");
+  EXPECT_EQ(gain["x"], "load (\u03a9)");
+  EXPECT_TRUE(gain["logX"]);
+  ASSERT_EQ(gain["series"].size(), 4U);  // simulated and panel AV for each tolerance
+  EXPECT_EQ(gain["series"][0]["name"], "simulated, tolerance 1 %");
+  EXPECT_EQ(gain["series"][3]["name"], "panel AV, tolerance 10 %");
+  for (const nlohmann::json& series : gain["series"]) {
+    EXPECT_EQ(series["x"], nlohmann::json::parse("[100.0, 1000.0, 10000.0]")) << series["name"];
+  }
+}
+
+TEST_F(ReportToolTest, ADesignThatCannotBeBuiltLeavesAGapInTheSweep) {
+  const ToolRun run = RunTool({"--sweep"}, "N,12,60,0.1,1,5\nN,12,60,0.1,100,5\nN,12,60,0.1,1000,5\n");
+  ASSERT_EQ(run.status, kExitDone) << run.err;
+  EXPECT_NE(run.out.find("This input signal is too large for this load resistance."),
+            std::string::npos);
+  const nlohmann::json gain = PlotModels(run.out).at("sweep-gain");
+  EXPECT_EQ(gain["series"][0]["x"], nlohmann::json::parse("[1.0, 100.0, 1000.0]"));
+  EXPECT_TRUE(gain["series"][0]["y"][0].is_null());
+  EXPECT_FALSE(gain["series"][0]["y"][1].is_null());
+}
+
+TEST_F(ReportToolTest, ADesignThatCannotBeBuiltIsRefusedForOnePage) {
+  const ToolRun run = RunTool({"N,12,60,0.1,1,5"});
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err,
+            "{\"line\":1,\"error\":\"This input signal is too large for this load "
+            "resistance.\",\"input\":\"N,12,60,0.1,1,5\"}\n");
+  EXPECT_EQ(run.out, "");
+}
+
 TEST_F(ReportToolTest, ALoadSweepDrawsOnePointPerLine) {
-  const ToolRun run = RunTool({"--sweep"}, "N,12,60,0.1,100,5\nN,12,60,0.1,1000,5\n"
-                                           "N,12,60,0.1,10000,5\nN,12,60,0.1,100000,5\n");
+  const ToolRun run = RunTool({"--sweep"},
+                              "N,12,60,0.1,100,5\nN,12,60,0.1,1000,5\n"
+                              "N,12,60,0.1,10000,5\nN,12,60,0.1,100000,5\n");
   EXPECT_EQ(run.status, kExitDone) << run.err;
   EXPECT_NE(run.out.find("against the load"), std::string::npos);
   EXPECT_NE(run.out.find("\"x\":[100.0,1000.0,10000.0,100000.0]"), std::string::npos);
