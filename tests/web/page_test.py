@@ -11,10 +11,12 @@ screen, the filled-in form and the result screen; the cursor blinks in its
 cell; a larger window shows the frame at a whole multiple of its size. N
 ends the program and the page says so; "Start again" starts it afresh, where
 a long centring shows "CALCULATING Q POINT" and ends in the notice of a
-design that cannot be built, with the bell.
+design that cannot be built, with the bell. A page whose packed tables are
+damaged says so instead of starting.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -86,6 +88,32 @@ def type_keys(canvas, keys):
         canvas.send_keys(Keys.ENTER if key == "\n" else key)
 
 
+def damaged_tables(web_dir, work):
+    """A page whose packed tables are damaged (the first value of the first
+    table packed is no number) says which table is unfit instead of starting."""
+    damaged = os.path.join(work, "damaged")
+    shutil.copytree(web_dir, damaged)
+    with open(os.path.join(damaged, "vord.data"), "r+b") as data:
+        data.write(b"\xff" * 8)
+    server = browser.StaticServer(damaged)
+    page = None
+    try:
+        page = browser.Browser()
+        page.driver.get(server.url + "index.html")
+        failure = page.wait_for("document.body.dataset.failed", what="the table check's failure")
+        check(failure.startswith("vord-web: standard-value table "),
+              f"the page names the damaged table: {failure!r}")
+        status = page.driver.find_element(By.ID, "status").text
+        check(failure in status and "Start again" in status,
+              f"the page shows the failure and offers to start again: {status!r}")
+        check(page.driver.execute_script("return vordPage.stats.frames;") == 0,
+              "the program did not start on damaged tables")
+    finally:
+        if page is not None:
+            page.quit()
+        server.stop()
+
+
 def main():
     web_dir, native_build = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="vord-web-test-")
@@ -121,7 +149,10 @@ def main():
                 time.sleep(0.02)
         check(lit, "the cursor on the title screen blinks")
 
-        type_keys(canvas, "\nN\n12\n\n0.1\n\n")
+        # "13", Backspace, "2": the form shows 12, as the scripted host's.
+        type_keys(canvas, "\nN\n13")
+        canvas.send_keys(Keys.BACKSPACE)
+        type_keys(canvas, "2\n\n0.1\n\n")
         wait_for_picture(page, form, "form", top)
         type_keys(canvas, "5\n")
         wait_for_picture(page, result, "result screen", 0)
@@ -195,6 +226,8 @@ def main():
         if page is not None:
             page.quit()
         server.stop()
+
+    damaged_tables(web_dir, work)
 
     if FAILURES:
         print(f"{len(FAILURES)} check(s) failed", file=sys.stderr)
