@@ -81,6 +81,10 @@ python3 bench/program_bench.py "$build" 10 >>"$figures"
 # The result screen's paint on a loaded machine: 20 runs of the worked example.
 python3 bench/paint_bench.py "$build" 20 >>"$figures"
 
+# The window under Xvfb: CPU while only the cursor blinks, and how fast a
+# close or Ctrl+C ends a long centring.
+bash bench/window_bench.sh "$build" >>"$figures"
+
 # vord-batch, the whole program, on 10,000 random designs (fixed seed).
 designs=$(mktemp)
 trap 'rm -f "$figures" "$designs"' EXIT
