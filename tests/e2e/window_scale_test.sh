@@ -80,7 +80,7 @@ xdotool windowsize "$WINDOW_ID" 700 1200
 shows_at 700 1200 30 360 1
 x_keys ctrl+c
 x_wait_exit 10 || fail "vord-window did not end on Ctrl+C"
-[[ "$EXIT_STATUS" == 130 ]] || fail "Ctrl+C ended vord-window with status $EXIT_STATUS"
+[[ "$EXIT_STATUS" == 130 ]] || fail "Ctrl+C ended vord-window with status $EXIT_STATUS: $(cat "$X_WORK/stderr")"
 
 # Smooth: 1000 x 800 holds 1000 x 750 from row 25; the text screen's cyan
 # reaches the window's left edge, and the rows above it are black.
@@ -116,7 +116,7 @@ x_keys Return
 x_type q
 x_keys Return
 x_wait_exit 10 || fail "vord-window did not end"
-[[ "$EXIT_STATUS" == 0 ]] || fail "vord-window ended with status $EXIT_STATUS"
+[[ "$EXIT_STATUS" == 0 ]] || fail "vord-window ended with status $EXIT_STATUS: $(cat "$X_WORK/stderr")"
 [[ ! -s "$X_WORK/stderr" ]] || fail "vord-window wrote to stderr: $(cat "$X_WORK/stderr")"
 
 echo "window_scale_test: ok"

@@ -179,7 +179,6 @@ struct WindowHost::Sdl {
   SDL_AudioDeviceID audio = 0;
   bool audio_initialised = false;
   bool audio_tried = false;  // audio opens at the first bell
-  bool video_initialised = false;
   BellStyle bell_style = BellStyle::kSound;
   std::vector<std::int16_t> tone;
   std::deque<Key> keys;
@@ -191,12 +190,17 @@ struct WindowHost::Sdl {
   FramePacer pacer;
   std::uint32_t last_pump_ms = 0;
 
+  // The window goes at once; SDL's video is left for the end of the process
+  // to close. SDL sends its wake-up messages to the window over a second X
+  // connection, and closing that connection (in SDL_Quit) can read back the
+  // error of one that reached the server after the window was destroyed:
+  // Xlib's default handler would then print it and end the program with
+  // status 1. Nothing of the display's state outlives the connection.
   ~Sdl() {
     presenter.reset();
     if (audio != 0) SDL_CloseAudioDevice(audio);
-    if (window != nullptr) SDL_DestroyWindow(window);
     if (audio_initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (video_initialised) SDL_Quit();
+    if (window != nullptr) SDL_DestroyWindow(window);
   }
 
   // Opens the sound device once, at the first bell: a program that never
@@ -345,9 +349,12 @@ std::unique_ptr<WindowHost> WindowHost::Create(std::string* error) {
     return nullptr;
   };
   if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail("cannot open a window");
-  sdl->video_initialised = true;
   if (!OpenDisplay()) {
-    if (error != nullptr) *error = "no display could be opened (" + DisplayDescription() + ")";
+    if (error != nullptr) {
+      const std::string why = SDL_GetError();
+      *error = "no display could be opened (" + DisplayDescription() +
+               (why.empty() ? std::string() : ": " + why) + ")";
+    }
     return nullptr;
   }
 
