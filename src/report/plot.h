@@ -48,6 +48,12 @@ struct Plot {
 std::string SeriesColour(std::size_t index);
 std::string MarkColour();
 
+// Why PlotSvg cannot draw here (PLplot finds no svg device: a broken
+// installation or a PLPLOT_DRV_DIR that names no drivers), or an empty text
+// when it can. Ask before the first plot: without the device PLplot would
+// prompt on the terminal for another one and end the program.
+std::string PlotDeviceProblem();
+
 // The plot as an <svg> element (without XML declaration or DOCTYPE), to stand
 // inline in an HTML page: 640 x 400 user units, scaled by the page. Points that
 // are not finite numbers are left out; a plot with nothing to draw shows its

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string_view>
 
+#include "report/html_text.h"
 #include "report/plot.h"
 
 namespace vord::report {
@@ -215,7 +216,7 @@ void PlotRanges(const Plot& plot, Range* x, Range* y) {
 
 // PLplot's SVG made fit to stand inline among other plots: no prologue, ids
 // prefixed with the plot's id, the size left to the page.
-std::string InlineSvg(std::string svg, const std::string& id) {
+std::string InlineSvg(std::string svg, const std::string& id, const std::string& title) {
   const std::size_t start = svg.find("<svg");
   if (start != std::string::npos) svg.erase(0, start);
   const std::string own = "id=\"" + id + "-";
@@ -229,12 +230,48 @@ std::string InlineSvg(std::string svg, const std::string& id) {
   const std::string size = "width=\"" + std::to_string(kPageWidth) + "pt\"\n  height=\"" +
                            std::to_string(kPageHeight) + "pt\"";
   if (const std::size_t at = svg.find(size); at != std::string::npos) {
-    svg.replace(at, size.size(), "class=\"plot-svg\" role=\"img\" id=\"" + id + "\"");
+    svg.replace(at, size.size(),
+                "class=\"plot-svg\" role=\"img\" id=\"" + EscapeHtml(id) + "\" aria-label=\"" +
+                    EscapeHtml(title) + "\"");
   }
   return svg;
 }
 
+// What PLplot reports through its abort handler, instead of its own lines on
+// standard error.
+std::string& PlplotComplaints() {
+  static std::string complaints;
+  return complaints;
+}
+
+void KeepComplaint(PLCHAR_VECTOR message) {
+  std::string& complaints = PlplotComplaints();
+  if (!complaints.empty()) complaints += "; ";
+  complaints += message;
+}
+
 }  // namespace
+
+std::string PlotDeviceProblem() {
+  plsabort(KeepComplaint);
+  PlplotComplaints().clear();
+  constexpr int kMostDevices = 64;
+  std::array<PLCHAR_VECTOR, kMostDevices> menu{};
+  std::array<PLCHAR_VECTOR, kMostDevices> names{};
+  PLCHAR_VECTOR* menu_pointer = menu.data();
+  PLCHAR_VECTOR* name_pointer = names.data();
+  int count = kMostDevices;
+  plgDevs(&menu_pointer, &name_pointer, &count);
+  for (int i = 0; i < count && i < kMostDevices; ++i) {
+    if (names[static_cast<std::size_t>(i)] != nullptr &&
+        std::string_view(names[static_cast<std::size_t>(i)]) == "svg") {
+      return {};
+    }
+  }
+  std::string problem = "PLplot has no svg device to draw the plots with";
+  if (!PlplotComplaints().empty()) problem += " (" + PlplotComplaints() + ")";
+  return problem;
+}
 
 std::string SeriesColour(std::size_t index) {
   return Hex(kPalette[static_cast<std::size_t>(SeriesColourIndex(index))]);
@@ -254,6 +291,7 @@ std::string PlotSvg(const Plot& plot) {
   Range y;
   PlotRanges(plot, &x, &y);
 
+  plsabort(KeepComplaint);
   PLINT stream = 0;
   plmkstrm(&stream);
   plsdev("svg");
@@ -301,7 +339,7 @@ std::string PlotSvg(const Plot& plot) {
 
   std::string svg(buffer, size);
   std::free(buffer);  // NOLINT: open_memstream's buffer
-  return InlineSvg(std::move(svg), plot.id);
+  return InlineSvg(std::move(svg), plot.id, plot.title);
 }
 
 }  // namespace vord::report

@@ -9,6 +9,7 @@
 #include "batch/batch_json.h"
 #include "batch/batch_line.h"
 #include "report/page_file.h"
+#include "report/plot.h"
 #include "report/report_arguments.h"
 #include "report/report_design.h"
 #include "report/report_page.h"
@@ -132,6 +133,11 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   }
   if (const Status loaded = shelf.Preload(); !loaded) {
     err << kProgramName << ": " << loaded.error() << '\n';
+    return kExitRefused;
+  }
+
+  if (const std::string problem = PlotDeviceProblem(); !problem.empty()) {
+    err << kProgramName << ": " << problem << '\n';
     return kExitRefused;
   }
 

@@ -35,6 +35,17 @@ rc=$?
 expected='{"line":1,"error":"Supply voltage should not less then 3 volts.","input":"N,2,60,0.1,1000,5"}'
 [[ "$(cat "$scratch/refused.err")" == "$expected" ]] ||
   fail "refusal reads $(cat "$scratch/refused.err")"
+# PLplot without its drivers would ask on the terminal for another device and
+# end the program; vord-report says what is missing instead.
+PLPLOT_DRV_DIR="$scratch/no-drivers" timeout 20 "$report" N,12,60,0.1,1000,5 \
+  -o "$scratch/nodevice.html" </dev/null >/dev/null 2>"$scratch/nodevice.err"
+rc=$?
+[[ $rc == 1 ]] || fail "without PLplot's drivers the status is $rc"
+grep -q '^vord-report: PLplot has no svg device' "$scratch/nodevice.err" ||
+  fail "without PLplot's drivers: $(cat "$scratch/nodevice.err")"
+[[ -e "$scratch/nodevice.html" ]] && fail "without PLplot's drivers a page was written"
+rm -f "$scratch/nodevice.err"
+
 [[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sound|sweep)\.html$|^scripted-screen\.png$|^refused\.err$')" ]] ||
   fail "stray files: $(ls "$scratch")"
 
