@@ -5,14 +5,15 @@ page_test.py WEB_PAGE_DIR NATIVE_BUILD_DIR
 
 Serves build-web/web/ from 127.0.0.1, opens it, and types the worked example
 (N, 12, 60 Hz by default, 0.1, 1000 ohm by default, 5 %) key by key on the
-canvas. The canvas, read back with toDataURL, equals the scripted host's
-picture (vord_render_png of the native build) pixel for pixel on the title
-screen, the filled-in form and the result screen; the cursor blinks in its
-cell; a larger window shows the frame at a whole multiple of its size. N
-ends the program and the page says so; "Start again" starts it afresh, where
-a long centring shows "CALCULATING Q POINT" and ends in the notice of a
-design that cannot be built, with the bell. A page whose packed tables are
-damaged says so instead of starting.
+canvas, after a rejected supply of 50 V whose bell sounds through Web Audio.
+The canvas, read back with toDataURL, equals the scripted host's picture
+(vord_render_png of the native build) pixel for pixel on the title screen,
+the filled-in form and the result screen; the cursor blinks in its cell; a
+larger window shows the frame at a whole multiple of its size. N ends the
+program and the page says so; "Start again" starts it afresh, where a long
+centring shows "CALCULATING Q POINT" and ends in the notice of a design that
+cannot be built, with the bell (a flash, the page having no Web Audio by
+then). A page whose packed tables are damaged says so instead of starting.
 """
 
 import os
@@ -118,7 +119,7 @@ def main():
     web_dir, native_build = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="vord-web-test-")
     title = reference(native_build, work, "title", "")
-    form = reference(native_build, work, "form", "\\nN\\n12\\n\\n0.1\\n\\n")
+    form = reference(native_build, work, "form", "\\nN\\n50\\n\\n12\\n\\n0.1\\n\\n")
     result = reference(native_build, work, "result", "\\nN\\n12\\n\\n0.1\\n\\n5\\n")
     long_centring = reference(native_build, work, "long", "\\nP\\n-3\\n\\n0.1\\n1\\n")
     notice = reference(native_build, work, "notice", "\\nP\\n-3\\n\\n0.1\\n1\\n1\\n")
@@ -149,8 +150,14 @@ def main():
                 time.sleep(0.02)
         check(lit, "the cursor on the title screen blinks")
 
-        # "13", Backspace, "2": the form shows 12, as the scripted host's.
-        type_keys(canvas, "\nN\n13")
+        # A supply of 50 V is rejected with the bell, a tone through Web Audio
+        # once a key was pressed; Enter asks again. Then "13", Backspace, "2":
+        # the form shows 12, as the scripted host's does.
+        type_keys(canvas, "\nN\n50\n")
+        page.wait_for("vordPage.stats.bells === 1", what="the bell of a rejected supply")
+        check(driver.execute_script("return vordPage.stats.tones;") == 1,
+              "the bell sounded through Web Audio")
+        type_keys(canvas, "\n13")
         canvas.send_keys(Keys.BACKSPACE)
         type_keys(canvas, "2\n\n0.1\n\n")
         wait_for_picture(page, form, "form", top)
@@ -199,6 +206,9 @@ def main():
         # centres for a long while (the page shows CALCULATING Q POINT
         # meanwhile) and then cannot be built: the notice, with the bell.
         # Enter starts over, and Q on the form ends the program.
+        # From here on the page has no Web Audio, as where sound is blocked.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "delete window.AudioContext; delete window.webkitAudioContext;"})
         again.click()
         page.wait_for("window.vordPage && vordPage.stats.frames > 0", what="the page again")
         wait_for_picture(page, title, "title screen after starting again", top)
@@ -218,8 +228,8 @@ def main():
         check(driver.execute_script(
             "return seenTexts.some(t => t.includes('CALCULATING Q POINT'));"),
             "CALCULATING Q POINT was shown during the centring")
-        check(driver.execute_script("return vordPage.stats.bells;") == 1,
-              "the notice rang the bell once")
+        check(driver.execute_script("return [vordPage.stats.bells, vordPage.stats.flashes];")
+              == [1, 1], "the notice rang the bell once, as a flash without Web Audio")
         type_keys(canvas, "\nQ\n")
         page.wait_for("document.body.dataset.ended === '0'", what="the end after Q")
     finally:

@@ -28,7 +28,9 @@
   yieldChannel.port1.onmessage = () => { const resolve = yieldResolvers.shift(); if (resolve) resolve(); };
 
   // What the benchmark and the tests read.
-  const stats = { frames: 0, bells: 0, firstFrameMs: null, keyToFrameMs: [], lastKeyMs: null };
+  const stats = {
+    frames: 0, bells: 0, tones: 0, flashes: 0, firstFrameMs: null, keyToFrameMs: [], lastKeyMs: null,
+  };
 
   // The largest whole-number scale of the 640 x 480 frame that fits the
   // window, in device pixels, so every screen pixel is a square of them.
@@ -143,9 +145,11 @@
       stats.bells += 1;
       canvas.dataset.bells = String(stats.bells);
       if (!audio || audio.state !== 'running') {
+        stats.flashes += 1;
         flash();
         return;
       }
+      stats.tones += 1;
       if (!bellBuffer) {
         bellBuffer = audio.createBuffer(1, samples.length, sampleRateHz);
         const channel = bellBuffer.getChannelData(0);
