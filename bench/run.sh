@@ -104,6 +104,40 @@ start=$(date +%s.%N)
 end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" 'BEGIN { printf "vord-batch, 10000 random designs\t%.0f\tdesigns/s\n", 10000 / (e - s) }' >>"$figures"
 
+# The sound method: designs a second on one core, simulation included,
+# against one simulation of each design and the analytic design alone; then
+# its goals on 1,000 random requests of each range (fixed seed): the share
+# met and each reason's count. The whole goals output is kept in
+# <build>/bench/sound_goals.txt.
+"$build/bench/vord_sound_bench" --benchmark_format=json >"$build/bench/sound_bench.json" 2>/dev/null
+python3 - "$build/bench/sound_bench.json" >>"$figures" <<'PY'
+import json, sys
+runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+names = [
+    ("BM_SoundDesign", "sound designs on one core (goal >= 20)"),
+    ("BM_OneSimulation", "  floor: one simulation of each design"),
+    ("BM_SoundAnalyticOnly", "  the analytic design alone"),
+]
+for key, label in names:
+    if key in runs:
+        print(f"{label}\t{runs[key]['items_per_second']:.1f}\tdesigns/s")
+if "BM_SoundDesign" in runs:
+    print(f"  simulations a sound design\t{runs['BM_SoundDesign']['simulations_per_design']:.2f}\truns")
+PY
+"$build/tests/vord_sound_goals" --whole 1000 --everyday 1000 --seed 1000 >"$build/bench/sound_goals.txt" || true
+python3 - "$build/bench/sound_goals.txt" >>"$figures" <<'PY'
+import re, sys
+for line in open(sys.argv[1]):
+    m = re.match(r"(.+): (\d+) requests, (\d+) met \(([\d.]+) %\)", line)
+    if m:
+        goal = " (goal >= 95)" if m.group(1).startswith("everyday") else ""
+        print(f"sound, {m.group(1)}, met{goal}\t{m.group(4)}\t% of {m.group(2)}")
+        continue
+    m = re.match(r"  reason (\S+) +(\d+)", line)
+    if m:
+        print(f"  ended with the reason '{m.group(1)}'\t{m.group(2)}\trequests")
+PY
+
 # The web page in headless Chromium, when it was built (make web). Debian's
 # python3, where python3-selenium lives.
 if [ -f build-web/web/vord.wasm ]; then

@@ -11,8 +11,8 @@ namespace vord::sound {
 
 namespace {
 
-constexpr int kCurrentSteps = 22;
-constexpr int kEmitterSteps = 16;
+constexpr int kCurrentSteps = 18;
+constexpr int kEmitterSteps = 13;
 constexpr double kLowestCurrent = 50e-6;  // A
 constexpr double kLowestEmitter = 0.2;    // V
 constexpr double kHighestEmitterShare = 0.75;

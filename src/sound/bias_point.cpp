@@ -19,12 +19,12 @@ double IncreasingRoot(F f, double lo, double hi, double start) {
     } else {
       lo = x;
     }
-    if (hi - lo < 1e-12) break;
+    if (hi - lo < 1e-10) break;
     const double h = 1e-7;
     const double slope = (f(x + h) - fx) / h;
     double next = slope > 0 ? x - fx / slope : 0.5 * (lo + hi);
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::abs(next - x) < 1e-12) {
+    if (std::abs(next - x) < 1e-10) {
       x = next;
       break;
     }

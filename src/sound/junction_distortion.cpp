@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 namespace vord::sound {
@@ -43,26 +42,47 @@ double JunctionCurrent(double v, double T) {
 }
 
 double JunctionThd(double u, double T) {
-  std::complex<double> harmonic[kHighestHarmonic + 1] = {};
+  // cos and sin of k theta at every sample, computed once.
+  struct Basis {
+    double cos[kSamples][kHighestHarmonic + 1];
+    double sin[kSamples][kHighestHarmonic + 1];
+    double drive[kSamples];
+  };
+  static const Basis basis = [] {
+    Basis b{};
+    for (int n = 0; n < kSamples; ++n) {
+      const double theta = 2.0 * std::numbers::pi * n / kSamples;
+      b.drive[n] = std::sin(theta);
+      for (int k = 0; k <= kHighestHarmonic; ++k) {
+        b.cos[n][k] = std::cos(k * theta);
+        b.sin[n][k] = std::sin(k * theta);
+      }
+    }
+    return b;
+  }();
+  double re[kHighestHarmonic + 1] = {};
+  double im[kHighestHarmonic + 1] = {};
   for (int n = 0; n < kSamples; ++n) {
-    const double theta = 2.0 * std::numbers::pi * n / kSamples;
-    const double x = JunctionCurrent(u * std::sin(theta), T);
+    const double x = JunctionCurrent(u * basis.drive[n], T);
     for (int k = 1; k <= kHighestHarmonic; ++k) {
-      harmonic[k] += x * std::polar(1.0, -k * theta);
+      re[k] += x * basis.cos[n][k];
+      im[k] += x * basis.sin[n][k];
     }
   }
   double distortion = 0;
   for (int k = 2; k <= kHighestHarmonic; ++k) {
-    distortion += std::norm(harmonic[k]);
+    distortion += re[k] * re[k] + im[k] * im[k];
   }
-  return std::sqrt(distortion) / std::abs(harmonic[1]);
+  return std::sqrt(distortion / (re[1] * re[1] + im[1] * im[1]));
 }
 
 CurrentPeaks JunctionPeaks(double u, double T) {
   return {JunctionCurrent(u, T), JunctionCurrent(-u, T)};
 }
 
-double DegenerationFor(double u, double thd_fraction, double max_swing) {
+namespace {
+
+double SolveDegeneration(double u, double thd_fraction, double max_swing) {
   // The swing bound: the rise reaches max_swing when ln(1 + s) + T s = u.
   const double for_swing = std::max(0.0, (u - std::log1p(max_swing)) / max_swing);
   if (JunctionThd(u, for_swing) <= thd_fraction) {
@@ -83,6 +103,19 @@ double DegenerationFor(double u, double thd_fraction, double max_swing) {
     }
   }
   return std::expm1(hi);
+}
+
+}  // namespace
+
+double DegenerationFor(double u, double thd_fraction, double max_swing) {
+  // The same request asks again for every part: keep the last answer.
+  thread_local double last_u = -1, last_thd = -1, last_swing = -1, last_T = 0;
+  if (u == last_u && thd_fraction == last_thd && max_swing == last_swing) return last_T;
+  last_T = SolveDegeneration(u, thd_fraction, max_swing);
+  last_u = u;
+  last_thd = thd_fraction;
+  last_swing = max_swing;
+  return last_T;
 }
 
 }  // namespace vord::sound

@@ -30,7 +30,7 @@ struct Stock {
 
 std::string Figure(double value, const char* unit) {
   char text[48];
-  std::snprintf(text, sizeof text, "%.3g %s", value, unit);
+  std::snprintf(text, sizeof text, *unit != 0 ? "%.3g %s" : "%.3g", value, unit);
   return text;
 }
 
@@ -458,7 +458,12 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     fastest = std::max(fastest, TransitionFrequencyAt(*part.model,
                                                       rules.derating * part.rating.IC_max_amps));
   }
-  if (m.response.midband_gain < 1.0) {
+  const double top_gain = 0.5 * (m.waveform.out_peak_pos_V + m.waveform.out_peak_neg_V) /
+                          (request.Vin * std::numbers::sqrt2);
+  const double f_high = m.response.fHigh3dB_Hz;
+  const bool band_short = (f_high > 0 && f_high < band_top) ||
+                          top_gain < kBandEdgeShare * m.response.midband_gain;
+  if (m.response.midband_gain < 1.0 || (top_gain < 1.0 && !band_short)) {
     // Simulated, the best design the rules allow does not reach a gain of 1.
     SoundRequest unloaded = request;
     unloaded.RL = kUnloaded;
@@ -476,6 +481,11 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       outcome.reason_text = "the supply cannot give that swing with a gain of 1; the best "
                             "design, simulated, falls short: " + found;
     }
+  } else if (band_short) {
+    outcome.reason = SoundReason::kTooFast;
+    outcome.reason_text = "no part of the table is fast enough for that frequency: the best "
+                          "design, simulated, does not keep its gain up to the band's top of " +
+                          Figure(band_top, "Hz") + ": " + found;
   } else if (m.waveform.thd_percent > request.thd_limit_percent &&
              band_top * kDistortingShare > fastest) {
     outcome.reason = SoundReason::kTooFast;

@@ -69,16 +69,16 @@ class SoundMethodTest : public ::testing::Test {
 };
 
 // NPN, 12 V, 60 Hz, 0.1 V RMS into 1000 ohm, 5 %, checked by hand:
-//   divider 2 k / 330: Vth = 12 x 330 / 2330 = 1.700 V, Rth = 283 ohm; with
-//   IB near 0.4 mA the base sits near 1.59 V, the emitter one VBE (0.78 V at
-//   47 mA) lower, 0.83 V, so IE = 0.83 / 17.5 = 47 mA;
-//   divider current 1.6 V / 330 = 4.9 mA, at least 10 x 47 mA / 100 (the
-//   table's gain) = 4.7 mA;
-//   VCE = 12 - 47 mA x 120 - 0.83 = 5.5 V;
-//   gain = (120 || 1000 || ro) / (re + RES + RB / beta), with the output
-//   resistance ro = (VAF + VCE) / IC = (74 + 5.5) / 47 mA = 1.69 k:
-//   100.8 / (0.55 + 7.5 + 0.08) = 12.4;
-//   degeneration T = 47 mA x 7.58 / 25.85 mV = 13.8, above the 13.0 that
+//   divider 3.6 k / 470: Vth = 12 x 470 / 4070 = 1.386 V, Rth = 416 ohm; with
+//   IB near 0.16 mA (a gain of 160) the base sits at 1.32 V, one VBE (0.76 V
+//   at 26 mA) above the emitter's 0.56 V, so IE = 0.56 / 21.2 = 26.4 mA;
+//   divider current 1.32 V / 470 = 2.8 mA, at least 10 x 26.3 mA / 100 (the
+//   table's gain) = 2.63 mA;
+//   VCE = 12 - 26.3 mA x (220 + 1) - 0.56 = 5.63 V;
+//   gain = (220 || 1000 || ro) / (re + RES + RB / beta), with the output
+//   resistance ro = (VAF + VCE) / IC = (74 + 5.6) / 26.3 mA = 3.03 k:
+//   170.2 / (0.98 + 13 + 0.06) = 12.1 (12.0 with alpha);
+//   degeneration T = 26.3 mA x 13.06 / 25.85 mV = 13.3, above the 13.0 that
 //   keeps a 0.141 V peak drive at 0.75 % THD.
 TEST_F(SoundMethodTest, WorkedExample) {
   const SoundOutcome outcome = DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, simulator_);
@@ -87,19 +87,19 @@ TEST_F(SoundMethodTest, WorkedExample) {
   EXPECT_EQ(outcome.reason, SoundReason::kNone);
   EXPECT_EQ(outcome.simulations, 1);
   EXPECT_EQ(r.Q1, "2N3904");
-  EXPECT_EQ(r.R1, 2000);
-  EXPECT_EQ(r.R2, 330);
-  EXPECT_EQ(r.RC, 120);
-  EXPECT_EQ(r.RES, 7.5F);
-  EXPECT_EQ(r.REb, 10);
-  EXPECT_NEAR(r.VB, 1.59, 0.03);
-  EXPECT_NEAR(r.VE, 0.83, 0.02);
-  EXPECT_NEAR(r.ICQ, 0.047, 0.001);
-  EXPECT_NEAR(r.VCEQ, 5.5, 0.1);
-  EXPECT_NEAR(r.AV, 12.4, 0.15);
+  EXPECT_EQ(r.R1, 3600);
+  EXPECT_EQ(r.R2, 470);
+  EXPECT_EQ(r.RC, 220);
+  EXPECT_EQ(r.RES, 13);
+  EXPECT_EQ(r.REb, 8.2F);
+  EXPECT_NEAR(r.VB, 1.32, 0.02);
+  EXPECT_NEAR(r.VE, 0.56, 0.01);
+  EXPECT_NEAR(r.ICQ, 0.0263, 0.0005);
+  EXPECT_NEAR(r.VCEQ, 5.63, 0.05);
+  EXPECT_NEAR(r.AV, 12.0, 0.1);
   EXPECT_GE(r.VB / r.R2, 10 * r.ICQ / 100);
   ExpectStocked(outcome, 5);
-  EXPECT_EQ(outcome.series[5].second, "E6");  // C1, 100 uF
+  EXPECT_EQ(outcome.series[5].second, "E6");  // C1, 68 uF
 
   // The simulation: gain within 5 % of the prediction, THD within 1 % at the
   // largest input, the lower -3 dB point below 60 Hz, VCE above 1 V.
@@ -263,7 +263,7 @@ TEST_F(SoundMethodTest, WithoutASimulatorTheDesignStandsOnItsPredictions) {
   EXPECT_FALSE(outcome.simulated);
   EXPECT_FALSE(outcome.met);
   EXPECT_EQ(outcome.reason, SoundReason::kNone);
-  EXPECT_EQ(outcome.record.R1, 2000);
+  EXPECT_EQ(outcome.record.R1, 3600);
   EXPECT_EQ(outcome.simulations, 0);
 }
 
