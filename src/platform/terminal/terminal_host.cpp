@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bell_style.h"
 #include "platform/frame_pacer.h"
 #include "platform/screen_geometry.h"
 #include "platform/terminal/cell_presenter.h"
@@ -366,7 +367,13 @@ std::optional<Key> TerminalHost::PollKey(const Screen& screen) {
 }
 
 void TerminalHost::Bell() {
-  beep();
+  // The terminal's own visual bell (its flash capability; the audible bell
+  // where it has none) when the user asks for it.
+  if (BellStyleFromEnvironment() == BellStyle::kVisual) {
+    flash();
+  } else {
+    beep();
+  }
 }
 
 }  // namespace vord::platform::terminal
