@@ -82,6 +82,8 @@ footer.page { max-width: 1240px; margin: 0 auto; padding: 8px 20px 20px; font-si
   .plots { grid-template-columns: 1fr; }
   .plots figure { width: 150mm; margin: 0 auto; }
   table.compare { min-width: 0; width: 100%; }
+  #sweep-table { font-size: 7.5pt; }
+  #sweep-table td { overflow-wrap: anywhere; padding-right: 4px; }
   a.download { display: none; }
   pre.netlist { font-size: 8pt; white-space: pre-wrap; }
   footer.page { padding: 0; }

@@ -43,7 +43,15 @@ def start_browser(scratch):
         options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
     service = Service("/usr/bin/chromedriver", log_output=os.path.join(scratch, "chromedriver.log"))
-    return webdriver.Chrome(options=options, service=service)
+    driver = webdriver.Chrome(options=options, service=service)
+    set_viewport(driver)
+    return driver
+
+
+def set_viewport(driver):
+    """The page's own area exactly 1280 x 800, whatever the window adds."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
 
 
 def finite_points(series):
@@ -135,6 +143,16 @@ def check_layout_and_print(driver, name, page):
         fail(f"{name}: {width} px wide at a 1280 px window")
     base = os.path.splitext(page)[0]
     driver.save_screenshot(base + ".png")
+    plots = driver.find_elements("id", "plots")
+    if plots:
+        # A viewport tall enough for the whole section, for its picture.
+        height = driver.execute_script(
+            "return Math.ceil(arguments[0].getBoundingClientRect().height)", plots[0])
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 1280, "height": height + 40, "deviceScaleFactor": 1, "mobile": False})
+        driver.execute_script("arguments[0].scrollIntoView()", plots[0])
+        plots[0].screenshot(base + "-plots.png")
+        set_viewport(driver)
     pdf = driver.execute_cdp_cmd("Page.printToPDF", {
         "paperWidth": 8.27, "paperHeight": 11.69, "printBackground": False,
         "preferCSSPageSize": True})
@@ -146,11 +164,12 @@ def check_layout_and_print(driver, name, page):
         fail(f"{name}: {pages} A4 pages in print")
     # Printed, the page's widest element fits the A4 width less its margins.
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
-    driver.set_window_size(720, 1000)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 705, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
     printed = driver.execute_script("return document.documentElement.scrollWidth")
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
-    driver.set_window_size(1280, 800)
-    if printed > 720:
+    set_viewport(driver)
+    if printed > 705:
         fail(f"{name}: {printed} px wide in print, A4 holds about 705")
 
 

@@ -2,8 +2,9 @@
 # vord-report end to end: the worked example's page by both methods, a PNP design's page and a
 # load sweep from 100 ohm to 100 kohm, each opened in headless Chromium with
 # the network refused (report_page_check.py); a refused line gives vord-batch's
-# refusal, status 1 and no page. The worked example's screenshot is kept in
-# the build tree as report_worked_example.png.
+# refusal, status 1 and no page. The worked example's screenshot at 1280 x 800
+# and its plots are kept in the build tree as report_worked_example.png and
+# report_worked_example_plots.png.
 set -u
 build=${1:?usage: report_page_test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,5 +60,6 @@ differing=$(compare -metric AE "$scratch/scripted-screen.png" "$scratch/worked-s
 [[ "$differing" == 0 ]] || fail "the page's result screen differs from the scripted host's in $differing pixels"
 
 [[ -s "$scratch/worked.png" ]] && cp "$scratch/worked.png" "$build/report_worked_example.png"
+[[ -s "$scratch/worked-plots.png" ]] && cp "$scratch/worked-plots.png" "$build/report_worked_example_plots.png"
 [[ $status == 0 ]] && echo "report_page_test: ok"
 exit $status
