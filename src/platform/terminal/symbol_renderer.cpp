@@ -72,42 +72,60 @@ struct SymbolRenderer::Chafa {
   }
 };
 
+SymbolTuning TuningFor(SymbolSet symbols) {
+  SymbolTuning tuning;
+  switch (symbols) {
+    case SymbolSet::kAscii:
+      tuning.chafa_tags = CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE;
+      break;
+    case SymbolSet::kBasic:
+      tuning.chafa_tags = CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE;
+      break;
+    case SymbolSet::kFull:
+      // Chosen by vord_terminal_picture fidelity (README, Performance).
+      tuning.chafa_tags = CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                          CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE;
+      break;
+  }
+  return tuning;
+}
+
 SymbolRenderer::SymbolRenderer(ColourDepth depth, SymbolSet symbols)
-    : chafa_(std::make_unique<Chafa>()), depth_(depth) {
+    : SymbolRenderer(depth, TuningFor(symbols)) {}
+
+SymbolRenderer::SymbolRenderer(ColourDepth depth, const SymbolTuning& tuning)
+    : chafa_(std::make_unique<Chafa>()), depth_(depth), halve_cells_(tuning.halve_cells) {
   // The program runs in one thread; chafa draws in it too.
   chafa_set_n_threads(1);
   chafa_->symbols = chafa_symbol_map_new();
-  if (symbols == SymbolSet::kAscii) {
-    chafa_symbol_map_add_by_tags(
-        chafa_->symbols,
-        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE));
-  } else if (symbols == SymbolSet::kBasic) {
-    chafa_symbol_map_add_by_tags(
-        chafa_->symbols,
-        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
-                                     CHAFA_SYMBOL_TAG_SPACE));
-  } else {
-    chafa_symbol_map_add_by_tags(
-        chafa_->symbols,
-        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                     CHAFA_SYMBOL_TAG_SPACE));
-  }
-  chafa_symbol_map_remove_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_WIDE);
+  chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(tuning.chafa_tags));
+  chafa_symbol_map_remove_by_tags(
+      chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
   chafa_->config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(chafa_->config, kGraphicsColumns, kGraphicsRows);
   chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
   chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
-  chafa_canvas_config_set_color_extractor(chafa_->config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+  chafa_canvas_config_set_color_extractor(chafa_->config, tuning.median_colours
+                                                              ? CHAFA_COLOR_EXTRACTOR_MEDIAN
+                                                              : CHAFA_COLOR_EXTRACTOR_AVERAGE);
   chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
   chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_work_factor(chafa_->config, 1.0F);
+  chafa_canvas_config_set_work_factor(chafa_->config, tuning.work_factor);
   chafa_canvas_config_set_fg_color(chafa_->config, 0xFFFFFF);
   chafa_canvas_config_set_bg_color(chafa_->config, 0x000000);
   chafa_->canvas = chafa_canvas_new(chafa_->config);
 }
 
 SymbolRenderer::~SymbolRenderer() = default;
+
+void WholeScreen(const Screen& screen, std::string* rgba) {
+  rgba->assign(static_cast<std::size_t>(kGraphicsWidth * kGraphicsHeight * kBytesPerPixel), '\0');
+  const std::uint8_t* pixels = screen.pixels();
+  for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) {
+    PutRgba(rgba, static_cast<std::size_t>(i * kBytesPerPixel), pixels[i], 0xFF);
+  }
+}
 
 void HalveCellsVertically(const Screen& screen, std::string* rgba) {
   rgba->assign(static_cast<std::size_t>(kGraphicsWidth * kHalvedHeight * kBytesPerPixel), '\0');
@@ -145,10 +163,15 @@ void HalveCellsVertically(const Screen& screen, std::string* rgba) {
 
 void SymbolRenderer::Render(const Screen& screen, TerminalFrame* frame) {
   frame->resize(static_cast<std::size_t>(kGraphicsRows * kGraphicsColumns));
-  HalveCellsVertically(screen, &chafa_->rgba);
+  if (halve_cells_) {
+    HalveCellsVertically(screen, &chafa_->rgba);
+  } else {
+    WholeScreen(screen, &chafa_->rgba);
+  }
+  const int height = halve_cells_ ? kHalvedHeight : kGraphicsHeight;
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
                                reinterpret_cast<const guint8*>(chafa_->rgba.data()), kGraphicsWidth,
-                               kHalvedHeight, kGraphicsWidth * kBytesPerPixel);
+                               height, kGraphicsWidth * kBytesPerPixel);
   for (int row = 0; row < kGraphicsRows; ++row) {
     for (int column = 0; column < kGraphicsColumns; ++column) {
       if (screen.GraphicsCellAt(row + 1, column + 1).is_text) continue;
