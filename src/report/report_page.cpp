@@ -11,6 +11,7 @@
 #include "report/design_plots.h"
 #include "report/figure_text.h"
 #include "report/html_text.h"
+#include "report/methods_comparison.h"
 #include "report/page_style.h"
 #include "report/panel_glossary.h"
 #include "report/plot.h"
@@ -31,19 +32,6 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 std::string Section(std::string_view id, std::string_view heading, const std::string& body) {
   return "<section id=\"" + std::string(id) + "\">\n<h2>" + EscapeHtml(heading) + "</h2>\n" + body +
          "</section>\n";
-}
-
-// The sound method's own word on its design, and the series of its parts.
-std::string SoundNote(const SoundSummary& sound, std::string_view id) {
-  std::string html = "<p id=\"" + std::string(id) + "\">The sound method ";
-  html += sound.met ? "met the request in simulation"
-                    : "did not meet the request: " + EscapeHtml(sound.reason_text);
-  html += " (" + std::to_string(sound.simulations) + " simulation rounds). Parts from: ";
-  for (std::size_t i = 0; i < sound.series.size(); ++i) {
-    if (i > 0) html += ", ";
-    html += EscapeHtml(sound.series[i].first) + " " + EscapeHtml(sound.series[i].second);
-  }
-  return html + ".</p>\n";
 }
 
 std::string RequestSection(const ReportDesign& report) {
@@ -231,78 +219,6 @@ std::string Pill(std::string_view title, bool ok) {
          ": " + (ok ? "yes" : "no") + "</span>";
 }
 
-// The first reason a design falls short, or "".
-std::string FirstReason(const ReportDesign& r) {
-  if (!r.agrees.reasons.empty()) return r.agrees.reasons.front();
-  if (!r.meets.reasons.empty()) return r.meets.reasons.front();
-  return "";
-}
-
-std::string MethodsSection(const ReportDesign& report, const ReportDesign& other) {
-  const bool sound_here = report.method == Method::kSound;
-  const ReportDesign& classic = sound_here ? other : report;
-  const ReportDesign& sound = sound_here ? report : other;
-  std::string body =
-      "<p class=\"muted\">The same request designed by both methods: classic, the "
-      "program's own, and sound, which designs for the request and proves it by simulation. "
-      "This page is the " +
-      std::string(MethodName(report.method)) + " design.</p>\n";
-  body +=
-      "<table class=\"methods\" id=\"methods-table\">\n<thead><tr><th></th><th>classic</th>"
-      "<th>sound</th></tr></thead>\n<tbody>\n";
-  const auto row = [&](std::string_view what, const auto& text_of) {
-    body += "<tr>" + TableCell(what);
-    for (const ReportDesign* d : {&classic, &sound}) {
-      body += TableCell(d->designed() ? text_of(*d) : std::string("-"));
-    }
-    body += "</tr>\n";
-  };
-  if (!classic.designed() || !sound.designed()) {
-    body += "<tr>" + TableCell("not designed") +
-            TableCell(classic.designed() ? "" : classic.design.error) +
-            TableCell(sound.designed() ? "" : sound.design.error) + "</tr>\n";
-  }
-  // The panel's lines, in the order the panel writes them.
-  std::vector<std::string> labels;
-  for (const ReportDesign* d : {&classic, &sound}) {
-    if (!d->designed()) continue;
-    for (const auto& [label, value] : present::PanelValueTexts(d->design.record)) {
-      if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
-    }
-  }
-  for (const std::string& label : labels) {
-    row(label, [&](const ReportDesign& d) {
-      for (const auto& [l, value] : present::PanelValueTexts(d.design.record)) {
-        if (l == label) return value;
-      }
-      return std::string("-");
-    });
-  }
-  const auto simulated = [](const ReportDesign& d, const std::string& text) {
-    return d.simulated() ? text : std::string("not simulated");
-  };
-  row("Simulated gain", [&](const ReportDesign& d) {
-    return simulated(d, Number(d.measurement.response.midband_gain));
-  });
-  row("THD at the largest input", [&](const ReportDesign& d) {
-    return simulated(d, Number(d.measurement.waveform.thd_percent, 3) + " %");
-  });
-  row("Lower -3 dB point", [&](const ReportDesign& d) {
-    return simulated(d, Hertz(d.measurement.response.fLow3dB_Hz));
-  });
-  row("Least VCE at the largest input, any corner", [&](const ReportDesign& d) {
-    return simulated(d, Number(d.measurement.corner_summary.vce_min_V, 3) + " V");
-  });
-  row("Agrees with the panel",
-      [&](const ReportDesign& d) { return simulated(d, d.agrees.ok ? "yes" : "no"); });
-  row("Meets the request",
-      [&](const ReportDesign& d) { return simulated(d, d.meets.ok ? "yes" : "no"); });
-  row("First failed test", [&](const ReportDesign& d) { return simulated(d, FirstReason(d)); });
-  body += "</tbody>\n</table>\n";
-  if (sound.designed() && sound.sound) body += SoundNote(*sound.sound, "methods-sound-word");
-  return Section("methods", "Classic and sound designs of this request", body);
-}
-
 std::string NetlistSection(const ReportDesign& report) {
   std::string name = NetlistFileName(report.answers);
   if (report.method == Method::kSound) name.insert(name.size() - 4, "-sound");
@@ -356,7 +272,8 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
   html += ScreenSection(report, screen_png);
   html += SimulationSection(report);
   html += PlotsSection(report);
-  html += MethodsSection(report, other);
+  html += Section("methods", "Classic and sound designs of this request",
+                  MethodsComparison(report, other));
   html += NetlistSection(report);
   html += "</main>\n";
   html += PageFoot();
