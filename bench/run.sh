@@ -85,6 +85,9 @@ python3 bench/paint_bench.py "$build" 20 >>"$figures"
 # close or Ctrl+C ends a long centring.
 bash bench/window_bench.sh "$build" >>"$figures"
 
+# A flood of 20,000 keys at a prompt: the CPU it takes to drain.
+python3 bench/key_drain_bench.py "$build" >>"$figures"
+
 # vord-batch, the whole program, on 10,000 random designs (fixed seed).
 designs=$(mktemp)
 trap 'rm -f "$figures" "$designs"' EXIT
