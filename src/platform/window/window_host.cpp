@@ -13,12 +13,14 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/beep_tone.h"
 #include "platform/bell_style.h"
 #include "platform/frame_pacer.h"
+#include "platform/named_keys.h"
 #include "platform/screen_frame.h"
 #include "platform/text_input_keys.h"
 #include "platform/window/window_layout.h"
@@ -41,53 +43,35 @@ constexpr int kIdleWaitMs = 500;
 constexpr int kAudioSampleRateHz = 48000;
 constexpr std::uint16_t kAudioBufferSamples = 1024;
 
-// Keys that arrive as key presses rather than text: the PC's control
-// characters and its extended keys.
+// Keys that arrive as key presses rather than text, by the names of the
+// shared key table. The keypad's cursor and editing keys count only without
+// Num Lock; with it they type digits as text.
 struct PressedKey {
   SDL_Keycode keycode;
-  Key key;
-  bool only_without_num_lock;  // keypad keys that type digits under Num Lock
+  std::string_view name;
+  bool only_without_num_lock;
 };
 
 constexpr std::array kPressedKeys = {
-    PressedKey{SDLK_RETURN, CharKey(kEnter), false},
-    PressedKey{SDLK_RETURN2, CharKey(kEnter), false},
-    PressedKey{SDLK_KP_ENTER, CharKey(kEnter), false},
-    PressedKey{SDLK_BACKSPACE, CharKey(kBackspace), false},
-    PressedKey{SDLK_TAB, CharKey(kTab), false},
-    PressedKey{SDLK_ESCAPE, CharKey(kEscape), false},
-    PressedKey{SDLK_UP, ExtendedKey(Scan::kUp), false},
-    PressedKey{SDLK_DOWN, ExtendedKey(Scan::kDown), false},
-    PressedKey{SDLK_LEFT, ExtendedKey(Scan::kLeft), false},
-    PressedKey{SDLK_RIGHT, ExtendedKey(Scan::kRight), false},
-    PressedKey{SDLK_HOME, ExtendedKey(Scan::kHome), false},
-    PressedKey{SDLK_END, ExtendedKey(Scan::kEnd), false},
-    PressedKey{SDLK_PAGEUP, ExtendedKey(Scan::kPageUp), false},
-    PressedKey{SDLK_PAGEDOWN, ExtendedKey(Scan::kPageDown), false},
-    PressedKey{SDLK_INSERT, ExtendedKey(Scan::kInsert), false},
-    PressedKey{SDLK_DELETE, ExtendedKey(Scan::kDelete), false},
-    PressedKey{SDLK_F1, ExtendedKey(Scan::kF1), false},
-    PressedKey{SDLK_F2, ExtendedKey(Scan::kF2), false},
-    PressedKey{SDLK_F3, ExtendedKey(Scan::kF3), false},
-    PressedKey{SDLK_F4, ExtendedKey(Scan::kF4), false},
-    PressedKey{SDLK_F5, ExtendedKey(Scan::kF5), false},
-    PressedKey{SDLK_F6, ExtendedKey(Scan::kF6), false},
-    PressedKey{SDLK_F7, ExtendedKey(Scan::kF7), false},
-    PressedKey{SDLK_F8, ExtendedKey(Scan::kF8), false},
-    PressedKey{SDLK_F9, ExtendedKey(Scan::kF9), false},
-    PressedKey{SDLK_F10, ExtendedKey(Scan::kF10), false},
-    PressedKey{SDLK_F11, ExtendedKey(Scan::kF11), false},
-    PressedKey{SDLK_F12, ExtendedKey(Scan::kF12), false},
-    PressedKey{SDLK_KP_8, ExtendedKey(Scan::kUp), true},
-    PressedKey{SDLK_KP_2, ExtendedKey(Scan::kDown), true},
-    PressedKey{SDLK_KP_4, ExtendedKey(Scan::kLeft), true},
-    PressedKey{SDLK_KP_6, ExtendedKey(Scan::kRight), true},
-    PressedKey{SDLK_KP_7, ExtendedKey(Scan::kHome), true},
-    PressedKey{SDLK_KP_1, ExtendedKey(Scan::kEnd), true},
-    PressedKey{SDLK_KP_9, ExtendedKey(Scan::kPageUp), true},
-    PressedKey{SDLK_KP_3, ExtendedKey(Scan::kPageDown), true},
-    PressedKey{SDLK_KP_0, ExtendedKey(Scan::kInsert), true},
-    PressedKey{SDLK_KP_PERIOD, ExtendedKey(Scan::kDelete), true},
+    PressedKey{SDLK_RETURN, "Enter", false},    PressedKey{SDLK_RETURN2, "Enter", false},
+    PressedKey{SDLK_KP_ENTER, "Enter", false},  PressedKey{SDLK_BACKSPACE, "Backspace", false},
+    PressedKey{SDLK_TAB, "Tab", false},         PressedKey{SDLK_ESCAPE, "Escape", false},
+    PressedKey{SDLK_UP, "ArrowUp", false},      PressedKey{SDLK_DOWN, "ArrowDown", false},
+    PressedKey{SDLK_LEFT, "ArrowLeft", false},  PressedKey{SDLK_RIGHT, "ArrowRight", false},
+    PressedKey{SDLK_HOME, "Home", false},       PressedKey{SDLK_END, "End", false},
+    PressedKey{SDLK_PAGEUP, "PageUp", false},   PressedKey{SDLK_PAGEDOWN, "PageDown", false},
+    PressedKey{SDLK_INSERT, "Insert", false},   PressedKey{SDLK_DELETE, "Delete", false},
+    PressedKey{SDLK_F1, "F1", false},           PressedKey{SDLK_F2, "F2", false},
+    PressedKey{SDLK_F3, "F3", false},           PressedKey{SDLK_F4, "F4", false},
+    PressedKey{SDLK_F5, "F5", false},           PressedKey{SDLK_F6, "F6", false},
+    PressedKey{SDLK_F7, "F7", false},           PressedKey{SDLK_F8, "F8", false},
+    PressedKey{SDLK_F9, "F9", false},           PressedKey{SDLK_F10, "F10", false},
+    PressedKey{SDLK_F12, "F12", false},         PressedKey{SDLK_KP_8, "ArrowUp", true},
+    PressedKey{SDLK_KP_2, "ArrowDown", true},   PressedKey{SDLK_KP_4, "ArrowLeft", true},
+    PressedKey{SDLK_KP_6, "ArrowRight", true},  PressedKey{SDLK_KP_7, "Home", true},
+    PressedKey{SDLK_KP_1, "End", true},         PressedKey{SDLK_KP_9, "PageUp", true},
+    PressedKey{SDLK_KP_3, "PageDown", true},    PressedKey{SDLK_KP_0, "Insert", true},
+    PressedKey{SDLK_KP_PERIOD, "Delete", true},
 };
 
 std::optional<Key> KeyForPress(const SDL_KeyboardEvent& press) {
@@ -95,7 +79,7 @@ std::optional<Key> KeyForPress(const SDL_KeyboardEvent& press) {
   for (const PressedKey& entry : kPressedKeys) {
     if (entry.keycode != press.keysym.sym) continue;
     if (entry.only_without_num_lock && num_lock) return std::nullopt;
-    return entry.key;
+    return KeyForName(entry.name);
   }
   return std::nullopt;
 }
