@@ -131,7 +131,7 @@ class Run {
     }
     if (options_.simulate) {
       pool_ = std::make_unique<WorkerPool>(
-          Jobs(), [this](const std::string& job) { return RunJob(job); },
+          Jobs(), [this](const std::string& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const std::string& job, const std::string& why) { return LostJob(job, why); },
           kWorkerJobLimit, kDesignsPerWorker);
     }
@@ -295,12 +295,15 @@ class Run {
     return ResultText(origin, line, netlist);
   }
 
-  // In a worker: the job's line designed and simulated again.
-  std::string RunJob(const std::string& job) {
+  // In a worker: the job's line designed and simulated again. A worker whose
+  // simulator stopped for good asks to be replaced.
+  std::string RunJob(const std::string& job, bool* replace_me) {
     const std::vector<std::string> parts = Parts(job, 3);
     const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
     const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
-    return Result(origin, answer.design);
+    std::string result = Result(origin, answer.design);
+    *replace_me = simulator_ != nullptr && !simulator_->Usable();
+    return result;
   }
 
   // In the tool: the job's design with the reason its simulation is missing.

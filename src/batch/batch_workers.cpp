@@ -14,8 +14,11 @@ namespace vord::batch {
 
 namespace {
 
-// A message: its length as 8 bytes, little-endian, then its bytes.
+// A message: its length as 8 bytes, little-endian, then its bytes. A
+// result's first byte says whether the worker goes on or ends after it.
 constexpr std::size_t kLengthBytes = 8;
+constexpr char kCarryOn = 'K';
+constexpr char kReplaceMe = 'R';
 
 std::string Frame(const std::string& text) {
   std::string framed(kLengthBytes, '\0');
@@ -80,7 +83,10 @@ std::optional<std::string> ReceiveMessage(int socket) {
 // A worker's whole life: jobs in, results out, until the pool closes.
 [[noreturn]] void WorkerMain(int socket, const WorkerPool::Work& work) {
   while (const std::optional<std::string> job = ReceiveMessage(socket)) {
-    if (!SendAll(socket, Frame(work(*job)))) {
+    bool replace_me = false;
+    std::string result = work(*job, &replace_me);
+    result.insert(result.begin(), replace_me ? kReplaceMe : kCarryOn);
+    if (!SendAll(socket, Frame(result)) || replace_me) {
       break;
     }
   }
@@ -169,9 +175,19 @@ void WorkerPool::Submit(std::string job) {
       worker.text = job;
       worker.deadline = std::chrono::steady_clock::now() + job_limit_;
       if (!SendAll(worker.socket, Frame(job))) {
+        // The worker ended between jobs (it asked to be replaced): a fresh
+        // one takes the job.
         Stop(worker, true);
-        Finish(worker, lost_(job, "its worker process ended"));
         Start(worker);
+        worker.busy = true;
+        worker.job = sequence;
+        worker.text = job;
+        worker.deadline = std::chrono::steady_clock::now() + job_limit_;
+        if (worker.socket < 0 || !SendAll(worker.socket, Frame(job))) {
+          Stop(worker, true);
+          Finish(worker, lost_(job, "its worker process ended"));
+          Start(worker);
+        }
       }
       return;
     }
@@ -219,8 +235,9 @@ void WorkerPool::WaitForOne() {
       if (n > 0) {
         worker.received.append(buffer, static_cast<std::size_t>(n));
         if (const std::optional<std::size_t> length = FramedLength(worker.received)) {
-          Finish(worker, worker.received.substr(kLengthBytes, *length));
-          if (++worker.jobs_done >= jobs_per_worker_) {
+          const bool replace = *length > 0 && worker.received[kLengthBytes] == kReplaceMe;
+          Finish(worker, worker.received.substr(kLengthBytes + 1, *length > 0 ? *length - 1 : 0));
+          if (++worker.jobs_done >= jobs_per_worker_ || replace) {
             Stop(worker, false);  // it sees the end of its stream and exits
             Start(worker);
           }

@@ -18,8 +18,9 @@ namespace vord::batch {
 
 class WorkerPool {
  public:
-  // Runs in a worker: a job's text in, its result's text out.
-  using Work = std::function<std::string(const std::string& job)>;
+  // Runs in a worker: a job's text in, its result's text out; setting
+  // `replace_me` ends the worker after this result, for a fresh one.
+  using Work = std::function<std::string(const std::string& job, bool* replace_me)>;
   // The result of a job whose worker ended or ran past `job_limit`.
   using Lost = std::function<std::string(const std::string& job, const std::string& why)>;
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
@@ -62,6 +63,8 @@ constexpr AnalysisName kAnalyses[] = {
 // points would cost more than the analysis.
 constexpr std::string_view kForegroundAnalysis = "op";
 
+constexpr const char* kStoppedForGood =
+    "the simulator stopped itself and cannot start again in this process";
 constexpr const char* kRemoveCircuitAndPlots = "remcirc; destroy all";
 constexpr const char* kRemovePlots = "destroy all";
 
@@ -197,15 +200,15 @@ class NgspiceSimulator final : public Simulator {
     return true;
   }
 
+  bool Usable() const override { return !broken_; }
+
   CircuitRun Run(std::string_view netlist, std::span<const SimulationStep> steps,
                  const RunLimits& limits) override {
     CircuitRun run;
     if (broken_) {
-      std::string error;
-      if (!Initialise(&error)) {
-        run.error = "the simulator could not be restarted: " + error;
-        return run;
-      }
+      // ngspice 39 cannot be initialised a second time in one process.
+      run.error = kStoppedForGood;
+      return run;
     }
     const CLocale locale;
     const Clock::time_point deadline =
@@ -220,7 +223,9 @@ class NgspiceSimulator final : public Simulator {
         }
       }
     }
-    RemoveCircuit(loaded);
+    if (!broken_) {
+      RemoveCircuit(loaded);  // after ControlledExit ngspice takes no more commands
+    }
     if (broken_ && run.error.empty()) {
       run.error = "the simulator stopped itself";
     }
@@ -253,8 +258,8 @@ class NgspiceSimulator final : public Simulator {
 
   static int OnSendStat(char* /*status*/, int /*id*/, void* /*user*/) { return 0; }
 
-  // ngspice asks to end the program: it is not ended, but the library is
-  // taken as unusable and initialised again before the next run.
+  // ngspice asks to end the program: it is not ended, but the library takes
+  // no more commands, and no later run is tried.
   static int OnControlledExit(int /*status*/, NG_BOOL /*unload*/, NG_BOOL /*quit*/, int /*id*/,
                               void* user) {
     auto* self = static_cast<NgspiceSimulator*>(user);
@@ -459,7 +464,7 @@ class NgspiceSimulator final : public Simulator {
   std::condition_variable thread_changed_;
   bool thread_finished_ = true;  // guarded by mutex_
   Output output_;                // guarded by mutex_
-  bool broken_ = false;          // set by OnControlledExit
+  std::atomic<bool> broken_ = false;  // set by OnControlledExit, on either thread
 };
 
 }  // namespace

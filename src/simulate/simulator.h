@@ -57,6 +57,10 @@ class Simulator {
   // failure comes back in `error`, and the simulator stays usable.
   virtual CircuitRun Run(std::string_view netlist, std::span<const SimulationStep> steps,
                          const RunLimits& limits = {}) = 0;
+
+  // False once the library has stopped itself for good: every later run
+  // fails, and only a new process has a simulator again.
+  virtual bool Usable() const { return true; }
 };
 
 // The step's vector named `name`, or nullptr.

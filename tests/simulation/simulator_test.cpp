@@ -3,6 +3,7 @@
 // usable, and memory that stays flat over many circuits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -119,6 +120,27 @@ TEST(NgspiceSimulator, AnAnalysisWithoutTheVectorAskedForFails) {
   const CircuitRun run = Sim().Run(kDivider, steps);
   EXPECT_EQ(run.error, "the operating point has no vector v(nowhere)");
   ExpectDividerWorks();
+}
+
+// ngspice asking to end the program (here by its quit command) ends the run
+// with an error and leaves the program running; ngspice 39 cannot start a
+// second time in one process, so every later run says so. In a child
+// process, for the simulator is done for afterwards.
+// The simulator's last run in this process: ngspice stopped by its quit.
+[[noreturn]] void QuitAndReport() {
+  const SimulationStep quit[] = {{"quit", {}}};
+  const CircuitRun run = Sim().Run(kDivider, quit);
+  const SimulationStep op[] = {{"op", {"v(b)"}}};
+  const CircuitRun after = Sim().Run(kDivider, op);
+  const bool as_told =
+      run.error == "'quit' stopped the simulator" && !Sim().Usable() &&
+      after.error == "the simulator stopped itself and cannot start again in this process";
+  std::exit(as_told ? 0 : 1);
+}
+
+TEST(NgspiceSimulatorDeathTest, AControlledExitEndsTheRunNotTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(QuitAndReport(), testing::ExitedWithCode(0), "");
 }
 
 [[maybe_unused]] long ResidentKilobytes() {
