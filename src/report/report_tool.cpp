@@ -2,12 +2,14 @@
 
 #include <istream>
 #include <optional>
+#include <utility>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "batch/batch_json.h"
 #include "batch/batch_line.h"
+#include "batch/batch_tool.h"
 #include "report/page_file.h"
 #include "report/plot.h"
 #include "report/report_arguments.h"
@@ -22,6 +24,8 @@ namespace vord::report {
 namespace {
 
 constexpr std::string_view kProgramName = "vord-report";
+constexpr std::string_view kLineTooLong = "line too long";  // as vord-batch says it
+constexpr std::size_t kMostSweepLines = 1000;                // designs on one sweep page
 constexpr double kClassicThdLimitPercent = 10;  // what the simulation asks of any design
 constexpr double kSoundThdLimitPercent = 1;     // what the sound method designs for
 
@@ -40,24 +44,57 @@ std::string Refusal(const NumberedAnswers& line, std::string_view error) {
                           line.input);
 }
 
-// The answer lines of `in` (or of the argument) by vord-batch's rules,
-// blank and comment lines left out.
+// One line of `in` into `text`, at most `most_bytes` of it: a longer line is
+// read past and reported as too long. False at the end of the input.
+bool ReadBoundedLine(std::istream& in, std::size_t most_bytes, std::string& text,
+                     bool* too_long) {
+  text.clear();
+  *too_long = false;
+  char c = 0;
+  bool any = false;
+  while (in.get(c)) {
+    any = true;
+    if (c == '\n') return true;
+    if (text.size() < most_bytes) {
+      text.push_back(c);
+    } else {
+      *too_long = true;
+    }
+  }
+  return any;
+}
+
+// The answer lines of `in` (or of the argument) by vord-batch's rules: blank
+// and comment lines and a first line of field names left out, a line longer
+// than vord-batch takes refused as it refuses it. Reading stops once `most`
+// answer lines are held and one more is found.
 std::vector<NumberedAnswers> ReadAnswerLines(const std::optional<std::string>& argument,
-                                             std::istream& in) {
+                                             std::istream& in, std::size_t most) {
   std::vector<NumberedAnswers> lines;
+  bool before_first_line = true;
   const auto take = [&](std::string_view text, std::int64_t line_number) {
     const batch::BatchLine line = batch::ParseBatchLine(text);
+    if (line.kind == batch::LineKind::kSkipped) return;
+    const bool first = std::exchange(before_first_line, false);
     if (line.kind == batch::LineKind::kMalformed) {
       lines.push_back({line_number, std::string(text), {}, line.error});
-    } else if (line.kind == batch::LineKind::kAnswers && !batch::IsHeaderLine(line.answers)) {
+    } else if (!first || !batch::IsHeaderLine(line.answers)) {
       lines.push_back({line_number, std::string(text), line.answers, {}});
     }
   };
   if (argument) {
     take(*argument, 1);
-  } else {
-    std::string text;
-    for (std::int64_t line_number = 1; std::getline(in, text); ++line_number) {
+    return lines;
+  }
+  std::string text;
+  bool too_long = false;
+  for (std::int64_t line_number = 1;
+       lines.size() <= most && ReadBoundedLine(in, batch::kMaxLineBytes, text, &too_long);
+       ++line_number) {
+    if (too_long) {
+      lines.push_back({line_number, {}, {}, std::string(kLineTooLong)});
+      before_first_line = false;
+    } else {
       take(text, line_number);
     }
   }
@@ -141,14 +178,21 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     return kExitRefused;
   }
 
-  const std::vector<NumberedAnswers> lines = ReadAnswerLines(options.answers, in);
+  const std::vector<NumberedAnswers> lines =
+      ReadAnswerLines(options.answers, in, options.sweep ? kMostSweepLines : 1);
   if (lines.empty()) {
     err << kProgramName << ": no answer line given\n" << kUsage;
     return kExitUsage;
   }
   if (!options.sweep && lines.size() > 1) {
-    err << kProgramName << ": " << lines.size()
-        << " answer lines on standard input; one page is one design (--sweep draws many)\n";
+    err << kProgramName
+        << ": more than one answer line on standard input; one page is one design (--sweep "
+           "draws many)\n";
+    return kExitUsage;
+  }
+  if (options.sweep && lines.size() > kMostSweepLines) {
+    err << kProgramName << ": more than " << kMostSweepLines
+        << " answer lines; a sweep page draws at most that many designs\n";
     return kExitUsage;
   }
 
