@@ -94,6 +94,26 @@ rc=$?
 [ "$rc" -eq 2 ] || fail "exit status $rc for an unknown option"
 [ -s "$scratch/usage.out" ] && fail "output for an unknown option"
 
+# --method sound: the worked example met on simulation, 1 V on 3 V not (with
+# the supply as its reason and a design that can be built), a rejected
+# answer still an error line.
+printf 'N, 12, 60, 0.1, 1000, 5\nN, 3, 60, 1, 1000, 5\nN, 12, 60, 1.5, 1000, 5\n' |
+  "$batch" --method sound >"$scratch/sound.jsonl" 2>"$scratch/sound.err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit status $rc for --method sound"
+python3 - "$scratch/sound.jsonl" <<'PY' || status=1
+import json, sys
+lines = [json.loads(text) for text in open(sys.argv[1], encoding="utf-8")]
+assert len(lines) == 3, lines
+met, short, rejected = lines
+assert met["method"] == "sound" and met["sound"]["met"] is True, met["sound"]
+assert met["sound"]["THDpercent"] <= 1 and met["sound"]["VCEmin"] >= 1, met["sound"]
+assert set(met["series"].values()) <= {"E24", "E12", "E6"}, met["series"]
+assert short["sound"]["met"] is False and short["sound"]["reason"] == "supply", short["sound"]
+assert short["Q1"] and short["sound"]["reasonText"], short
+assert rejected["error"] == "Beyond design range.", rejected
+PY
+
 # A copy of the tool beside its own, damaged copy of the tables.
 cp "$batch" "$scratch/vord-batch"
 cp -r "$build/ZARNO" "$scratch/ZARNO"

@@ -258,6 +258,20 @@ TEST_F(SoundMethodTest, RequestsThatCannotBeMet) {
   EXPECT_LT(fastest, 1e9);
 }
 
+// A first design the simulation finds short (THD above the limit at 8 MHz,
+// where the collector capacitance distorts too) is designed again with
+// tighter rules, and the later round meets the request with less gain.
+TEST_F(SoundMethodTest, AShortSimulationIsDesignedAgain) {
+  const SoundRequest request = Request(false, 23.092, 834600, 0.4822, 200600, 1);
+  const SoundOutcome outcome = DesignSound(request, shelf_, simulator_);
+  EXPECT_TRUE(outcome.met) << outcome.reason_text;
+  EXPECT_GT(outcome.simulations, 1);
+  EXPECT_LE(outcome.simulations, kMostSimulations);
+  EXPECT_LE(outcome.measurement.waveform.thd_percent, 1.0);
+  const SoundOutcome predicted = DesignSound(request, shelf_, nullptr);
+  EXPECT_LT(outcome.record.AV, predicted.record.AV);
+}
+
 TEST_F(SoundMethodTest, WithoutASimulatorTheDesignStandsOnItsPredictions) {
   const SoundOutcome outcome = DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, nullptr);
   EXPECT_FALSE(outcome.simulated);

@@ -12,12 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "simulate/ngspice_simulator.h"
+#include "sound/part_ratings.h"
 #include "sound/sound_method.h"
+#include "sound/stock_values.h"
+#include "values/table_choice.h"
 
 namespace {
 
@@ -65,6 +69,30 @@ struct Tally {
   double seconds = 0;
 };
 
+// Whether a design keeps the method's rules: every part stocked in the
+// chosen tolerance's series (the capacitors in the capacitor table), the
+// divider stiff at the table's gain, the part rated for the supply.
+bool KeepsTheRules(const SoundOutcome& outcome, const SoundRequest& request,
+                   vord::values::TableShelf& shelf) {
+  const vord::design::DesignRecord& r = outcome.record;
+  if (r.Q1.empty()) return true;
+  const vord::values::TableId table = vord::values::ResistorTableFor(request.tol);
+  const vord::sound::StockValues resistors(shelf, table);
+  const vord::sound::StockValues capacitors(shelf, vord::values::TableId::kCapacitors);
+  for (const float value : {r.R1, r.R2, r.RC, r.RES, r.REb}) {
+    if (resistors.Nearest(value) != value) return false;
+  }
+  for (const float value : {r.C1, r.C2, r.C3}) {
+    if (capacitors.Nearest(value) != value) return false;
+  }
+  for (std::size_t i = 0; i < 5 && i < outcome.series.size(); ++i) {
+    if (outcome.series[i].second != vord::sound::SeriesName(table, r.R1)) return false;
+  }
+  const std::optional<vord::sound::PartRating> rating = vord::sound::RatingOf(r.Q1);
+  return outcome.series.size() == 8 && rating && rating->VCEO_volts >= request.Vcc &&
+         r.VB / r.R2 >= 10 * r.ICQ / r.beta * 0.999F;
+}
+
 // Whether the outcome claims no more than its simulation shows.
 bool Sound(const SoundOutcome& outcome, const SoundRequest& request) {
   if (outcome.met) return outcome.simulated && outcome.meets_request.ok;
@@ -95,6 +123,11 @@ Tally Run(const Range& range, int count, std::uint64_t seed, vord::values::Table
                   std::string(vord::sound::ReasonKey(outcome.reason)).c_str(),
                   request.pnp ? "P" : "N", request.Vcc, request.fLow, request.Vin, request.RL,
                   request.tol, outcome.reason_text.c_str());
+    }
+    if (!KeepsTheRules(outcome, request, shelf)) {
+      ++tally.unsound;
+      std::printf("  breaks a rule: %s %g V %g Hz %g V %g ohm %g %%\n", request.pnp ? "P" : "N",
+                  request.Vcc, request.fLow, request.Vin, request.RL, request.tol);
     }
     if (!Sound(outcome, request)) {
       ++tally.unsound;
