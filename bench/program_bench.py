@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Measures the whole vord program in a pseudo-terminal of 80 x 30.
 
-- start-up: from launch until the title screen's "continue." has been drawn;
+- start-up: from launch until the title screen's "continue." has been drawn,
+  the pseudo-terminal answering the device attributes query at once as a
+  terminal does (and once more answering nothing: the query's timeout);
 - peak resident memory of a whole worked-example design, title to result;
 - bytes written to the terminal and write calls (frames) for that design.
 
@@ -70,10 +72,21 @@ def env():
     return e
 
 
-def startup_ms(vord):
+# The device attributes query vord sends before its title screen, and the
+# answer of a terminal without pictures (a VT220 with ANSI colour).
+DA_QUERY = b"\x1b[c"
+DA_ANSWER = b"\x1b[?62;22c"
+
+
+def startup_ms(vord, answer=True):
+    """Launch to title; `answer`: the terminal answers the query at once."""
     start = time.monotonic()
     pid, fd = spawn([vord], env())
-    read_until(fd, b"continue.", b"")
+    seen = b""
+    if answer:
+        seen = read_until(fd, DA_QUERY, seen)
+        os.write(fd, DA_ANSWER)
+    read_until(fd, b"continue.", seen)
     elapsed = (time.monotonic() - start) * 1000.0
     os.kill(pid, 15)
     os.waitpid(pid, 0)
@@ -84,7 +97,9 @@ def startup_ms(vord):
 def worked_example(argv):
     """Runs the worked example title to result screen; returns (bytes, status)."""
     pid, fd = spawn(argv, env())
-    out = read_until(fd, b"continue.", b"")
+    out = read_until(fd, DA_QUERY, b"")
+    os.write(fd, DA_ANSWER)
+    out = read_until(fd, b"continue.", out)
     for answer in WORKED_EXAMPLE:
         os.write(fd, answer)
         out = drain(fd, out, 0.15)
@@ -103,6 +118,8 @@ def main():
     vord = os.path.join(build, "vord")
     times = [startup_ms(vord) for _ in range(runs)]
     print(f"start-up to title screen (median of {runs})\t{statistics.median(times):.1f}\tms")
+    silent = [startup_ms(vord, answer=False) for _ in range(3)]
+    print(f"start-up, terminal that answers nothing (median of 3)\t{statistics.median(silent):.1f}\tms")
 
     before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     written, _ = worked_example([vord])
@@ -132,8 +149,9 @@ def count_frames(strace, vord):
             if len(parts) < 3:
                 continue
             stamp, call = float(parts[1]), parts[2]
-            if call.startswith("read(0,") and "= 1" in call and '"\\r"' in call:
-                answers_read += 1
+            if call.startswith("read(0,"):
+                # Enters in what was read (the reader takes what waits at once).
+                answers_read += call.split('"')[1].count("\\r") if '"' in call else 0
             if not call.startswith("write(1,"):
                 continue
             if last_write is None or stamp - last_write >= 0.005:
