@@ -63,6 +63,7 @@ BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf)
       {.centring_rounding = design::CentringRounding::kLastStep, .before_stage = {}});
   if (!run) {
     result.error = run.error();
+    result.table_failure = shelf.TakeFailure().has_value();
     return result;
   }
   result.centring_steps = static_cast<int>(run->centring_steps);

@@ -14,8 +14,12 @@ struct BatchDesign {
   design::DesignRecord record;
   int centring_steps = 0;  // CalculateQPoint steps run
   // Empty for a finished design; otherwise the rule's message of the first
-  // rejected answer (without its leading blank) or the notice above.
+  // rejected answer (without its leading blank), the swamp-failure notice, or
+  // why a table could not give a value.
   std::string error;
+  // The design stopped at a table: it failed its check, or a value needed lies
+  // beyond it (the error names the part, the value and the table's range).
+  bool table_failure = false;
 };
 
 // The six parameters (and the transistor) from the answers, checked by the

@@ -30,8 +30,8 @@ SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
   answer.error = EnterAnswers(answers, entered);
   if (!answer.error.empty()) return answer;
   simulate::Simulator* simulator = simulate::ProcessSimulator(nullptr);
-  answer.outcome = sound::DesignSound(sound::RequestFromRecord(entered, thd_limit_percent), shelf,
-                                      simulator);
+  answer.outcome =
+      sound::DesignSound(sound::RequestFromRecord(entered, thd_limit_percent), shelf, simulator);
   if (answer.outcome.record.Q1.empty()) {
     answer.error = "the sound method found no part: " + answer.outcome.reason_text;
   }
@@ -39,7 +39,8 @@ SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
 }
 
 std::string SoundDesignJson(const LineOrigin& origin, const sound::SoundOutcome& outcome) {
-  Json json = Json::parse(DesignJson(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .error = {}}));
+  Json json = Json::parse(
+      DesignJson(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .error = {}}));
   json["method"] = "sound";
   Json series = Json::object();
   for (const auto& [label, name] : outcome.series) {

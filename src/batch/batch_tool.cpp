@@ -148,7 +148,8 @@ class Run {
     }
     if (!output_.Flush()) return OutputFailed();
     if (netlist_failed_) return kExitOutputFailed;
-    return input_failed_ ? kExitInputUnreadable : kExitDone;
+    if (input_failed_) return kExitInputUnreadable;
+    return table_failed_ ? kExitDamagedTables : kExitDone;
   }
 
  private:
@@ -208,7 +209,8 @@ class Run {
       if (!sound.error.empty()) {
         WriteError(origin, sound.error, WithoutReturn(text));
       } else if (options_.format == OutputFormat::kCsv) {
-        output_.Line(DesignCsv(origin, BatchDesign{.record = sound.outcome.record, .centring_steps = 0, .error = {}}));
+        output_.Line(DesignCsv(
+            origin, BatchDesign{.record = sound.outcome.record, .centring_steps = 0, .error = {}}));
       } else {
         output_.Line(SoundDesignJson(origin, sound.outcome));
       }
@@ -216,6 +218,7 @@ class Run {
     }
     const LineAnswer answer = Answer(line, shelf_);
     if (answer.kind == LineAnswer::Kind::kError) {
+      table_failed_ = table_failed_ || answer.design.table_failure;
       WriteError(origin, answer.error, WithoutReturn(text));
       return;
     }
@@ -364,6 +367,7 @@ class Run {
   bool simulator_tried_ = false;      // in a worker: its simulator, started at its first design
   simulate::Simulator* simulator_ = nullptr;
   std::string simulator_error_;
+  bool table_failed_ = false;  // a design stopped at a table
 };
 
 }  // namespace
@@ -418,6 +422,11 @@ int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams
   }
   if (const Status loaded = shelf.Preload(); !loaded) {
     streams.err << kProgramName << ": " << loaded.error() << '\n';
+    return kExitDamagedTables;
+  }
+  // The designs round from these bytes alone; they are what is checked.
+  if (const Status fit = values::CheckPreloadedTables(shelf, kProgramName); !fit) {
+    streams.err << fit.error() << '\n';
     return kExitDamagedTables;
   }
   Run run(options, streams, shelf);

@@ -40,6 +40,21 @@ void ShowSwampFailure(platform::Console& console) {
   console.LineInput();
 }
 
+void ShowTableFailure(platform::Console& console, const values::TableFailure& failure) {
+  console.SetColours(platform::kBrightWhite, platform::kBlue);
+  console.Clear();
+  console.Bell();
+  console.PrintAt(10, 10, failure.notice);
+  console.PrintAt(12, 10, failure.detail);
+  console.PrintAt(16, 25, "Press <ENTER> to end VORD.");
+  try {
+    console.LineInput();
+  } catch (const platform::ProgramExit&) {
+    // The end of input ends it the same way.
+  }
+  console.End(kExitTableFailure);
+}
+
 void RunEngineStages(platform::Console& console, design::DesignRecord& record,
                      values::TableShelf& shelf) {
   const design::EngineOptions options{
@@ -47,6 +62,7 @@ void RunEngineStages(platform::Console& console, design::DesignRecord& record,
       .before_stage = [&console](design::EngineStage stage) { ShowStageBanner(console, stage); },
   };
   if (!design::RunEngine(record, shelf, options)) {
+    if (shelf.failure()) ShowTableFailure(console, *shelf.failure());
     ShowSwampFailure(console);
     record.restart = design::kRestartPending;
   }

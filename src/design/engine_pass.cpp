@@ -1,9 +1,12 @@
 #include "design/engine_pass.h"
 
+#include <optional>
+
 #include "design/compute_values.h"
 #include "design/q_point.h"
 #include "design/swamp_emitter.h"
 #include "values/rounding.h"
+#include "values/table_failure.h"
 
 namespace vord::design {
 
@@ -17,6 +20,12 @@ bool Starting(const DesignRecord& record, const EngineOptions& options, EngineSt
   return true;
 }
 
+// The failure of the rounding that just ran, if it met a table it cannot use.
+std::optional<Error> TableFailed(const values::TableShelf& shelf) {
+  if (!shelf.failure()) return std::nullopt;
+  return Error{values::FailureText(*shelf.failure())};
+}
+
 }  // namespace
 
 Expected<EngineRun> RunEngine(DesignRecord& record, values::TableShelf& shelf,
@@ -24,12 +33,14 @@ Expected<EngineRun> RunEngine(DesignRecord& record, values::TableShelf& shelf,
   EngineRun run;
   if (!Starting(record, options, EngineStage::kComputeValues)) return run;
   ComputeValues(record, shelf);
+  if (auto failed = TableFailed(shelf)) return *failed;
 
   if (record.designCase == 2.0F) {
     do {
       if (!Starting(record, options, EngineStage::kCalculateQPoint)) return run;
       if (options.centring_rounding == CentringRounding::kEveryStep) {
         CalculateQPoint(record, shelf);
+        if (auto failed = TableFailed(shelf)) return *failed;
       } else {
         AdvanceQPoint(record);
       }
@@ -37,6 +48,7 @@ Expected<EngineRun> RunEngine(DesignRecord& record, values::TableShelf& shelf,
     } while (!CentringDone(record));
     if (options.centring_rounding == CentringRounding::kLastStep) {
       values::RoundQPointEmitter(record, shelf);
+      if (auto failed = TableFailed(shelf)) return *failed;
     }
   }
 
@@ -45,10 +57,12 @@ Expected<EngineRun> RunEngine(DesignRecord& record, values::TableShelf& shelf,
     if (SwampEmitter(record, shelf) == SwampOutcome::kCannotBuild) {
       return Error{kCannotBuildNotice};
     }
+    if (auto failed = TableFailed(shelf)) return *failed;
   }
 
   if (!Starting(record, options, EngineStage::kSelectCapacitors)) return run;
   values::SelectCapacitors(record, shelf);
+  if (auto failed = TableFailed(shelf)) return *failed;
   return run;
 }
 

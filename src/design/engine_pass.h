@@ -45,9 +45,12 @@ struct EngineRun {
 
 // Runs the stages over `record` with tables from `shelf`. With a restart
 // pending it runs nothing (and the stages test the flag again between them).
-// The one failure is a swamped emitter that cannot be built: the error is
-// kCannotBuildNotice, the capacitors are not selected and the record holds
-// what the swamp stage left.
+// Two failures end the pass. A swamped emitter that cannot be built: the error
+// is kCannotBuildNotice, the capacitors are not selected and the record holds
+// what the swamp stage left. A rounding that met a table it cannot use (one
+// that fails the start-up check, or a value beyond its range): the error is
+// the failure's text (values::FailureText), the shelf keeps the failure, and
+// no later stage runs.
 Expected<EngineRun> RunEngine(DesignRecord& record, values::TableShelf& shelf,
                               const EngineOptions& options = {});
 

@@ -1,5 +1,5 @@
-#include "values/nearest_standard_value.h"
 #include "values/rounding.h"
+#include "values/stocked_value.h"
 #include "values/table_choice.h"
 
 namespace vord::values {
@@ -14,10 +14,13 @@ void RoundDesignResistors(design::DesignRecord& record, TableShelf& shelf) {
     record.tol = 1;
   }
   StandardValueTable table(shelf, ResistorTableFor(record.tol));
-  record.R1 = NearestStandardValue(table, record.R1calc);
-  record.R2 = NearestStandardValue(table, record.R2calc);
-  record.RE = NearestStandardValue(table, record.REcalc);
-  record.RC = NearestStandardValue(table, record.RCcalc);
+  const RoundingTarget targets[] = {
+      {"R1", record.R1calc, &record.R1},
+      {"R2", record.R2calc, &record.R2},
+      {"RE", record.REcalc, &record.RE},
+      {"RC", record.RCcalc, &record.RC},
+  };
+  RoundTargets(record, table, targets, BelowFirst::kFails);
   table.close();
 }
 

@@ -1,5 +1,5 @@
-#include "values/nearest_standard_value.h"
 #include "values/rounding.h"
+#include "values/stocked_value.h"
 #include "values/table_choice.h"
 
 namespace vord::values {
@@ -9,7 +9,8 @@ void RoundQPointEmitter(design::DesignRecord& record, TableShelf& shelf) {
     return;
   }
   StandardValueTable table(shelf, ResistorTableFor(record.tol));
-  record.REq = NearestStandardValue(table, record.REqcalc);
+  const RoundingTarget targets[] = {{"REq", record.REqcalc, &record.REq}};
+  RoundTargets(record, table, targets, BelowFirst::kFails);
   table.close();
 }
 

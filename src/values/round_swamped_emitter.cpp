@@ -1,5 +1,5 @@
-#include "values/nearest_standard_value.h"
 #include "values/rounding.h"
+#include "values/stocked_value.h"
 
 namespace vord::values {
 
@@ -9,8 +9,11 @@ void RoundSwampedEmitter(design::DesignRecord& record, TableShelf& shelf) {
   }
   // The swamped emitter always takes 1 % parts, whatever the tolerance.
   StandardValueTable table(shelf, TableId::kResistors1);
-  record.RES = NearestStandardValue(table, record.REScalc);
-  record.REb = NearestStandardValue(table, record.REbcalc);
+  const RoundingTarget targets[] = {
+      {"RES", record.REScalc, &record.RES},
+      {"REb", record.REbcalc, &record.REb},
+  };
+  RoundTargets(record, table, targets, BelowFirst::kFails);
   table.close();
 }
 

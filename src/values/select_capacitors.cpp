@@ -1,5 +1,5 @@
-#include "values/nearest_standard_value.h"
 #include "values/rounding.h"
+#include "values/stocked_value.h"
 
 namespace vord::values {
 
@@ -8,9 +8,13 @@ void SelectCapacitors(design::DesignRecord& record, TableShelf& shelf) {
     return;
   }
   StandardValueTable table(shelf, TableId::kCapacitors);
-  record.C1 = NearestStandardValue(table, record.C1calc);
-  record.C2 = NearestStandardValue(table, record.C2calc);
-  record.C3 = NearestStandardValue(table, record.C3calc);
+  // A capacitor below the smallest stocked value takes the smallest.
+  const RoundingTarget targets[] = {
+      {"C1", record.C1calc, &record.C1},
+      {"C2", record.C2calc, &record.C2},
+      {"C3", record.C3calc, &record.C3},
+  };
+  RoundTargets(record, table, targets, BelowFirst::kTakesFirst);
   table.close();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "values/table_check.h"
+
 namespace vord::values {
 
 namespace {
@@ -54,8 +56,18 @@ Status TableShelf::Preload() {
   return {};
 }
 
+void TableShelf::Fail(TableFailure failure) {
+  if (!failure_) {
+    failure_ = std::move(failure);
+  }
+}
+
+std::optional<TableFailure> TableShelf::TakeFailure() {
+  return std::exchange(failure_, std::nullopt);
+}
+
 StandardValueTable::StandardValueTable(TableShelf& shelf, TableId id)
-    : shelf_(&shelf), record_length_bytes_(FormatOf(id).record_length_bytes) {
+    : shelf_(&shelf), id_(id), record_length_bytes_(FormatOf(id).record_length_bytes) {
   ++shelf.counters().opens;
   if (shelf.preloaded()) {
     open_ = true;
@@ -63,9 +75,33 @@ StandardValueTable::StandardValueTable(TableShelf& shelf, TableId id)
   } else if (file_.OpenToReadWhole(shelf.HostPath(id), record_length_bytes_)) {
     open_ = true;
     ++shelf.counters().file_reads;
-    bytes_ = file_.ReadAll(kMaxTableBytes).value_or(std::span<const std::uint8_t>());
+    const std::optional<std::span<const std::uint8_t>> read = file_.ReadAll(kMaxTableBytes);
+    read_failed_ = !read;
+    bytes_ = read.value_or(std::span<const std::uint8_t>());
   }
   records_ = RecordsIn(bytes_.size(), record_length_bytes_);
+}
+
+std::optional<std::string> StandardValueTable::Check() const {
+  if (open_ && shelf_->preloaded()) {
+    return std::nullopt;
+  }
+  // What kind of file it is, asked only when something is wrong, so that a
+  // sound table costs no system call more than its open and its read.
+  const auto what_is_wrong = [this](std::optional<std::string> found) {
+    return FileProblem(shelf_->HostPath(id_))
+        .value_or(std::move(found).value_or("cannot be read"));
+  };
+  if (!open_) {
+    return what_is_wrong(std::nullopt);
+  }
+  if (read_failed_) {
+    return what_is_wrong(SizeProblem(file_.SizeBytes().value_or(0)));
+  }
+  if (std::optional<std::string> problem = CheckTableBytes(id_, bytes_)) {
+    return what_is_wrong(std::move(problem));
+  }
+  return std::nullopt;
 }
 
 StandardValueTable::~StandardValueTable() {

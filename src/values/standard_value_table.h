@@ -14,6 +14,7 @@
 
 #include "base/expected.h"
 #include "platform/record_file.h"
+#include "values/table_failure.h"
 #include "values/table_format.h"
 
 namespace vord::values {
@@ -43,12 +44,21 @@ class TableShelf {
   TableCounters& counters() { return counters_; }
   [[nodiscard]] const TableCounters& counters() const { return counters_; }
 
+  // Why a rounding could not give a stocked value: the first failure met
+  // since the last TakeFailure. A design stops at it.
+  [[nodiscard]] const std::optional<TableFailure>& failure() const { return failure_; }
+  // Keeps `failure` unless one is kept already.
+  void Fail(TableFailure failure);
+  // The failure kept, which is then forgotten.
+  std::optional<TableFailure> TakeFailure();
+
  private:
   std::filesystem::path data_folder_;
   std::array<std::filesystem::path, 4> host_paths_{};
   bool preloaded_ = false;
   std::array<std::vector<std::uint8_t>, 4> bytes_{};
   TableCounters counters_{};
+  std::optional<TableFailure> failure_;
 };
 
 class StandardValueTable {
@@ -61,6 +71,15 @@ class StandardValueTable {
   StandardValueTable& operator=(const StandardValueTable&) = delete;
 
   [[nodiscard]] bool is_open() const { return open_; }
+  [[nodiscard]] TableId id() const { return id_; }
+  [[nodiscard]] TableShelf* shelf() const { return shelf_; }
+
+  // Whether the bytes this open read are a table fit for the search, by the
+  // start-up check (CheckTableBytes; a file far larger than any table was
+  // refused by its size, unread). Preloaded tables were checked when they
+  // were read. Nothing when fit, else what is wrong ("is missing" when the
+  // table did not open).
+  [[nodiscard]] std::optional<std::string> Check() const;
   // The value of record k (from 1), or nothing past the end or before record 1.
   // Counts one record read.
   std::optional<double> valueAt(std::int64_t k) {
@@ -90,6 +109,8 @@ class StandardValueTable {
 
  private:
   TableShelf* shelf_ = nullptr;
+  TableId id_ = TableId::kCapacitors;
+  bool read_failed_ = false;  // the whole-file read failed or passed its limit
   std::size_t record_length_bytes_ = kValueBytes;
   std::uint64_t records_ = 0;  // the records whose value lies wholly in bytes_
   bool open_ = false;

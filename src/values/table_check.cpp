@@ -87,20 +87,32 @@ std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint
   return {};
 }
 
-TableFileRead ReadTableFile(const std::filesystem::path& host_path) {
-  TableFileRead read;
+std::optional<std::string> SizeProblem(std::uint64_t size_bytes) {
+  if (size_bytes <= kMaxTableBytes) {
+    return std::nullopt;
+  }
+  return "has " + std::to_string(size_bytes) + " bytes, far more than any table holds";
+}
+
+std::optional<std::string> FileProblem(const std::filesystem::path& host_path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(host_path, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    read.problem = "is missing";
-    return read;
+    return "is missing";
   }
   if (error) {
-    read.problem = "cannot be read";
-    return read;
+    return "cannot be read";
   }
   if (status.type() != std::filesystem::file_type::regular) {
-    read.problem = "is not a regular file";
+    return "is not a regular file";
+  }
+  return std::nullopt;
+}
+
+TableFileRead ReadTableFile(const std::filesystem::path& host_path) {
+  TableFileRead read;
+  read.problem = FileProblem(host_path);
+  if (read.problem) {
     return read;
   }
   platform::RecordFile file;
@@ -109,11 +121,7 @@ TableFileRead ReadTableFile(const std::filesystem::path& host_path) {
     return read;
   }
   // The size is asked again after a failed read: the file may have grown.
-  const auto too_large = [&file]() -> std::optional<std::string> {
-    const std::uint64_t size_bytes = file.SizeBytes().value_or(0);
-    if (size_bytes <= kMaxTableBytes) return std::nullopt;
-    return "has " + std::to_string(size_bytes) + " bytes, far more than any table holds";
-  };
+  const auto too_large = [&file] { return SizeProblem(file.SizeBytes().value_or(0)); };
   if (auto problem = too_large()) {
     read.problem = std::move(problem);
     return read;
@@ -143,6 +151,15 @@ Status CheckTables(const TableShelf& shelf, std::string_view program_name) {
   for (const TableFormat& format : kTableFormats) {
     if (Status fit = CheckTable(format.id, shelf.HostPath(format.id), program_name); !fit) {
       return fit;
+    }
+  }
+  return {};
+}
+
+Status CheckPreloadedTables(const TableShelf& shelf, std::string_view program_name) {
+  for (const TableFormat& format : kTableFormats) {
+    if (const auto what = CheckTableBytes(format.id, shelf.bytes(format.id))) {
+      return Error{Problem(program_name, format.id, shelf.HostPath(format.id), *what)};
     }
   }
   return {};

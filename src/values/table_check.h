@@ -45,4 +45,17 @@ Status CheckTable(TableId id, const std::filesystem::path& host_path,
 // the first failure found.
 Status CheckTables(const TableShelf& shelf, std::string_view program_name = "vord");
 
+// The four tables as `shelf` preloaded them, in the order of kTableFormats:
+// the first whose bytes fail CheckTableBytes, in the form above. A table
+// changed between the start-up check and the preload is caught here.
+Status CheckPreloadedTables(const TableShelf& shelf, std::string_view program_name = "vord");
+
+// "has N bytes, far more than any table holds" for a file of `size_bytes`
+// above kMaxTableBytes; nothing for any other size.
+std::optional<std::string> SizeProblem(std::uint64_t size_bytes);
+
+// Why the file at `host_path` cannot be a table before it is read: "is
+// missing", "cannot be read" or "is not a regular file"; nothing when it can.
+std::optional<std::string> FileProblem(const std::filesystem::path& host_path);
+
 }  // namespace vord::values

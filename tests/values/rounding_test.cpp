@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ class RoundingTest : public ::testing::Test {
     record.REcalc = 1100;
     record.RCcalc = 2000;
     record.REqcalc = 2100;
-    record.REScalc = 900;
+    record.REScalc = 1100;
     record.REbcalc = 3100;
     record.C1calc = 1.5e-6F;
     record.C2calc = 1.7e-6F;
@@ -145,17 +147,98 @@ TEST_F(RoundingTest, RestartPendingOpensNothingAndChangesNothing) {
   }
 }
 
-TEST(Rounding, MissingTableLeavesTheCalculatedValues) {
-  TableFolder folder;
-  TableShelf shelf(folder.path());
-  DesignRecord record;
-  record.R1calc = 4321;
-  record.C1calc = 3.3e-6F;
-  RoundDesignResistors(record, shelf);
-  SelectCapacitors(record, shelf);
-  EXPECT_EQ(record.R1, 4321);
-  EXPECT_EQ(record.C1, 3.3e-6F);
-  EXPECT_EQ(shelf.counters().closes, 0U);
+// A table that cannot give a value abandons the design: the shelf keeps why,
+// the restart flag makes every later stage do nothing, and no result takes a
+// value that was not rounded.
+struct FailureCase {
+  std::string name;
+  std::function<void(const TableFolder&)> change;
+  std::function<void(DesignRecord&)> targets;
+  void (*operation)(DesignRecord&, TableShelf&);
+  float DesignRecord::*result;  // of the part that failed: left as it was
+  std::string failure;
+};
+
+TEST_F(RoundingTest, ATableThatCannotGiveAValueAbandonsTheDesign) {
+  using R = DesignRecord;
+  const auto none = [](const TableFolder&) {};
+  const auto keep = [](DesignRecord&) {};
+  const auto missing = [](const TableFolder& f) {
+    std::filesystem::remove(f.PathOf(TableId::kResistors5));
+  };
+  const auto unsorted = [](const TableFolder& f) {
+    f.Write(TableId::kResistors1, {1001, 3001, 2001, 4001});
+  };
+  const auto nan = [](const TableFolder& f) {
+    f.Write(TableId::kCapacitors, {1e-6, std::nan(""), 4.7e-6});
+  };
+  const auto grown = [](const TableFolder& f) {
+    std::filesystem::resize_file(f.PathOf(TableId::kResistors5), std::uintmax_t{1} << 30U);
+  };
+  const std::vector<FailureCase> cases = {
+      {"missing", missing, keep, &RoundDesignResistors, &R::R1,
+       "The standard-value table 5RESARY.DAT cannot be used. It is missing."},
+      {"unsorted", unsorted, keep, &RoundSwampedEmitter, &R::RES,
+       "The standard-value table 1RESARY.DAT cannot be used. It is not in ascending order at "
+       "record 3."},
+      {"a NaN", nan, keep, &SelectCapacitors, &R::C1,
+       "The standard-value table CAPTRARY.DAT cannot be used. It holds a value that is not a "
+       "finite number at record 2."},
+      {"grown past any table", grown, keep, &RoundQPointEmitter, &R::REq,
+       "The standard-value table 5RESARY.DAT cannot be used. It has 1073741824 bytes, far more "
+       "than any table holds."},
+      {"a resistor above the last", none, [](R& r) { r.RCcalc = 4005.5F; }, &RoundDesignResistors,
+       &R::RC,
+       "RC needs 4005.5 ohms, beyond the table 5RESARY.DAT. The table holds 1005 to 4005 ohms."},
+      {"a resistor below the first", none, [](R& r) { r.REbcalc = 1000; }, &RoundSwampedEmitter,
+       &R::REb,
+       "REb needs 1000 ohms, beyond the table 1RESARY.DAT. The table holds 1001 to 4001 ohms."},
+      {"a capacitor above the last", none, [](R& r) { r.C2calc = 5e-6F; }, &SelectCapacitors,
+       &R::C2,
+       "C2 needs 5e-06 farads, beyond the table CAPTRARY.DAT. The table holds 1e-06 to 4.7e-06 "
+       "farads."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFolder folder;
+    folder.WriteAll(MarkedResistors(1), MarkedResistors(5), MarkedResistors(10),
+                    {1e-6, 2.2e-6, 4.7e-6});
+    c.change(folder);
+    TableShelf shelf(folder.path());
+    DesignRecord record = WithTargets(5);
+    c.targets(record);
+    c.operation(record, shelf);
+    ASSERT_TRUE(shelf.failure().has_value());
+    EXPECT_EQ(FailureText(*shelf.failure()), c.failure);
+    EXPECT_TRUE(design::RestartPending(record));
+    EXPECT_EQ(record.*(c.result), 0) << "a result that was not rounded";
+    EXPECT_EQ(shelf.TakeFailure().has_value(), true);
+    EXPECT_FALSE(shelf.failure().has_value());
+  }
+}
+
+TEST_F(RoundingTest, AtTheLastValueAndBelowTheFirstCapacitor) {
+  DesignRecord record = WithTargets(5);
+  record.REqcalc = 4005;
+  record.C3calc = 1e-9F;
+  RoundQPointEmitter(record, shelf_);
+  SelectCapacitors(record, shelf_);
+  EXPECT_FALSE(shelf_.failure().has_value());
+  EXPECT_EQ(record.REq, 4005);  // the last value stocked
+  EXPECT_EQ(record.C3, 1e-6F);  // a larger capacitor than asked for: the smallest
+}
+
+// A table replaced between two roundings of one design is read and checked
+// afresh by the second.
+TEST_F(RoundingTest, ATableChangedBetweenRoundingsIsCheckedAgain) {
+  DesignRecord record = WithTargets(5);
+  RoundDesignResistors(record, shelf_);
+  ASSERT_FALSE(shelf_.failure().has_value());
+  folder_.Write(TableId::kResistors5, {1005, 2005, 1500});
+  RoundQPointEmitter(record, shelf_);
+  ASSERT_TRUE(shelf_.failure().has_value());
+  EXPECT_EQ(shelf_.failure()->table, TableId::kResistors5);
+  EXPECT_EQ(shelf_.failure()->detail, "It is not in ascending order at record 3.");
 }
 
 }  // namespace

@@ -137,6 +137,22 @@ TEST(CheckTables, NamesTheFirstDamageOfEachKind) {
   }
 }
 
+// What the batch tool designs from is checked as read: the same findings.
+TEST(CheckPreloadedTables, FindsInTheBytesReadWhatTheFileCheckFinds) {
+  TableFolder folder;
+  WriteGoodTables(folder);
+  TableShelf good(folder.path());
+  ASSERT_TRUE(good.Preload());
+  EXPECT_EQ(Problem(CheckPreloadedTables(good)), std::nullopt);
+
+  folder.Write(TableId::kResistors5, {100, 120, 110, 150});
+  TableShelf unsorted(folder.path());
+  ASSERT_TRUE(unsorted.Preload());
+  EXPECT_EQ(Problem(CheckPreloadedTables(unsorted, "vord-batch")),
+            Problem(CheckTables(TableShelf(folder.path()), "vord-batch")));
+  EXPECT_NE(Problem(CheckPreloadedTables(unsorted)), std::nullopt);
+}
+
 TEST(CheckTables, NamesAnUnreadableFile) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "every file is readable to root";
