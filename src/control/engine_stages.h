@@ -24,8 +24,7 @@ inline constexpr int kExitTableFailure = 1;
 // A design stopped at a table (it failed its check, or a value lies beyond
 // it): the notice and its detail at rows 10 and 12 in bright white on blue,
 // the bell; Enter, or the end of input, ends the program with status 1.
-[[noreturn]] void ShowTableFailure(platform::Console& console,
-                                   const values::TableFailure& failure);
+[[noreturn]] void ShowTableFailure(platform::Console& console, const values::TableFailure& failure);
 
 // The engine pass with its banners. A design that cannot be built gets its
 // notice, waits for Enter and sets the restart flag; one that stopped at a

@@ -1,6 +1,7 @@
 // The monkey: many sessions of random keys driven through the whole program
 // on the scripted host. A session ends by itself (Q, N or the end of its
-// keys). After every session the program must have ended with status 0, and
+// keys). After every session the program must have ended with status 0 (or 1
+// after the notice of a design that needs a value beyond its table), and
 // every result screen it showed must hold only finite values. A failing
 // session prints its seed; `vord_monkey --seed S --sessions 1` replays it.
 //
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control/engine_stages.h"
 #include "control/main_loop.h"
 #include "control/title_screen.h"
 #include "platform/console.h"
@@ -123,7 +125,14 @@ std::string RunSession(std::uint64_t seed, vord::values::TableShelf& shelf) {
     vord::control::ShowTitleScreen(console);
     for (;;) vord::control::RunOnePass(console, record, shelf);
   } catch (const vord::platform::ProgramExit& exit) {
-    if (exit.status != 0 && failure.empty()) failure = "exit status " + std::to_string(exit.status);
+    // A design that needs a resistor beyond its table (a swamped REb below
+    // the 1 % table's 1 ohm, about one wide-range design in ten thousand)
+    // ends the program with its notice and status 1.
+    const bool beyond_table = exit.status == vord::control::kExitTableFailure &&
+                              screen.RowText(10).find("beyond the table") != std::string::npos;
+    if (exit.status != 0 && !beyond_table && failure.empty()) {
+      failure = "exit status " + std::to_string(exit.status);
+    }
   }
   return failure;
 }
