@@ -40,6 +40,14 @@ bool WholeRecords(std::uint64_t size_bytes, std::uint64_t records,
 }
 
 // What is wrong with the value of record k that follows `previous`, if anything.
+// Whether `value` after `previous` passes every test of ValueProblem: the
+// loop that runs at every rounding asks this, and only a value that fails
+// is described.
+bool ValueFit(double value, double previous) {
+  const auto taken = static_cast<float>(value);
+  return std::isfinite(taken) && taken > 0 && value >= previous;
+}
+
 std::optional<std::string> ValueProblem(double value, std::optional<double> previous) {
   if (!std::isfinite(value)) {
     return "holds a value that is not a finite number";
@@ -73,14 +81,15 @@ std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint
   if (records < 2) {
     return "holds only one record; at least two are needed";
   }
-  std::optional<double> previous;
+  double previous = 0;
   for (std::uint64_t k = 1; k <= records; ++k) {
     std::array<std::uint8_t, kValueBytes> record{};
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>((k - 1) * record_length_bytes),
                 kValueBytes, record.begin());
     const double value = DecodeValue(record);
-    if (const auto what = ValueProblem(value, previous)) {
-      return AtRecord(*what, static_cast<std::int64_t>(k));
+    if (!ValueFit(value, previous)) {
+      const auto what = ValueProblem(value, k == 1 ? std::nullopt : std::optional(previous));
+      return AtRecord(what.value_or("cannot be read"), static_cast<std::int64_t>(k));
     }
     previous = value;
   }
