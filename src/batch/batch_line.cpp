@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "platform/console.h"
+#include "platform/characters.h"
+#include "platform/input_line.h"
 
 namespace vord::batch {
 
@@ -10,18 +11,6 @@ namespace {
 
 constexpr char kSeparator = ',';
 constexpr char kComment = '#';
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 }  // namespace
 
@@ -31,7 +20,7 @@ BatchLine ParseBatchLine(std::string_view text) {
     text.remove_suffix(1);
   }
   std::size_t first = 0;
-  while (first < text.size() && IsBlank(text[first])) {
+  while (first < text.size() && platform::IsBlank(text[first])) {
     ++first;
   }
   if (first == text.size() || text[first] == kComment) {
@@ -69,11 +58,11 @@ BatchLine ParseBatchLine(std::string_view text) {
 
 bool IsHeaderLine(const Answers& answers) {
   for (const std::string& answer : answers) {
-    if (answer.empty() || !IsLetter(answer.front())) {
+    if (answer.empty() || !platform::IsLetter(answer.front())) {
       return false;
     }
     for (const char c : answer) {
-      if (IsDigit(c)) {
+      if (platform::IsDigit(c)) {
         return false;
       }
     }

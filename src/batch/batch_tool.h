@@ -13,7 +13,7 @@
 
 #include "batch/batch_line.h"
 #include "platform/byte_stream.h"
-#include "platform/console.h"
+#include "platform/input_line.h"
 #include "simulate/simulator.h"
 #include "values/standard_value_table.h"
 

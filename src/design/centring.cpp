@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/round_half_even.h"
 #include "design/q_point.h"
 
 namespace vord::design {
@@ -17,14 +18,7 @@ std::int16_t RoundHalfEven16(float value) {
   if (std::isnan(value)) {
     return 0;
   }
-  // Round half to even by hand, so the floating-point rounding mode in force
-  // has no say.
-  const double v = value;
-  double whole = std::floor(v);
-  const double fraction = v - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) {
-    whole += 1.0;
-  }
+  const double whole = RoundHalfEven(value);
   if (whole < kLowest) {
     return std::numeric_limits<std::int16_t>::min();
   }

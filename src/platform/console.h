@@ -1,19 +1,29 @@
 // The console services the stages use: the screen model driven through a
-// host's keyboard, with the PC's line input, number conversion and bell.
+// host's keyboard, with the PC's line input and bell. Its line rules, number
+// conversion and character classes have headers of their own
+// (input_line.h, text_to_number.h, characters.h), included here for the
+// stages that use them with the console.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/characters.h"
 #include "platform/host.h"
+#include "platform/input_line.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/text_to_number.h"
 
 namespace vord::platform {
 
-// Longest line that line input accepts; a printable key beyond it gets the bell.
-inline constexpr std::size_t kMaxLineLength = 255;
+// Thrown to end the program from inside a stage (by the console, or by a host
+// whose window is closed or interrupted); main() catches it, lets the host
+// restore what it changed and returns `status`.
+struct ProgramExit {
+  int status = 0;
+};
 
 class Console {
  public:
@@ -66,33 +76,5 @@ class Console {
   Screen& screen_;
   Host& host_;
 };
-
-// Splits one typed line into its answer by the line input's rules. Returns
-// nothing when something other than the line end follows the answer (the
-// "Redo from start" case).
-std::optional<std::string> ParseInputLine(std::string_view line);
-
-// One answer of a line that holds several, read from `start` by the same
-// rules: blanks skipped; a quoted answer taken from inside its quotes (to the
-// line end when the closing quote is missing), with the blanks after it;
-// otherwise up to the next comma, trailing blanks removed. `end` is where the
-// answer stops: the line end, a comma, or (after a closing quote) other text.
-struct InputItem {
-  std::string answer;
-  std::size_t end = 0;
-};
-InputItem ReadInputItem(std::string_view line, std::size_t start);
-
-// Text to number: decimal notation with sign, point and exponent; blanks
-// anywhere are ignored; the number ends at the first character that cannot
-// continue it; a text without a number gives 0. Only decimal notation is
-// read ("inf" and "nan" give 0); a result beyond double range is +-infinity.
-// A scale letter right after the last digit of a number without exponent,
-// no blank between, multiplies it: p 1e-12, n 1e-9, u and the micro sign
-// (230) 1e-6, m 1e-3, k and K 1e3, M 1e6 ("10k" is 10000, "12 m" is 12).
-double TextToNumber(std::string_view text);
-
-// Upper-cases a to z only.
-std::string UpperCase(std::string_view text);
 
 }  // namespace vord::platform

@@ -10,12 +10,6 @@
 
 namespace vord::platform {
 
-// Thrown to end the program from inside a stage; main() catches it, lets the
-// host restore what it changed and returns `status`.
-struct ProgramExit {
-  int status = 0;
-};
-
 class Host {
  public:
   virtual ~Host() = default;

@@ -1,11 +1,13 @@
 // The line input's rules for splitting one typed line into its answer.
+#include "platform/input_line.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "platform/console.h"
+#include "platform/characters.h"
 
 namespace vord::platform {
 namespace {

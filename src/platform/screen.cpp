@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/characters.h"
 #include "platform/font.h"
 
 namespace vord::platform {
@@ -73,10 +74,6 @@ struct TurtleMove {
   Direction direction;
   std::int64_t length_px = 0;
 };
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // Parses "<letter><digits>" with optional blanks around; nothing if malformed.
 std::optional<TurtleMove> ParseTurtle(std::string_view command) {

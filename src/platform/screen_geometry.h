@@ -34,6 +34,15 @@ struct Rgb {
   std::uint8_t b = 0;
 };
 
+// The squared distance of two colours in RGB space, the measure every
+// nearest-colour search uses.
+constexpr int SquaredDistance(Rgb a, Rgb b) {
+  const int dr = int{a.r} - int{b.r};
+  const int dg = int{a.g} - int{b.g};
+  const int db = int{a.b} - int{b.b};
+  return dr * dr + dg * dg + db * db;
+}
+
 // The standard VGA palette of 16 colours, by palette number.
 inline constexpr std::array<Rgb, 16> kPalette = {{
     {0x00, 0x00, 0x00},  // 0 black

@@ -1,7 +1,8 @@
-// The console's text conversions: text to number (the longest leading part
-// of a text that reads as a decimal number, blanks ignored wherever they
-// stand, with an engineer's scale letter right after its digits) and
-// upper-casing.
+// Text to number: the longest leading part of a text that reads as a decimal
+// number, blanks ignored wherever they stand, with an engineer's scale letter
+// right after its digits.
+#include "platform/text_to_number.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/console.h"
+#include "platform/characters.h"
 
 namespace vord::platform {
 namespace {
@@ -22,13 +23,6 @@ constexpr std::int64_t kUnderflowExponent = -400;
 // The exponent digits saturate here, far beyond either limit, so that no
 // count of digits can overflow the sum.
 constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The scale letters a number may carry right after its last digit, each with
 // the power of ten it stands for. K stands beside k because the result
@@ -176,14 +170,6 @@ double TextToNumber(std::string_view text) {
 
   while (!digits.empty() && digits.back() == '0') digits.pop_back();
   return Compose(negative, digits, exponent10);
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 }  // namespace vord::platform

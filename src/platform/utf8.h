@@ -1,9 +1,11 @@
-// Reading UTF-8 one code point at a time, for text that arrives from outside
-// (the desktop's text input, the batch tool's lines).
+// UTF-8 one code point at a time: read from text that arrives from outside
+// (the desktop's text input, the batch tool's lines) and written for text
+// that goes out (the terminal, the batch tool's panel texts).
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vord::platform {
@@ -17,5 +19,8 @@ struct Utf8CodePoint {
 // nothing for a malformed sequence: a stray continuation byte, a truncated
 // or overlong form, a surrogate or a value beyond U+10FFFF.
 std::optional<Utf8CodePoint> DecodeUtf8At(std::string_view utf8, std::size_t at);
+
+// Appends `code_point` (at most U+10FFFF) to `out` in UTF-8.
+void AppendUtf8(char32_t code_point, std::string& out);
 
 }  // namespace vord::platform

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/round_half_even.h"
+
 namespace vord::present {
 namespace {
 
@@ -177,10 +179,7 @@ std::string FieldNumber(float v, std::string_view picture) {
 
 std::string WholeNumber(float v) {
   if (!std::isfinite(v)) return SpacedNonFinite(v);
-  const double value = v;
-  double rounded = std::floor(value);
-  const double rest = value - rounded;  // exact: a single's fraction fits a double
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(rounded, 2.0) != 0)) rounded += 1;
+  const double rounded = RoundHalfEven(v);
 
   char text[64] = {};
   const auto result =

@@ -39,7 +39,10 @@ centre_then() {
   local how=$1 status=$2 trace="$X_WORK/trace-$1" i opens
   x_run_window SDL_AUDIODRIVER=dummy
   x_find_window
-  strace -f -qq -e trace=openat -e signal=none -o "$trace" -p "$WINDOW_PID" 2>"$X_WORK/strace.err" &
+  # Each open held a millisecond: the centring's 8,332 table opens take a
+  # few tens of milliseconds by themselves, too short to end it part way.
+  strace -f -qq -e trace=openat -e inject=openat:delay_exit=1000 -e signal=none \
+    -o "$trace" -p "$WINDOW_PID" 2>"$X_WORK/strace.err" &
   STRACE_PID=$!
   # strace attaches before it traces anything.
   sleep 0.5

@@ -14,14 +14,6 @@ constexpr int kGreySteps = 24;
 // ANSI colour by PC palette number.
 constexpr std::array<int, 16> kAnsiForPc = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-int Square(int value) {
-  return value * value;
-}
-
-int DistanceSquared(Rgb a, Rgb b) {
-  return Square(a.r - b.r) + Square(a.g - b.g) + Square(a.b - b.b);
-}
-
 int ClampPc(int pc) {
   return pc < 0 ? 0 : (pc > 15 ? 15 : pc);
 }
@@ -54,9 +46,9 @@ Rgb Xterm256Colour(int index) {
 
 int Nearest256(Rgb colour) {
   int best = kCubeStart;
-  int best_distance = DistanceSquared(colour, Xterm256Colour(best));
+  int best_distance = SquaredDistance(colour, Xterm256Colour(best));
   for (int index = kCubeStart + 1; index < kGreyStart + kGreySteps; ++index) {
-    const int distance = DistanceSquared(colour, Xterm256Colour(index));
+    const int distance = SquaredDistance(colour, Xterm256Colour(index));
     if (distance < best_distance) {
       best = index;
       best_distance = distance;

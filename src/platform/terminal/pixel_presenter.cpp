@@ -4,28 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace vord::platform::terminal {
-namespace {
-
-void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
 
 void PixelPresenter::Forget() {
   shown_ = false;
@@ -89,7 +70,7 @@ std::string PixelPresenter::TextCell(int row, int column, char32_t character, Rg
       std::snprintf(sequence.data(), sequence.size(), "\x1b[%d;%dH\x1b[0;38;2;%d;%d;%d;48;2;0;0;0m",
                     row, column, foreground.r, foreground.g, foreground.b);
   std::string out(sequence.data(), static_cast<std::size_t>(length > 0 ? length : 0));
-  AppendUtf8(&out, character);
+  AppendUtf8(character, out);
   return out;
 }
 

@@ -11,13 +11,11 @@ constexpr int kBytesPerPixel = 4;
 constexpr int kHalfCellHeight = kGlyphHeight / 2;
 constexpr int kHalvedHeight = kGraphicsHeight / 2;
 
-int Square(int value) {
-  return value * value;
-}
-
-int DistanceSquared(Rgb a, gint packed) {
-  return Square(a.r - ((packed >> 16) & 0xFF)) + Square(a.g - ((packed >> 8) & 0xFF)) +
-         Square(a.b - (packed & 0xFF));
+// Chafa's packed 0xRRGGBB colour.
+Rgb Unpacked(gint packed) {
+  return Rgb{static_cast<std::uint8_t>((packed >> 16) & 0xFF),
+             static_cast<std::uint8_t>((packed >> 8) & 0xFF),
+             static_cast<std::uint8_t>(packed & 0xFF)};
 }
 
 // The palette colour among `present` (a set of palette numbers as bits)
@@ -29,7 +27,8 @@ int NearestPresent(unsigned present, gint packed, int excluded) {
   int best_distance = 0;
   for (int colour = 0; colour < 16; ++colour) {
     if ((present & (1U << colour)) == 0) continue;
-    const int distance = DistanceSquared(kPalette[static_cast<std::size_t>(colour)], packed);
+    const int distance =
+        SquaredDistance(kPalette[static_cast<std::size_t>(colour)], Unpacked(packed));
     if (best < 0 || distance < best_distance) {
       best = colour;
       best_distance = distance;

@@ -19,6 +19,7 @@
 
 #include "platform/beep_tone.h"
 #include "platform/bell_style.h"
+#include "platform/console.h"
 #include "platform/frame_pacer.h"
 #include "platform/named_keys.h"
 #include "platform/screen_frame.h"
