@@ -89,6 +89,7 @@ struct Range {
   [[nodiscard]] Range Padded(double fraction, double empty_low, double empty_high) const {
     if (empty()) return {empty_low, empty_high};
     double span = high - low;
+    if (!std::isfinite(span)) return {low, high};  // the data fill the doubles' range
     if (span <= 0) span = std::max(std::abs(high) * 0.1, 1e-12);
     return {low - span * fraction, high + span * fraction};
   }

@@ -123,6 +123,28 @@ TEST(PlotSvgTest, PointsThatCannotBeDrawnAreLeftOut) {
   EXPECT_EQ(Dots(svg, SeriesColour(0)), 2 + 1);  // 10 and 1000, and the legend's
 }
 
+TEST(PlotSvgTest, ExtremeDataStillGiveAPicture) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const struct {
+    std::vector<double> x;
+    std::vector<double> y;
+  } cases[] = {
+      {{-1e308, 1e308}, {0, 0}},          // a span beyond the doubles' range
+      {{5, 5, 5}, {3, 3, 3}},             // one point, three times
+      {{1, 2}, {kInfinity, -kInfinity}},  // nothing finite to draw
+      {{0, 1e-320}, {1e-320, 0}},         // subnormal numbers
+      {{1, 2, 3}, {1e300, -1e300, 0}},
+  };
+  for (const auto& c : cases) {
+    Plot plot{.id = "extreme"};
+    plot.series = {Series{.name = "s", .x = c.x, .y = c.y, .style = SeriesStyle::kLineAndDots}};
+    plot.marks = {{.axis = Mark::Axis::kX, .at = c.x[0], .label = "m"}};
+    const std::string svg = PlotSvg(plot);
+    EXPECT_EQ(svg.rfind("<svg", 0), 0U) << c.x[0];
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << c.x[0];
+  }
+}
+
 TEST(PlotSvgTest, AnEmptyPlotStillDrawsItsAxes) {
   const std::string svg = PlotSvg(Plot{.id = "empty", .title = "Nothing"});
   EXPECT_EQ(svg.rfind("<svg", 0), 0U);
