@@ -153,7 +153,7 @@ Waveform ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPla
     }
   }
   const HarmonicFit fit =
-      FitHarmonics(w.time_s, w.out_V, w.frequency_Hz, w.settle_s, kMeasuredCycles);
+      FitHarmonics(w.time_s, w.out_V, w.frequency_Hz, w.settle_s, plan.measured_cycles);
   if (!fit.ok || !std::isfinite(w.vce_min_V)) {
     *error = "the transient ended before its measured cycles";
     return w;
@@ -343,7 +343,8 @@ bool MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptions
   Corner& worst = m->corners[m->corner_summary.worst_corner];
   const Amplifier moved = AtCorner(a, worst.signs);
   netlist.variant = worst.variant;
-  const SweepPlan plan = PlanSweeps(moved, netlist.signal_frequency_Hz);
+  const SweepPlan plan =
+      PlanSweeps(moved, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
   const SimulationStep steps[] = {TranStep(plan)};
   const CircuitRun run = simulator.Run(AmplifierNetlist(moved, netlist), steps, limits);
   if (!run.error.empty() || run.steps.empty()) {
@@ -445,7 +446,7 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   if (options.waveform && options.vin_for_1pct_thd) {
     netlist.variant = ModelVariant::kTypical;
     const SweepPlan search_plan =
-        PlanSweeps(a, netlist.signal_frequency_Hz, kSearchSettleCycles);
+        PlanSweeps(a, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
     m.VinFor1pctTHD = SearchVinFor1pct(simulator, a, m.waveform.thd_percent, netlist,
                                        search_plan, options.limits, &m.error);
   }

@@ -2,7 +2,8 @@
 
 namespace vord::simulate {
 
-SweepPlan PlanSweeps(const Amplifier& amplifier, double signal_frequency_Hz, int settle_cycles) {
+SweepPlan PlanSweeps(const Amplifier& amplifier, double signal_frequency_Hz, int settle_cycles,
+                     int measured_cycles) {
   SweepPlan plan;
   plan.ac_start_Hz = kAcStartPerLowest * amplifier.fLow;
   plan.ac_stop_Hz = kAcStop_Hz;
@@ -12,7 +13,8 @@ SweepPlan PlanSweeps(const Amplifier& amplifier, double signal_frequency_Hz, int
   plan.tran_step_s = period_s / kStepsPerCycle;
   plan.tran_max_step_s = plan.tran_step_s;
   plan.settle_s = settle_cycles * period_s;
-  plan.tran_stop_s = (settle_cycles + kMeasuredCycles) * period_s;
+  plan.measured_cycles = measured_cycles;
+  plan.tran_stop_s = (settle_cycles + measured_cycles) * period_s;
   return plan;
 }
 

@@ -18,11 +18,13 @@ inline constexpr int kAcPointsPerDecade = 20;
 // Cycles of the sine before the measured ones: the coupling network's start
 // settles, and what is left is a slow drift that the measurement fits out.
 inline constexpr int kSettleCycles = 4;
-// The search for the largest input under 1 % THD settles less: the figures
-// it compares move by well under 1 % with it.
-inline constexpr int kSearchSettleCycles = 2;
+// The search for the largest input under 1 % THD and the transient at the
+// worst corner settle less and measure one cycle: the figures they take
+// (THD near 1 %, VCE's minimum) move by well under 1 % with it.
+inline constexpr int kShortSettleCycles = 2;
+inline constexpr int kShortMeasuredCycles = 1;
 inline constexpr int kMeasuredCycles = 2;
-inline constexpr int kStepsPerCycle = 100;
+inline constexpr int kStepsPerCycle = 64;
 
 struct SweepPlan {
   double ac_start_Hz = 0;
@@ -33,9 +35,10 @@ struct SweepPlan {
   double tran_stop_s = 0;
   double tran_max_step_s = 0;
   double settle_s = 0;  // the measured cycles start here
+  int measured_cycles = 0;
 };
 
 SweepPlan PlanSweeps(const Amplifier& amplifier, double signal_frequency_Hz,
-                     int settle_cycles = kSettleCycles);
+                     int settle_cycles = kSettleCycles, int measured_cycles = kMeasuredCycles);
 
 }  // namespace vord::simulate
