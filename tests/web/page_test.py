@@ -118,6 +118,13 @@ def damaged_tables(web_dir, work):
 def main():
     web_dir, native_build = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="vord-web-test-")
+    try:
+        return run(web_dir, native_build, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run(web_dir, native_build, work):
     title = reference(native_build, work, "title", "")
     form = reference(native_build, work, "form", "\\nN\\n50\\n\\n12\\n\\n0.1\\n\\n")
     result = reference(native_build, work, "result", "\\nN\\n12\\n\\n0.1\\n\\n5\\n")
