@@ -51,19 +51,21 @@ def reference(native_build, work, name, keys):
 
 
 
-def in_cursor_cell(points, top_px):
-    """Whether every point lies on the cursor's pixel rows of one text cell."""
+def is_lit_cursor(points, shot, top_px):
+    """Whether `points` are exactly the two pixel rows of one text cell where
+    the underline cursor sits, all in one colour: the lit cursor."""
+    if len(points) != 8 * len(CURSOR_ROWS):
+        return False
     cells = {(x // 8, (y - top_px) // 16) for x, y in points}
     rows_ok = all((y - top_px) % 16 in CURSOR_ROWS for _, y in points)
-    return len(cells) == 1 and rows_ok
+    colours = {shot.pixel(x, y) for x, y in points}
+    return len(cells) == 1 and rows_ok and len(colours) == 1
 
 
 def wait_for_picture(page, expected, name, top_px, timeout_s=10.0):
-    """Reads the canvas until it equals `expected`; any other picture on the
-    way may differ from it only by the lit cursor. True once seen equal; also
-    reports whether a lit cursor was seen."""
+    """Reads the canvas until it equals `expected`, the lit cursor aside (the
+    blink itself is checked on its own). True once seen so."""
     deadline = time.monotonic() + timeout_s
-    lit_seen = False
     last_difference = None
     while time.monotonic() < deadline:
         shot = page.canvas_picture()
@@ -71,16 +73,32 @@ def wait_for_picture(page, expected, name, top_px, timeout_s=10.0):
             last_difference = f"size {shot.width} x {shot.height}"
         else:
             points = browser.differing_pixels(shot, expected)
-            if not points:
-                return True, lit_seen
-            if in_cursor_cell(points, top_px):
-                lit_seen = True
-            else:
-                last_difference = f"{len(points)} pixels, the first at {points[0]}"
+            if not points or is_lit_cursor(points, shot, top_px):
+                return True
+            last_difference = f"{len(points)} pixels, the first at {points[0]}"
         time.sleep(0.03)
     check(False, f"{name}: the canvas never equalled the scripted host's picture "
           f"(last: {last_difference})")
-    return False, lit_seen
+    return False
+
+
+def cursor_blinks(page, expected, x, y):
+    """Samples the cursor's two pixel rows at (x, y) on the canvas until they
+    have been seen both as in `expected` (dark) and in one other colour (lit)."""
+    dark = [expected.pixel(x + dx, y + dy) for dy in range(2) for dx in range(8)]
+    seen_dark = seen_lit = False
+    deadline = time.monotonic() + 5
+    while not (seen_dark and seen_lit) and time.monotonic() < deadline:
+        data = page.driver.execute_script(
+            "return Array.from(document.getElementById('screen').getContext('2d')"
+            ".getImageData(arguments[0], arguments[1], 8, 2).data);", x, y)
+        pixels = [tuple(data[i:i + 3]) for i in range(0, len(data), 4)]
+        if pixels == dark:
+            seen_dark = True
+        elif len(set(pixels)) == 1:
+            seen_lit = True
+        time.sleep(0.01)
+    return seen_dark and seen_lit
 
 
 def type_keys(canvas, keys):
@@ -146,15 +164,9 @@ def run(web_dir, native_build, work):
               "the canvas holds the 640 x 480 frame")
 
         top = browser.TEXT_SCREEN_TOP
-        equal, lit = wait_for_picture(page, title, "title screen", top)
-        if equal and not lit:
-            # The cursor under "continue." must also be seen lit.
-            _, lit = wait_for_picture(page, title, "title screen", top, timeout_s=0.5)
-            deadline = time.monotonic() + 2
-            while not lit and time.monotonic() < deadline:
-                points = browser.differing_pixels(page.canvas_picture(), title)
-                lit = bool(points) and in_cursor_cell(points, top)
-                time.sleep(0.02)
+        wait_for_picture(page, title, "title screen", top)
+        # The cursor waits at row 25, column 55, just after "continue.".
+        lit = cursor_blinks(page, title, 54 * 8, top + 24 * 16 + CURSOR_ROWS[0])
         check(lit, "the cursor on the title screen blinks")
 
         # A supply of 50 V is rejected with the bell, a tone through Web Audio

@@ -52,6 +52,9 @@ namespace {
 constexpr int kIdleWaitMs = 500;
 constexpr int kAudioSampleRateHz = 48000;
 constexpr std::size_t kBytesPerRgba = 4;
+// Keys typed ahead while the program computes wait, up to this many; like a
+// PC's keyboard buffer, a full one drops what comes next.
+constexpr std::size_t kMostKeysWaiting = 64;
 
 WebHost* running_host = nullptr;
 // Room for one KeyboardEvent.key value ("PageDown", one character); longer
@@ -151,7 +154,10 @@ WebHost::~WebHost() {
 
 void WebHost::TakeDomKey(std::string_view dom_key) {
   if (running_host == nullptr) return;
-  for (const Key key : DomKeyToKeys(dom_key)) running_host->state_->keys.push_back(key);
+  std::deque<Key>& keys = running_host->state_->keys;
+  for (const Key key : DomKeyToKeys(dom_key)) {
+    if (keys.size() < kMostKeysWaiting) keys.push_back(key);
+  }
 }
 
 void WebHost::ScreenWillChange(const Screen& screen) {

@@ -12,7 +12,8 @@
 //   or after the key that started the work) and the screen is not blank
 //   from a Clear, then yields.
 // - The cursor: the PC's underline cursor, blinking every 114 ms.
-// - Keys: the page's key events with the window's translation (DomKeyToKeys).
+// - Keys: the page's key events with the window's translation (DomKeyToKeys);
+//   up to 64 typed ahead while the program computes wait for it.
 // - The bell: the window's tone through Web Audio; a visual flash where the
 //   page may not play sound.
 // - The page (vord_page.js) provides Module.vordPage; see there.
