@@ -60,6 +60,8 @@ table.methods td { border-bottom: 1px solid #eee; }
 .plots { display: grid; grid-template-columns: 1fr 1fr; gap: 18px 24px; }
 .plots figure { border: 1px solid var(--rule); padding: 6px; }
 svg.plot-svg { width: 100%; height: auto; display: block; }
+details { margin-top: 10px; }
+summary { cursor: pointer; color: #0000aa; }
 .notice { border-left: 4px solid var(--bad); padding: 6px 12px; background: #fbeeee; }
 pre.netlist { background: var(--panel-bg); border: 1px solid var(--rule); padding: 8px 12px;
               font-size: 13px; overflow-x: auto; }

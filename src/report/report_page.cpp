@@ -192,6 +192,39 @@ std::string SimulationSection(const ReportDesign& report) {
   return Section("simulation", "Simulation", body);
 }
 
+// Which end of its tolerance each resistor takes at each corner of the
+// corner plot, with the corner's figures; folded away until opened.
+std::string CornerTable(const ReportDesign& report) {
+  const std::vector<std::string> resistors = simulate::CornerResistors(report.amplifier);
+  std::vector<const simulate::Corner*> typical;
+  std::vector<const simulate::Corner*> minimum;
+  for (const simulate::Corner& corner : report.measurement.corners) {
+    (corner.variant == simulate::ModelVariant::kTypical ? typical : minimum).push_back(&corner);
+  }
+  std::string html =
+      "<details id=\"corner-list\"><summary>The corners of the VCEQ plot</summary>\n"
+      "<table class=\"compare\">\n<thead><tr><th>Corner</th>";
+  for (const std::string& r : resistors) html += "<th>" + EscapeHtml(r) + "</th>";
+  html +=
+      "<th>VCEQ, typical</th><th>VCEQ, minimum gain</th><th>least VCE</th></tr></thead>\n"
+      "<tbody>\n";
+  const std::string tolerance = Number(report.amplifier.tol) + " %";
+  for (std::size_t i = 0; i < typical.size(); ++i) {
+    const simulate::Corner& t = *typical[i];
+    const simulate::Corner* m = i < minimum.size() ? minimum[i] : nullptr;
+    html += "<tr>" + TableCell(std::to_string(i + 1), "num");
+    for (std::size_t r = 0; r < resistors.size(); ++r) {
+      const int sign = r < t.signs.size() ? t.signs[r] : 0;
+      html += TableCell((sign < 0 ? "-" : "+") + tolerance, "num");
+    }
+    const double least = m != nullptr ? std::min(t.vce_min_V, m->vce_min_V) : t.vce_min_V;
+    html += TableCell(Number(t.VCEQ, 4) + " V", "num") +
+            TableCell(m != nullptr ? Number(m->VCEQ, 4) + " V" : "-", "num") +
+            TableCell(Number(least, 4) + " V", "num") + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n</details>\n";
+}
+
 std::string PlotsSection(const ReportDesign& report) {
   if (!report.simulated()) {
     return Section("plots", "Plots",
@@ -210,6 +243,7 @@ std::string PlotsSection(const ReportDesign& report) {
   std::string body = "<div class=\"plots\">\n";
   for (std::size_t i = 0; i < plots.size(); ++i) body += PlotFigureHtml(plots[i], captions[i]);
   body += "</div>\n";
+  body += CornerTable(report);
   return Section("plots", "Plots", body);
 }
 

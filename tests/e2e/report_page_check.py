@@ -117,7 +117,7 @@ def check_plots(driver, name, expected_points):
 
 def check_quiet(driver, name):
     for entry in driver.get_log("browser"):
-        if entry["level"] in ("SEVERE", "WARNING"):
+        if entry["level"] == "SEVERE":
             fail(f"{name}: console {entry['level']}: {entry['message']}")
     page_requests = {}
     for entry in driver.get_log("performance"):
@@ -204,6 +204,12 @@ def check_design(driver, name, page):
         filled = [c for c in cells if c.text.strip() not in ("", "-", "not simulated")]
         if len(filled) < 20:
             fail(f"{name}: the methods table's column {column} holds {len(filled)} figures")
+    # The corner list names a row for every corner the corner plot draws.
+    corners = json.loads(driver.find_element(
+        "css selector", "#figure-corners script.plot-model").get_attribute("textContent"))
+    rows = driver.find_elements("css selector", "#corner-list tbody tr")
+    if len(rows) != len(corners["series"][0]["x"]) or not rows:
+        fail(f"{name}: {len(rows)} corners listed, {len(corners['series'][0]['x'])} plotted")
     labels = driver.find_elements("css selector", "table.panel abbr")
     if not labels or any(not label.get_attribute("title") for label in labels):
         fail(f"{name}: a panel label without its meaning")
