@@ -349,6 +349,9 @@ Screen Schematic(bool pnp, bool swamped) {
 struct NamedTuning {
   const char* name;
   SymbolTuning tuning;
+  // Only symbols that Debian's default monospace font, DejaVu Sans Mono,
+  // has (block elements and box drawing; not braille, not sextants).
+  bool in_default_font = false;
 };
 
 std::vector<NamedTuning> Tunings() {
@@ -357,32 +360,41 @@ std::vector<NamedTuning> Tunings() {
   struct Tags {
     const char* name;
     unsigned tags;
+    bool in_default_font;
   };
   const Tags kTags[] = {
-      {"block+border", kBlockBorder},
-      {"block+border+sextant", kBlockBorder | CHAFA_SYMBOL_TAG_SEXTANT},
-      {"block+border+diagonal", kBlockBorder | CHAFA_SYMBOL_TAG_DIAGONAL},
-      {"braille", CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE},
-      {"braille+block+border", kBlockBorder | CHAFA_SYMBOL_TAG_BRAILLE},
+      {"block+border", kBlockBorder, true},
+      {"block+border+sextant", kBlockBorder | CHAFA_SYMBOL_TAG_SEXTANT, false},
+      {"block+border+diagonal", kBlockBorder | CHAFA_SYMBOL_TAG_DIAGONAL, true},
+      {"braille", CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE, false},
+      {"braille+block+border", kBlockBorder | CHAFA_SYMBOL_TAG_BRAILLE, false},
       {"braille+block+border+sextant",
-       kBlockBorder | CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SEXTANT},
-      {"quad+half", CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
-                        CHAFA_SYMBOL_TAG_SPACE},
-      {"sextant", CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
-                      CHAFA_SYMBOL_TAG_SPACE},
+       kBlockBorder | CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SEXTANT, false},
+      {"quad+half",
+       CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+           CHAFA_SYMBOL_TAG_SPACE,
+       true},
+      {"sextant",
+       CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+           CHAFA_SYMBOL_TAG_SPACE,
+       false},
   };
   std::vector<NamedTuning> tunings;
   for (const Tags& tags : kTags) {
-    for (int colours = 0; colours < 2; ++colours) {
-      for (int halve = 1; halve >= 0; --halve) {
-        SymbolTuning tuning;
-        tuning.chafa_tags = tags.tags;
-        tuning.median_colours = colours == 1;
-        tuning.halve_cells = halve == 1;
-        static std::vector<std::string> names;
-        names.push_back(std::string(tags.name) + (colours == 1 ? ", median" : ", average") +
-                        (halve == 1 ? ", halved" : ", chafa scales"));
-        tunings.push_back({names.back().c_str(), tuning});
+    for (int thicken = 0; thicken < 2; ++thicken) {
+      for (int colours = 0; colours < 2; ++colours) {
+        for (int halve = 1; halve >= 0; --halve) {
+          SymbolTuning tuning;
+          tuning.chafa_tags = tags.tags;
+          tuning.median_colours = colours == 1;
+          tuning.halve_cells = halve == 1;
+          tuning.thicken_lines = thicken == 1;
+          static std::vector<std::string> names;
+          names.push_back(std::string(tags.name) + (colours == 1 ? ", median" : ", average") +
+                          (halve == 1 ? ", halved" : ", chafa scales") +
+                          (thicken == 1 ? ", thickened" : ""));
+          tunings.push_back({names.back().c_str(), tuning, tags.in_default_font});
+        }
       }
     }
   }
@@ -392,8 +404,8 @@ std::vector<NamedTuning> Tunings() {
 int MeasureFidelity() {
   const std::array<Screen, 4> variants = {Schematic(false, false), Schematic(false, true),
                                           Schematic(true, false), Schematic(true, true)};
-  std::printf("%-52s %6s %8s %9s %6s %6s\n", "tuning", "cells", "recall", "precision", "F1",
-              "SSIM");
+  std::printf("%-64s %6s %8s %9s %6s %6s %s\n", "tuning", "cells", "recall", "precision", "F1",
+              "SSIM", "font");
   const char* best = "";
   double best_cells = -1;
   double best_f1 = -1;
@@ -407,16 +419,16 @@ int MeasureFidelity() {
       mean.ssim += f.ssim / variants.size();
     }
     const double f1 = 2 * mean.recall * mean.precision / (mean.recall + mean.precision);
-    std::printf("%-52s %6.3f %8.3f %9.3f %6.3f %6.3f\n", named.name, mean.cell_recall, mean.recall,
-                mean.precision, f1, mean.ssim);
-    // The choice: of the tunings that draw at most one line pixel in two off
-    // the source's lines (precision 0.5), the one whose line cells most
-    // often show a line (a part that vanishes is the worst fault), then the
-    // best F1; compared as printed.
+    std::printf("%-64s %6.3f %8.3f %9.3f %6.3f %6.3f %s\n", named.name, mean.cell_recall,
+                mean.recall, mean.precision, f1, mean.ssim, named.in_default_font ? "yes" : "no");
+    // The choice: of the tunings whose symbols every Debian system's font
+    // has and that show a line in at least 9 of 10 cells that hold one (a
+    // part that vanishes is the worst fault), the best F1; compared as
+    // printed.
     const double cells_shown = std::round(mean.cell_recall * 1000);
     const double f1_shown = std::round(f1 * 1000);
-    if (mean.precision >= 0.5 &&
-        (cells_shown > best_cells || (cells_shown == best_cells && f1_shown > best_f1))) {
+    if (named.in_default_font && cells_shown >= 900 &&
+        (f1_shown > best_f1 || (f1_shown == best_f1 && cells_shown > best_cells))) {
       best = named.name;
       best_cells = cells_shown;
       best_f1 = f1_shown;
@@ -432,7 +444,7 @@ int MeasureFidelity() {
     mean.precision += f.precision / variants.size();
     mean.ssim += f.ssim / variants.size();
   }
-  std::printf("%-52s %6.3f %8.3f %9.3f %6.3f %6.3f\n", "shipped", mean.cell_recall, mean.recall,
+  std::printf("%-64s %6.3f %8.3f %9.3f %6.3f %6.3f\n", "shipped", mean.cell_recall, mean.recall,
               mean.precision, 2 * mean.recall * mean.precision / (mean.recall + mean.precision),
               mean.ssim);
   std::printf("best: %s\n", best);

@@ -3,6 +3,8 @@
 #include <chafa.h>
 
 #include <array>
+#include <cstring>
+#include <map>
 
 namespace vord::platform::terminal {
 namespace {
@@ -82,8 +84,9 @@ SymbolTuning TuningFor(SymbolSet symbols) {
       break;
     case SymbolSet::kFull:
       // Chosen by vord_terminal_picture fidelity (README, Performance).
-      tuning.chafa_tags = CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                          CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE;
+      tuning.chafa_tags = CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE;
+      tuning.median_colours = true;
+      tuning.thicken_lines = true;
       break;
   }
   return tuning;
@@ -93,7 +96,10 @@ SymbolRenderer::SymbolRenderer(ColourDepth depth, SymbolSet symbols)
     : SymbolRenderer(depth, TuningFor(symbols)) {}
 
 SymbolRenderer::SymbolRenderer(ColourDepth depth, const SymbolTuning& tuning)
-    : chafa_(std::make_unique<Chafa>()), depth_(depth), halve_cells_(tuning.halve_cells) {
+    : chafa_(std::make_unique<Chafa>()),
+      depth_(depth),
+      halve_cells_(tuning.halve_cells),
+      thicken_lines_(tuning.thicken_lines) {
   // The program runs in one thread; chafa draws in it too.
   chafa_set_n_threads(1);
   chafa_->symbols = chafa_symbol_map_new();
@@ -123,6 +129,53 @@ void WholeScreen(const Screen& screen, std::string* rgba) {
   const std::uint8_t* pixels = screen.pixels();
   for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) {
     PutRgba(rgba, static_cast<std::size_t>(i * kBytesPerPixel), pixels[i], 0xFF);
+  }
+}
+
+void ThickenLines(int height, std::string* rgba) {
+  const int cell_height = height / kGraphicsRows;
+  const std::string source = *rgba;
+  auto at = [](int x, int y) {
+    return static_cast<std::size_t>((y * kGraphicsWidth + x) * kBytesPerPixel);
+  };
+  for (int top = 0; top < height; top += cell_height) {
+    for (int left = 0; left < kGraphicsWidth; left += kGlyphWidth) {
+      // The cell's most common colour is its ground; the others are lines.
+      std::map<std::uint32_t, int> counts;
+      auto colour = [&](int x, int y) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, source.data() + at(x, y), sizeof(value));
+        return value;
+      };
+      for (int y = top; y < top + cell_height; ++y) {
+        for (int x = left; x < left + kGlyphWidth; ++x) ++counts[colour(x, y)];
+      }
+      std::uint32_t ground = 0;
+      int most = -1;
+      for (const auto& [value, count] : counts) {
+        if (count > most) {
+          ground = value;
+          most = count;
+        }
+      }
+      for (int y = top; y < top + cell_height; ++y) {
+        for (int x = left; x < left + kGlyphWidth; ++x) {
+          if (colour(x, y) != ground) continue;
+          const int nx[4] = {x - 1, x + 1, x, x};
+          const int ny[4] = {y, y, y - 1, y + 1};
+          for (int i = 0; i < 4; ++i) {
+            if (nx[i] < left || nx[i] >= left + kGlyphWidth || ny[i] < top ||
+                ny[i] >= top + cell_height) {
+              continue;
+            }
+            const std::uint32_t line = colour(nx[i], ny[i]);
+            if (line == ground) continue;
+            std::memcpy(rgba->data() + at(x, y), &line, sizeof(line));
+            break;
+          }
+        }
+      }
+    }
   }
 }
 
@@ -168,6 +221,7 @@ void SymbolRenderer::Render(const Screen& screen, TerminalFrame* frame) {
     WholeScreen(screen, &chafa_->rgba);
   }
   const int height = halve_cells_ ? kHalvedHeight : kGraphicsHeight;
+  if (thicken_lines_) ThickenLines(height, &chafa_->rgba);
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
                                reinterpret_cast<const guint8*>(chafa_->rgba.data()), kGraphicsWidth,
                                height, kGraphicsWidth * kBytesPerPixel);

@@ -14,7 +14,7 @@ namespace vord::platform::terminal {
 
 // Which symbol characters the terminal's font is trusted to have.
 enum class SymbolSet {
-  kFull,   // block elements, quadrants, box drawing and braille
+  kFull,   // block elements, quadrants and box drawing
   kBasic,  // half blocks and the full block only (the Linux console)
   kAscii,  // ASCII only (a character set other than UTF-8)
 };
@@ -30,6 +30,8 @@ struct SymbolTuning {
   // Reduce each 8 x 16 cell to 8 x 8 first (HalveCellsVertically), so that
   // one-pixel lines stay whole; else chafa scales the screen itself.
   bool halve_cells = true;
+  // Lines one pixel thicker (within each cell) before chafa sees them.
+  bool thicken_lines = false;
   // chafa's effort, 0 to 1.
   float work_factor = 1.0F;
 };
@@ -58,12 +60,16 @@ class SymbolRenderer {
   std::unique_ptr<Chafa> chafa_;
   ColourDepth depth_ = ColourDepth::kIndexed256;
   bool halve_cells_ = true;
+  bool thicken_lines_ = false;
 };
 
 // Reduces the 8 x 16 pixels of each cell to 8 x 8 (what a symbol resolves)
 // as RGBA, 640 x 240: of two pixels above each other the one that differs
 // from the cell's most common colour wins, so one-pixel lines never fade.
 void HalveCellsVertically(const Screen& screen, std::string* rgba);
+// Widens, in each cell of an RGBA picture `height` rows high (80 x 30
+// cells), every colour other than the cell's most common by one pixel.
+void ThickenLines(int height, std::string* rgba);
 // The screen as RGBA, 640 x 480, unchanged.
 void WholeScreen(const Screen& screen, std::string* rgba);
 
