@@ -124,21 +124,30 @@ std::string MakeUsage() {
       "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
       "\n"
       "Options:\n";
-  for (const OptionSpec& option : kOptions) {
+  // Each option and its value name, then its help in one column for all.
+  const auto left_of = [](const OptionSpec& option) {
     std::string left = "  ";
     left += option.name;
     if (!option.value_name.empty()) {
       left += ' ';
       left += option.value_name;
     }
-    left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+    return left;
+  };
+  std::size_t help_column = 0;
+  for (const OptionSpec& option : kOptions) {
+    help_column = std::max(help_column, left_of(option).size() + 2);
+  }
+  for (const OptionSpec& option : kOptions) {
+    std::string left = left_of(option);
+    left.resize(help_column, ' ');
     usage += left;
     usage += option.help;
     usage += '\n';
   }
   usage +=
       "\n"
-      "Exit status: 0 when all input was read and designed, 1 when a\n"
+      "Exit status: 0 when all input was read, 1 when a\n"
       "standard-value table is damaged or a design needs a value beyond its\n"
       "table, 2 for a command line that cannot be taken, 3 when an input\n"
       "cannot be read, 4 when the output cannot be written.\n";
