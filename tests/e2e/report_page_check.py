@@ -243,7 +243,10 @@ def main():
             check_quiet(driver, name)
     finally:
         driver.quit()
-    print(f"report pages: {len(sys.argv) - 2} checked, {len(failures)} failures")
+    with open("/proc/net/dev") as devices:
+        interfaces = [line.split(":")[0].strip() for line in devices.readlines()[2:]]
+    print(f"report pages: {len(sys.argv) - 2} checked, {len(failures)} failures "
+          f"(network interfaces: {', '.join(interfaces)})")
     return 1 if failures else 0
 
 

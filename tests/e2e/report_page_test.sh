@@ -50,7 +50,15 @@ rm -f "$scratch/nodevice.err"
 [[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sound|sweep)\.html$|^scripted-screen\.png$|^refused\.err$')" ]] ||
   fail "stray files: $(ls "$scratch")"
 
-/usr/bin/python3 "$here/report_page_check.py" "$scratch" \
+# The browser runs in a network namespace of its own with only the loopback
+# (where unprivileged namespaces and ip(8) are there); within it, and
+# everywhere else, it is also started with every name unresolvable and a dead
+# proxy, and the check sees every request the page makes.
+isolate=()
+if unshare -rn true 2>/dev/null && command -v ip >/dev/null; then
+  isolate=(unshare -rn sh -c 'ip link set lo up && exec "$@"' isolate)
+fi
+"${isolate[@]}" /usr/bin/python3 "$here/report_page_check.py" "$scratch" \
   "design:$scratch/worked.html" "design:$scratch/pnp.html" "design:$scratch/sound.html" \
   "sweep:${#loads[@]}:$scratch/sweep.html" || status=1
 
