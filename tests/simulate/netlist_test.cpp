@@ -8,9 +8,8 @@
 #include <regex>
 #include <sstream>
 
-#include "batch/batch_design.h"
-#include "batch/batch_line.h"
 #include "simulate/amplifier.h"
+#include "support/designed_line.h"
 
 namespace vord::simulate {
 namespace {
@@ -31,13 +30,7 @@ constexpr GoldenCase kGoldenCases[] = {
 };
 
 design::DesignRecord Design(const char* answers) {
-  values::TableShelf shelf(VORD_TEST_DATA_FOLDER);
-  const Status loaded = shelf.Preload();
-  EXPECT_TRUE(loaded) << loaded.error();
-  const batch::BatchDesign design =
-      batch::DesignFromAnswers(batch::ParseBatchLine(answers).answers, shelf);
-  EXPECT_EQ(design.error, "");
-  return design.record;
+  return test_support::DesignedLine(answers);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-#include "batch/batch_design.h"
-#include "batch/batch_line.h"
 #include "design/transistor_table.h"
 #include "simulate/amplifier.h"
 #include "simulate/measurement.h"
@@ -14,6 +12,7 @@
 #include "simulate/ngspice_simulator.h"
 #include "simulate/spice_number.h"
 #include "simulate/verdict.h"
+#include "support/designed_line.h"
 
 namespace vord::simulate {
 namespace {
@@ -26,13 +25,7 @@ Simulator& Sim() {
 }
 
 design::DesignRecord Design(const char* answers) {
-  values::TableShelf shelf(VORD_TEST_DATA_FOLDER);
-  const Status loaded = shelf.Preload();
-  EXPECT_TRUE(loaded) << loaded.error();
-  const batch::BatchDesign design =
-      batch::DesignFromAnswers(batch::ParseBatchLine(answers).answers, shelf);
-  EXPECT_EQ(design.error, "");
-  return design.record;
+  return test_support::DesignedLine(answers);
 }
 
 double Value(const CircuitRun& run, const std::string& name) {

@@ -1,0 +1,24 @@
+// A finished design from one vord-batch line, designed the way the batch
+// tool designs it, with the build's tables.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "batch/batch_design.h"
+#include "batch/batch_line.h"
+#include "record/design_record.h"
+#include "values/standard_value_table.h"
+
+namespace vord::test_support {
+
+inline design::DesignRecord DesignedLine(const char* answers) {
+  values::TableShelf shelf(VORD_TEST_DATA_FOLDER);
+  const Status loaded = shelf.Preload();
+  EXPECT_TRUE(loaded) << loaded.error();
+  const batch::BatchDesign design =
+      batch::DesignFromAnswers(batch::ParseBatchLine(answers).answers, shelf);
+  EXPECT_EQ(design.error, "") << answers;
+  return design.record;
+}
+
+}  // namespace vord::test_support
