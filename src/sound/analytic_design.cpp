@@ -103,11 +103,7 @@ GridPoint TryPoint(const PartContext& part, double IC, double VE, const SoundReq
   BiasNetwork network;
   if (!NetworkFor(part, IC, VE, request, needs, rules, network)) return point;
   const double t = ToleranceFraction(request.tol);
-  BiasNetwork high = network;
-  high.R1 *= 1 - t;
-  high.R2 *= 1 + t;
-  high.RES *= 1 - t;
-  high.REb *= 1 - t;
+  BiasNetwork high = HighestCurrentCorner(network, t);
   high.RC = 0.5 * (request.Vcc - VE) / IC;
   const BiasPoint high_point = SolveBias(*part.model, 1.0, high, request.Vcc);
   if (!(high_point.IC > 0)) return point;

@@ -34,6 +34,23 @@ std::string Figure(double value, const char* unit) {
   return text;
 }
 
+// The gain the transient shows at the band's top, from its two peaks.
+double TopGain(const simulate::Measurement& m, const SoundRequest& request) {
+  return 0.5 * (m.waveform.out_peak_pos_V + m.waveform.out_peak_neg_V) /
+         (request.Vin * std::numbers::sqrt2);
+}
+
+// The highest transition frequency any of the parts reaches within its
+// derated current.
+double FastestTransition(const std::vector<PartContext>& parts, const DesignRules& rules) {
+  double fastest = 0;
+  for (const PartContext& part : parts) {
+    fastest = std::max(fastest, TransitionFrequencyAt(*part.model,
+                                                      rules.derating * part.rating.IC_max_amps));
+  }
+  return fastest;
+}
+
 // The found designs of every part, most gain first.
 std::vector<AnalyticDesign> DesignsFor(const std::vector<PartContext>& parts,
                                        const SoundRequest& request, const DesignRules& rules,
@@ -149,11 +166,7 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
   any_speed.hf_headroom = 0;
   const std::vector<AnalyticDesign> slow = DesignsFor(parts, request, any_speed, stock);
   if (HasAmplifier(slow)) {
-    double fastest = 0;
-    for (const PartContext& part : parts) {
-      fastest = std::max(fastest, TransitionFrequencyAt(*part.model, rules.derating *
-                                                                         part.rating.IC_max_amps));
-    }
+    const double fastest = FastestTransition(parts, rules);
     shortfall.fastest_hz = fastest;
     shortfall.reason = SoundReason::kTooFast;
     shortfall.text = "no part of the table is fast enough for that frequency: the band up to " +
@@ -270,8 +283,7 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   }
   // The gain the transient shows at the band's top, from its two peaks.
   const simulate::Waveform& w = v.measurement.waveform;
-  const double top_gain = 0.5 * (w.out_peak_pos_V + w.out_peak_neg_V) /
-                          (request.Vin * std::numbers::sqrt2);
+  const double top_gain = TopGain(v.measurement, request);
   if (v.measurement.error.empty() && w.amplitude_V > 0 &&
       (top_gain < 1.0 || top_gain < kBandEdgeShare * gain)) {
     v.meets.ok = false;
@@ -301,8 +313,7 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
     resistors = true;
   }
   const double f_high = m.response.fHigh3dB_Hz;
-  const double top_gain = 0.5 * (m.waveform.out_peak_pos_V + m.waveform.out_peak_neg_V) /
-                          (request.Vin * std::numbers::sqrt2);
+  const double top_gain = TopGain(m, request);
   if (m.response.midband_gain < 1.0 ||
       (f_high > 0 && f_high < rules.band_top_factor * request.fLow) ||
       top_gain < std::max(1.0, kBandEdgeShare * m.response.midband_gain)) {
@@ -453,13 +464,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
   }
   const simulate::Measurement& m = outcome.measurement;
   const double band_top = rules.band_top_factor * request.fLow;
-  double fastest = 0;
-  for (const PartContext& part : parts) {
-    fastest = std::max(fastest, TransitionFrequencyAt(*part.model,
-                                                      rules.derating * part.rating.IC_max_amps));
-  }
-  const double top_gain = 0.5 * (m.waveform.out_peak_pos_V + m.waveform.out_peak_neg_V) /
-                          (request.Vin * std::numbers::sqrt2);
+  const double fastest = FastestTransition(parts, rules);
+  const double top_gain = TopGain(m, request);
   const double f_high = m.response.fHigh3dB_Hz;
   const bool band_short = (f_high > 0 && f_high < band_top) ||
                           top_gain < kBandEdgeShare * m.response.midband_gain;

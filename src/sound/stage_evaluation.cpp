@@ -14,6 +14,28 @@ double ToleranceFraction(float tol) {
   return 0.01;
 }
 
+namespace {
+
+BiasNetwork Corner(const BiasNetwork& network, double t, double sign) {
+  BiasNetwork corner = network;
+  corner.R1 *= 1 - sign * t;
+  corner.R2 *= 1 + sign * t;
+  corner.RES *= 1 - sign * t;
+  corner.REb *= 1 - sign * t;
+  corner.RC *= 1 + sign * t;
+  return corner;
+}
+
+}  // namespace
+
+BiasNetwork HighestCurrentCorner(const BiasNetwork& network, double t) {
+  return Corner(network, t, 1);
+}
+
+BiasNetwork LowestCurrentCorner(const BiasNetwork& network, double t) {
+  return Corner(network, t, -1);
+}
+
 RequestNeeds NeedsOf(const SoundRequest& request, const DesignRules& rules) {
   RequestNeeds needs;
   needs.peak_drive_volts = request.Vin * std::numbers::sqrt2;
@@ -37,20 +59,9 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   f.re = vt / f.nominal.IC;
   const double beta_min = std::min(f.beta, part.table_beta);
 
-  // The corner of highest current: R1 low, R2 high, emitter low, RC high.
-  BiasNetwork high = network;
-  high.R1 *= 1 - t;
-  high.R2 *= 1 + t;
-  high.RES *= 1 - t;
-  high.REb *= 1 - t;
-  high.RC *= 1 + t;
+  const BiasNetwork high = HighestCurrentCorner(network, t);
+  const BiasNetwork low = LowestCurrentCorner(network, t);
   f.highest = SolveBias(model, 1.0, high, request.Vcc);
-  BiasNetwork low = network;
-  low.R1 *= 1 + t;
-  low.R2 *= 1 - t;
-  low.RES *= 1 + t;
-  low.REb *= 1 + t;
-  low.RC *= 1 - t;
   f.lowest = SolveBias(*part.min_model, 1.0, low, request.Vcc);
   if (!(f.highest.IC > 0) || !(f.lowest.IC > 0)) return f;
 

@@ -52,6 +52,12 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
                            const SoundRequest& request, const RequestNeeds& needs,
                            const DesignRules& rules);
 
+// The network at the corner of highest current (R1 low, R2 high, the
+// emitter low, RC high) and of lowest current (each the other way), for
+// resistors of tolerance `t` (a fraction).
+BiasNetwork HighestCurrentCorner(const BiasNetwork& network, double t);
+BiasNetwork LowestCurrentCorner(const BiasNetwork& network, double t);
+
 // The resistor tolerance as a fraction: 0.01, 0.05 or 0.10 (any other
 // tolerance is taken as 1 %).
 double ToleranceFraction(float tol);
