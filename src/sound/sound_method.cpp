@@ -263,6 +263,7 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
   simulate::MeasureOptions options;
   options.vin_for_1pct_thd = false;
+  options.signal_frequency_Hz = band_top_factor * request.fLow;
   v.measurement = simulate::MeasureAmplifier(simulator, amplifier, options);
   simulate::RequestLimits limits;
   limits.thd_percent = request.thd_limit_percent;
