@@ -68,10 +68,15 @@ TEST(CalculateQPointTest, RaisesTheCurrentByOneMicroampereAndKeepsTheBiasNetwork
   record.tol = 5;
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
   CalculateQPoint(record, shelf);
-  EXPECT_EQ(record.IC, static_cast<float>(double{0.001F} + 0.000001));
+  // The worked example's first step, worked by hand: 1.001 mA; the emitter
+  // resistor that keeps VE at 1.2 V is 1.2 / 1.001 mA = 1198.80 ohm; the
+  // collector-emitter voltage is 12 - 1.2 - 1.001 mA x 4800 = 5.9952 V.
+  EXPECT_NEAR(record.IC, 0.001001, 1e-9);
   EXPECT_EQ(record.ICQ, record.IC);
-  EXPECT_EQ(record.REqcalc, static_cast<float>(double{1.2F} / double{record.IC}));
-  EXPECT_EQ(record.VCEQ, static_cast<float>((12.0 - double{1.2F}) - double{record.IC} * 4800.0));
+  EXPECT_NEAR(record.REqcalc, 1198.801, 1e-3);
+  EXPECT_NEAR(record.VCEQ, 5.9952, 1e-5);
+  // The supply still splits over RE, the transistor and RC.
+  EXPECT_NEAR(double{record.VE} + record.VCEQ + double{record.IC} * record.RCcalc, 12.0, 1e-5);
   EXPECT_EQ(record.Vcc, 12.0F);
   EXPECT_EQ(record.RCcalc, 4800.0F);
   EXPECT_EQ(record.Rth, 15991.667F);

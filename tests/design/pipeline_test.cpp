@@ -114,7 +114,8 @@ TEST_F(PipelineTest, ACentringWhoseRoundedValuesPassEachOtherEnds) {
   // Within one step of each other, REq from the last step.
   const double one_step = 0.000001 * (double{record_.RCcalc} + double{record_.Zout});
   EXPECT_LT(double{record_.ICQrC} - double{record_.VCEQ}, one_step);
-  EXPECT_EQ(record_.REqcalc, static_cast<float>(double{record_.VE} / double{record_.IC}));
+  // REq from the last step: the resistor that keeps VE at its design value.
+  EXPECT_NEAR(double{record_.REqcalc} * record_.IC, record_.VE, 1e-6);
 }
 
 struct Failure {

@@ -118,12 +118,14 @@ TEST(SwampEmitterTest, SwampingResistorBelowOneOhmIsRoundedFromOneOhm) {
   ASSERT_EQ(SwampEmitter(record, shelf), SwampOutcome::kBuilt);
   // One step to AV 10: REScalc = 104 / 10 - 10 = 0.4 ohm.
   EXPECT_EQ(record.REScalc, 1.0F);
-  const auto before_floor = static_cast<float>(104.0 / 10.0 - 10.0);
-  EXPECT_NEAR(before_floor, 0.4F, 1e-6);
-  EXPECT_EQ(record.REbcalc, static_cast<float>(100.0 - double{before_floor}));
-  EXPECT_EQ(record.IC,
-            static_cast<float>(double{1.2F} / (double{record.REbcalc} + double{before_floor})));
-  EXPECT_EQ(record.Zbase, static_cast<float>((double{record.re} + double{before_floor}) * 450.0));
+  // The bypassed part and the operating point are worked out with the 0.4
+  // ohm, not with the 1 ohm taken for rounding: REb = 100 - 0.4 = 99.6 ohm,
+  // IC = 1.2 V / (99.6 + 0.4) ohm = 12 mA, re = 25 mV / 12 mA = 2.0833 ohm,
+  // Zbase = (2.0833 + 0.4) ohm x 450 = 1117.5 ohm.
+  EXPECT_NEAR(record.REbcalc, 99.6, 1e-5);
+  EXPECT_NEAR(record.IC, 0.012, 1e-8);
+  EXPECT_NEAR(record.re, 2.08333, 1e-5);
+  EXPECT_NEAR(record.Zbase, 1117.5, 1e-2);
   EXPECT_EQ(record.RES, 1.0F);
   EXPECT_EQ(record.REb, 100.0F);
   EXPECT_EQ(record.designCase, 3.0F);

@@ -138,7 +138,9 @@ TEST_F(WorkedExampleTest, SwampedEmitter) {
                              {"Vout", &DesignRecord::Vout, 2.8638, 1e-4},
                              {"AV", &DesignRecord::AV, 28.638, 1e-3},
                          });
-  EXPECT_EQ(record_.REbcalc, static_cast<float>(double{REq} - double{record_.REScalc}));
+  // The two parts make up the centred emitter resistor: 680 - 14.7317 ohm.
+  EXPECT_NEAR(record_.REbcalc, 665.2683, 1e-3);
+  EXPECT_NEAR(double{record_.REScalc} + record_.REbcalc, REq, 1e-3);
   EXPECT_EQ(record_.ICQ, record_.IC);
   EXPECT_EQ(record_.RES, 14.7F);
   EXPECT_EQ(record_.REb, 665.0F);
