@@ -74,7 +74,9 @@ void BM_SoundDesign(benchmark::State& state) {
   Designs(state, vord::simulate::ProcessSimulator(nullptr));
 }
 
-void BM_SoundAnalyticOnly(benchmark::State& state) { Designs(state, nullptr); }
+void BM_SoundAnalyticOnly(benchmark::State& state) {
+  Designs(state, nullptr);
+}
 
 // The floor: one simulation of each final design, as the method runs it.
 void BM_OneSimulation(benchmark::State& state) {

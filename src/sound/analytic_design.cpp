@@ -166,8 +166,8 @@ bool RoundNetwork(AnalyticDesign& design, const SoundRequest& request, const Req
 
 }  // namespace
 
-void ChooseCapacitors(AnalyticDesign& design, const SoundRequest& request,
-                      const DesignRules& rules, const StockValues& capacitors) {
+void ChooseCapacitors(AnalyticDesign& design, const SoundRequest& request, const DesignRules& rules,
+                      const StockValues& capacitors) {
   const double two_pi = 2 * std::numbers::pi;
   const double f12 = rules.c1_c2_pole_share * request.fLow;
   const double f3 = rules.c3_pole_share * request.fLow;

@@ -11,11 +11,11 @@
 namespace vord::sound {
 
 struct AnalyticDesign {
-  bool found = false;          // every limit holds with the stocked values
+  bool found = false;  // every limit holds with the stocked values
   PartContext part;
-  BiasNetwork calc;            // the values as computed
-  BiasNetwork stock;           // the stocked values
-  StageFigures figures;        // predictions with the stocked values
+  BiasNetwork calc;                           // the values as computed
+  BiasNetwork stock;                          // the stocked values
+  StageFigures figures;                       // predictions with the stocked values
   double C1calc = 0, C2calc = 0, C3calc = 0;  // F
   float C1 = 0, C2 = 0, C3 = 0;               // F, stocked
 };
@@ -30,7 +30,7 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
 
 // The capacitors for `design`: each pole at its share of fLow against the
 // resistance it works against, rounded up to a stocked value.
-void ChooseCapacitors(AnalyticDesign& design, const SoundRequest& request,
-                      const DesignRules& rules, const StockValues& capacitors);
+void ChooseCapacitors(AnalyticDesign& design, const SoundRequest& request, const DesignRules& rules,
+                      const StockValues& capacitors);
 
 }  // namespace vord::sound

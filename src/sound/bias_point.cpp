@@ -38,7 +38,9 @@ double IncreasingRoot(F f, double lo, double hi, double start) {
 double JunctionVoltageFor(const TransistorModel& model, double IC, double vce) {
   const double start = model.NF * kThermalVoltage * std::log(IC / model.IS + 1.0);
   return IncreasingRoot(
-      [&](double vbe) { return std::log(ForwardCurrents(model, vbe, vce).IC + 1e-300) - std::log(IC); },
+      [&](double vbe) {
+        return std::log(ForwardCurrents(model, vbe, vce).IC + 1e-300) - std::log(IC);
+      },
       0.0, 1.5, start);
 }
 

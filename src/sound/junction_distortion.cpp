@@ -8,7 +8,7 @@ namespace vord::sound {
 
 namespace {
 
-constexpr int kSamples = 128;     // points over one cycle
+constexpr int kSamples = 128;  // points over one cycle
 constexpr int kHighestHarmonic = 15;
 
 }  // namespace

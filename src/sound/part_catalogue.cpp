@@ -16,8 +16,8 @@ std::vector<CataloguePart> BuildCatalogue(const CardSource& cards) {
     const std::optional<TransistorModel> minimum_model = ParseModelCard(
         *minimum, simulate::ModelName(row.part_name, simulate::ModelVariant::kMinimumGain));
     if (!typical_model || !minimum_model) continue;
-    catalogue.push_back({row.part_name, row.polarity == "PNP", *typical_model, *minimum_model,
-                         *rating, row.beta});
+    catalogue.push_back(
+        {row.part_name, row.polarity == "PNP", *typical_model, *minimum_model, *rating, row.beta});
   }
   return catalogue;
 }
@@ -36,7 +36,8 @@ std::vector<PartContext> PartsFor(const std::vector<CataloguePart>& catalogue,
   std::vector<PartContext> parts;
   for (const CataloguePart& part : catalogue) {
     if (part.pnp == request.pnp && part.rating.VCEO_volts >= request.Vcc) {
-      parts.push_back({part.part_name, &part.typical, &part.minimum_gain, part.rating, part.table_beta});
+      parts.push_back(
+          {part.part_name, &part.typical, &part.minimum_gain, part.rating, part.table_beta});
     }
   }
   return parts;

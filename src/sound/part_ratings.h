@@ -10,9 +10,9 @@ namespace vord::sound {
 
 struct PartRating {
   std::string_view part_name;
-  double VCEO_volts = 0;      // collector-emitter breakdown, base open
-  double IC_max_amps = 0;     // continuous collector current
-  double P_max_watts = 0;     // total dissipation at 25 C ambient
+  double VCEO_volts = 0;   // collector-emitter breakdown, base open
+  double IC_max_amps = 0;  // continuous collector current
+  double P_max_watts = 0;  // total dissipation at 25 C ambient
 };
 
 inline constexpr std::array<PartRating, 6> kPartRatings = {{

@@ -20,7 +20,7 @@ constexpr double kUnloaded = 1e12;
 // Above this share of the transition frequency the collector capacitance's
 // distortion is the part's, not the design's.
 constexpr double kDistortingShare = 30;  // ohm, the load of the unloaded check
-constexpr int kInputHalvings = 12;  // halvings of the search for the largest input that fits
+constexpr int kInputHalvings = 12;       // halvings of the search for the largest input that fits
 
 struct Stock {
   values::TableId resistor_table;
@@ -45,8 +45,8 @@ double TopGain(const simulate::Measurement& m, const SoundRequest& request) {
 double FastestTransition(const std::vector<PartContext>& parts, const DesignRules& rules) {
   double fastest = 0;
   for (const PartContext& part : parts) {
-    fastest = std::max(fastest, TransitionFrequencyAt(*part.model,
-                                                      rules.derating * part.rating.IC_max_amps));
+    fastest = std::max(
+        fastest, TransitionFrequencyAt(*part.model, rules.derating * part.rating.IC_max_amps));
   }
   return fastest;
 }
@@ -57,8 +57,7 @@ std::vector<AnalyticDesign> DesignsFor(const std::vector<PartContext>& parts,
                                        const Stock& stock) {
   std::vector<AnalyticDesign> found;
   for (const PartContext& part : parts) {
-    AnalyticDesign design =
-        DesignWithPart(part, request, rules, stock.resistors, stock.capacitors);
+    AnalyticDesign design = DesignWithPart(part, request, rules, stock.resistors, stock.capacitors);
     if (design.found) found.push_back(std::move(design));
   }
   std::sort(found.begin(), found.end(), [](const AnalyticDesign& a, const AnalyticDesign& b) {
@@ -127,7 +126,8 @@ std::vector<std::pair<std::string, std::string>> SeriesOf(const design::DesignRe
                                                           values::TableId resistors) {
   const std::pair<const char*, float> resistor_parts[] = {
       {"R1", r.R1}, {"R2", r.R2}, {"RC", r.RC}, {"RES", r.RES}, {"REb", r.REb}};
-  const std::pair<const char*, float> capacitor_parts[] = {{"C1", r.C1}, {"C2", r.C2}, {"C3", r.C3}};
+  const std::pair<const char*, float> capacitor_parts[] = {
+      {"C1", r.C1}, {"C2", r.C2}, {"C3", r.C3}};
   std::vector<std::pair<std::string, std::string>> series;
   for (const auto& [label, value] : resistor_parts) {
     series.emplace_back(label, std::string(SeriesName(resistors, value)));
@@ -192,9 +192,8 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
                      "rated current and dissipation";
   } else {
     shortfall.reason = SoundReason::kSupplyTooLow;
-    shortfall.text = "the supply cannot give that swing: an output peak of " +
-                     Figure(peak, "V") + " at a gain of 1 does not fit " +
-                     Figure(request.Vcc, "V") +
+    shortfall.text = "the supply cannot give that swing: an output peak of " + Figure(peak, "V") +
+                     " at a gain of 1 does not fit " + Figure(request.Vcc, "V") +
                      " with VCE at least 1 V at every tolerance corner and the current swing "
                      "within 80 % of IC";
   }
@@ -202,8 +201,8 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
   if (!within.empty()) {
     shortfall.nearest = within.front();
     shortfall.designed_input = request.Vin;
-    shortfall.text += "; the nearest design has a gain of only " +
-                      Figure(within.front().figures.gain, "");
+    shortfall.text +=
+        "; the nearest design has a gain of only " + Figure(within.front().figures.gain, "");
     return shortfall;
   }
   // No design takes the whole input: the largest input some design takes,
@@ -268,8 +267,8 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   simulate::RequestLimits limits;
   limits.thd_percent = request.thd_limit_percent;
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
-  v.agrees = simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromDesign(record),
-                                       amplifier);
+  v.agrees =
+      simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromDesign(record), amplifier);
   const double gain = v.measurement.response.midband_gain;
   if (v.measurement.error.empty() && gain < 1.0) {
     v.meets.ok = false;
@@ -426,7 +425,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     outcome.record = RecordOf(current, request);
     outcome.series = SeriesOf(outcome.record, resistor_table);
     if (simulator == nullptr) return outcome;
-    const SimulationVerdicts v = Simulate(*simulator, outcome.record, request, rules.band_top_factor);
+    const SimulationVerdicts v =
+        Simulate(*simulator, outcome.record, request, rules.band_top_factor);
     ++outcome.simulations;
     outcome.simulated = true;
     outcome.measurement = v.measurement;
@@ -468,8 +468,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
   const double fastest = FastestTransition(parts, rules);
   const double top_gain = TopGain(m, request);
   const double f_high = m.response.fHigh3dB_Hz;
-  const bool band_short = (f_high > 0 && f_high < band_top) ||
-                          top_gain < kBandEdgeShare * m.response.midband_gain;
+  const bool band_short =
+      (f_high > 0 && f_high < band_top) || top_gain < kBandEdgeShare * m.response.midband_gain;
   if (m.response.midband_gain < 1.0 || (top_gain < 1.0 && !band_short)) {
     // Simulated, the best design the rules allow does not reach a gain of 1.
     SoundRequest unloaded = request;
@@ -482,24 +482,31 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                             Figure(request.RL, "ohm") + " needs a collector current of at least " +
                             Figure(LeastCurrentForUnityGain(request, rules), "A") +
                             ", and the best design within half the parts' ratings, simulated, "
-                            "falls short: " + found;
+                            "falls short: " +
+                            found;
     } else {
       outcome.reason = SoundReason::kSupplyTooLow;
-      outcome.reason_text = "the supply cannot give that swing with a gain of 1; the best "
-                            "design, simulated, falls short: " + found;
+      outcome.reason_text =
+          "the supply cannot give that swing with a gain of 1; the best "
+          "design, simulated, falls short: " +
+          found;
     }
   } else if (band_short) {
     outcome.reason = SoundReason::kTooFast;
-    outcome.reason_text = "no part of the table is fast enough for that frequency: the best "
-                          "design, simulated, does not keep its gain up to the band's top of " +
-                          Figure(band_top, "Hz") + ": " + found;
+    outcome.reason_text =
+        "no part of the table is fast enough for that frequency: the best "
+        "design, simulated, does not keep its gain up to the band's top of " +
+        Figure(band_top, "Hz") + ": " + found;
   } else if (m.waveform.thd_percent > request.thd_limit_percent &&
              band_top * kDistortingShare > fastest) {
     outcome.reason = SoundReason::kTooFast;
-    outcome.reason_text = "no part of the table is fast enough for that frequency at that input: "
-                          "above a thirtieth of the fastest part's transition frequency (" +
-                          Figure(fastest, "Hz") + ") the collector's capacitance distorts, and "
-                          "the best design, simulated, falls short: " + found;
+    outcome.reason_text =
+        "no part of the table is fast enough for that frequency at that input: "
+        "above a thirtieth of the fastest part's transition frequency (" +
+        Figure(fastest, "Hz") +
+        ") the collector's capacitance distorts, and "
+        "the best design, simulated, falls short: " +
+        found;
   } else {
     outcome.reason = SoundReason::kNotConfirmed;
     outcome.reason_text = "the simulation did not confirm the design after " +

@@ -42,8 +42,8 @@ struct SoundOutcome {
   bool met = false;        // simulated, and the simulation meets the request
   bool simulated = false;  // the design was simulated at least once
   SoundReason reason = SoundReason::kNone;
-  std::string reason_text;  // plain words with the figures; empty when met
-  int simulations = 0;      // simulation rounds run
+  std::string reason_text;            // plain words with the figures; empty when met
+  int simulations = 0;                // simulation rounds run
   simulate::Measurement measurement;  // of the final design, when simulated
   simulate::Verdict agrees_with_panel;
   simulate::Verdict meets_request;

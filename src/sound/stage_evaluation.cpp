@@ -92,28 +92,27 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   f.c3_resistance = network.REb * looking_in / (network.REb + looking_in);
 
   // The limits.
-  const double fall = JunctionPeaks(needs.u, f.lowest.IC *
-                                                 (low.RES + model.RE +
-                                                  model.RB / (f.lowest.IC / f.lowest.IB + 1)) /
-                                                 vt)
-                          .fall;
+  const double fall =
+      JunctionPeaks(
+          needs.u,
+          f.lowest.IC * (low.RES + model.RE + model.RB / (f.lowest.IC / f.lowest.IB + 1)) / vt)
+          .fall;
   const double divider_current = f.nominal.VB / network.R2;
   const double base_current_min = f.nominal.IC / beta_min;
   const double two_pi = 2 * std::numbers::pi;
   const double f_needed = rules.hf_headroom * needs.band_top_hz;
   const double collector_pole = 1.0 / (two_pi * Rac * (model.CJC + 1e-12));
   const double miller_pole = 1.0 / (two_pi * (model.RB + 1.0) * model.CJC * (1 + f.gain) + 1e-30);
-  const bool ok =
-      f.vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
-      f.lowest.VCE >= rules.vce_floor_volts + rules.vce_margin_volts &&
-      f.T >= needs.T * 0.999 && fall >= -(rules.max_current_swing + 0.1) &&
-      divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
-      f.highest.IC <= rules.derating * part.rating.IC_max_amps &&
-      f.highest.IC * f.highest.VCE <= rules.derating * part.rating.P_max_watts &&
-      f.highest.IC * f.highest.IC * high.RC <= rules.resistor_watts &&
-      f.highest.IC * f.highest.IC * (high.RES + high.REb) <= rules.resistor_watts &&
-      TransitionFrequencyAt(model, f.nominal.IC) >= f_needed && collector_pole >= f_needed &&
-      miller_pole >= f_needed && f.nominal.VE > 0;
+  const bool ok = f.vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
+                  f.lowest.VCE >= rules.vce_floor_volts + rules.vce_margin_volts &&
+                  f.T >= needs.T * 0.999 && fall >= -(rules.max_current_swing + 0.1) &&
+                  divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
+                  f.highest.IC <= rules.derating * part.rating.IC_max_amps &&
+                  f.highest.IC * f.highest.VCE <= rules.derating * part.rating.P_max_watts &&
+                  f.highest.IC * f.highest.IC * high.RC <= rules.resistor_watts &&
+                  f.highest.IC * f.highest.IC * (high.RES + high.REb) <= rules.resistor_watts &&
+                  TransitionFrequencyAt(model, f.nominal.IC) >= f_needed &&
+                  collector_pole >= f_needed && miller_pole >= f_needed && f.nominal.VE > 0;
   f.feasible = ok;
   return f;
 }

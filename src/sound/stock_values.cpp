@@ -49,8 +49,8 @@ float StockValues::Step(float value, int steps) const {
   if (values_.empty()) return value;
   auto it = std::lower_bound(values_.begin(), values_.end(), value);
   std::ptrdiff_t index = it - values_.begin();
-  index = std::clamp<std::ptrdiff_t>(index + steps, 0,
-                                     static_cast<std::ptrdiff_t>(values_.size()) - 1);
+  index =
+      std::clamp<std::ptrdiff_t>(index + steps, 0, static_cast<std::ptrdiff_t>(values_.size()) - 1);
   return values_[static_cast<std::size_t>(index)];
 }
 

@@ -57,7 +57,7 @@ std::optional<double> SpiceNumber(std::string_view text) {
   if (ec != std::errc() || end == text.data()) return std::nullopt;
   std::string_view rest(end, text.data() + text.size() - end);
   static constexpr std::pair<std::string_view, double> kScales[] = {
-      {"meg", 1e6}, {"mil", 25.4e-6}, {"t", 1e12}, {"g", 1e9}, {"k", 1e3},
+      {"meg", 1e6}, {"mil", 25.4e-6}, {"t", 1e12}, {"g", 1e9},   {"k", 1e3},
       {"m", 1e-3},  {"u", 1e-6},      {"n", 1e-9}, {"p", 1e-12}, {"f", 1e-15},
   };
   for (const auto& [suffix, scale] : kScales) {

@@ -39,7 +39,8 @@ TEST(JunctionThdTest, FallsAsDegenerationGrows) {
 TEST(DegenerationForTest, MeetsTheLimitAndTheSwing) {
   const struct {
     double u, thd, swing;
-  } kCases[] = {{0.0547, 0.0075, 0.8}, {5.47, 0.0075, 0.8}, {54.7, 0.0075, 0.8}, {5.47, 0.001, 0.8}};
+  } kCases[] = {
+      {0.0547, 0.0075, 0.8}, {5.47, 0.0075, 0.8}, {54.7, 0.0075, 0.8}, {5.47, 0.001, 0.8}};
   for (const auto& c : kCases) {
     const double T = DegenerationFor(c.u, c.thd, c.swing);
     EXPECT_LE(JunctionThd(c.u, T), c.thd * 1.0001) << c.u;

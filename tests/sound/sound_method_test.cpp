@@ -81,7 +81,8 @@ class SoundMethodTest : public ::testing::Test {
 //   degeneration T = 26.3 mA x 13.06 / 25.85 mV = 13.3, above the 13.0 that
 //   keeps a 0.141 V peak drive at 0.75 % THD.
 TEST_F(SoundMethodTest, WorkedExample) {
-  const SoundOutcome outcome = DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, simulator_);
+  const SoundOutcome outcome =
+      DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, simulator_);
   const design::DesignRecord& r = outcome.record;
   ASSERT_TRUE(outcome.met) << outcome.reason_text;
   EXPECT_EQ(outcome.reason, SoundReason::kNone);
@@ -124,9 +125,9 @@ TEST_F(SoundMethodTest, EverydayRequestsKeepEveryRule) {
       Request(false, 30, 300, 0.05, 47e3, 1),
   };
   for (const SoundRequest& request : kRequests) {
-    SCOPED_TRACE(testing::Message() << (request.pnp ? "PNP " : "NPN ") << request.Vcc << " V "
-                                    << request.fLow << " Hz " << request.Vin << " V "
-                                    << request.RL << " ohm " << request.tol << " %");
+    SCOPED_TRACE(testing::Message()
+                 << (request.pnp ? "PNP " : "NPN ") << request.Vcc << " V " << request.fLow
+                 << " Hz " << request.Vin << " V " << request.RL << " ohm " << request.tol << " %");
     const SoundOutcome outcome = DesignSound(request, shelf_, simulator_);
     ASSERT_TRUE(outcome.met) << outcome.reason_text;
     const design::DesignRecord& r = outcome.record;
@@ -149,7 +150,8 @@ TEST_F(SoundMethodTest, EverydayRequestsKeepEveryRule) {
 // keeps VCE above 1 V at the largest input, and the minimum-gain model
 // carries less current than the typical one at the same corner.
 TEST_F(SoundMethodTest, ToleranceCornersWithTheMinimumGainModel) {
-  const SoundOutcome outcome = DesignSound(Request(false, 12, 60, 0.1, 1000, 10), shelf_, simulator_);
+  const SoundOutcome outcome =
+      DesignSound(Request(false, 12, 60, 0.1, 1000, 10), shelf_, simulator_);
   ASSERT_TRUE(outcome.met) << outcome.reason_text;
   const std::vector<simulate::Corner>& corners = outcome.measurement.corners;
   ASSERT_EQ(corners.size(), 2U * 32U);  // R1, R2, RC, RES, REB at +-10 %, two models
@@ -213,9 +215,8 @@ TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
   EXPECT_FALSE(simulate::MeetsRequest(classic_sim, built, one_percent).ok);
   EXPECT_GT(classic_sim.waveform.thd_percent, 10);
 
-  const SoundOutcome sound =
-      DesignSound(RequestFromRecord(test_support::WorkedExampleParameters(), 1.0), shelf_,
-                  simulator_);
+  const SoundOutcome sound = DesignSound(
+      RequestFromRecord(test_support::WorkedExampleParameters(), 1.0), shelf_, simulator_);
   ASSERT_TRUE(sound.met);
   EXPECT_LT(sound.measurement.waveform.thd_percent, 1);
   EXPECT_LT(sound.record.AV, classic.AV);

@@ -136,8 +136,7 @@ Tally Run(const Range& range, int count, std::uint64_t seed, vord::values::Table
                   outcome.reason_text.c_str());
     }
   }
-  tally.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  tally.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return tally;
 }
 
