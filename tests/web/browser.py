@@ -154,14 +154,14 @@ class StaticServer:
 class Browser:
     """Headless Chromium through chromedriver, with a profile of its own."""
 
-    def __init__(self, width=800, height=600):
+    def __init__(self, width=800, height=600, extra_arguments=()):
         self.profile = tempfile.mkdtemp(prefix="vord-web-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ("--headless", "--disable-gpu", "--disable-background-networking",
                          "--disable-component-update", "--disable-sync", "--no-first-run",
                          f"--window-size={width},{height}",
-                         f"--user-data-dir={self.profile}"):
+                         f"--user-data-dir={self.profile}", *extra_arguments):
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")

@@ -13,7 +13,8 @@ larger window shows the frame at a whole multiple of its size. N ends the
 program and the page says so; "Start again" starts it afresh, where a long
 centring shows "CALCULATING Q POINT" and ends in the notice of a design that
 cannot be built, with the bell (a flash, the page having no Web Audio by
-then). A page whose packed tables are damaged says so instead of starting.
+then). At 1.25 device pixels to the CSS pixel the frame is still sharp. A
+page whose packed tables are damaged says so instead of starting.
 """
 
 import os
@@ -105,6 +106,44 @@ def type_keys(canvas, keys):
     """Each character as its own key press; "\\n" is Enter."""
     for key in keys:
         canvas.send_keys(Keys.ENTER if key == "\n" else key)
+
+
+def painted_like_canvas(page, picture, x_step=3, y_step=3, ignore=None):
+    """The pixels of `picture` (the canvas's frame) that the painted page
+    does not show as sharp squares of the canvas's scale, sampled; those in
+    `ignore` ((left, top, right, bottom), a blinking cursor) aside."""
+    driver = page.driver
+    left, top, ratio, scale = driver.execute_script(
+        "const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
+        "return [r.left, r.top, devicePixelRatio, Number(c.dataset.scale)];")
+    shown = browser.decode_png(driver.get_screenshot_as_png())
+    x0, y0 = round(left * ratio), round(top * ratio)
+    def ignored(x, y):
+        return ignore is not None and ignore[0] <= x <= ignore[2] and ignore[1] <= y <= ignore[3]
+    return [(x, y) for y in range(0, picture.height, y_step) for x in range(0, picture.width, x_step)
+            if not ignored(x, y) and any(shown.pixel(x0 + scale * x + dx, y0 + scale * y + dy) != picture.pixel(x, y)
+                   for dx in range(scale) for dy in range(scale))]
+
+
+def fractional_pixel_ratio(web_dir):
+    """At 1.25 device pixels to the CSS pixel the page still shows each
+    screen pixel on whole device pixels, unblurred."""
+    server = browser.StaticServer(web_dir)
+    page = None
+    try:
+        page = browser.Browser(width=1100, height=900,
+                               extra_arguments=("--force-device-scale-factor=1.25",))
+        page.driver.get(server.url + "index.html")
+        page.wait_for("vordPage.stats.frames > 0", what="the first frame at 1.25")
+        cursor_y = browser.TEXT_SCREEN_TOP + 24 * 16 + CURSOR_ROWS[0]
+        blurred = painted_like_canvas(page, page.canvas_picture(), 1, 1,
+                                      ignore=(54 * 8, cursor_y, 54 * 8 + 7, cursor_y + 1))
+        check(not blurred, f"at a device pixel ratio of 1.25 the page shows the frame sharp "
+              f"({len(blurred)} sampled pixels differ, the first at {blurred[:1]})")
+    finally:
+        if page is not None:
+            page.quit()
+        server.stop()
 
 
 def damaged_tables(web_dir, work):
@@ -199,15 +238,7 @@ def run(web_dir, native_build, work):
         check(size == [1280, 960], f"the frame shows at 1280 x 960 device pixels: {size}")
         wait_for_picture(page, result, "result screen at twice the size", 0)
         # What the browser paints: each frame pixel as a sharp 2 x 2 square.
-        left, top_css = driver.execute_script(
-            "const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
-            "return [r.left + c.clientLeft, r.top + c.clientTop];")
-        shown = browser.decode_png(driver.get_screenshot_as_png())
-        ratio = driver.execute_script("return devicePixelRatio;")
-        x0, y0 = round(left * ratio), round(top_css * ratio)
-        blurred = [(x, y) for y in range(0, 480, 7) for x in range(0, 640, 5)
-                   if any(shown.pixel(x0 + 2 * x + dx, y0 + 2 * y + dy) != result.pixel(x, y)
-                          for dx in (0, 1) for dy in (0, 1))]
+        blurred = painted_like_canvas(page, result, 5, 7)
         check(not blurred, f"the painted page shows the frame's pixels as 2 x 2 squares "
               f"({len(blurred)} sampled pixels differ, the first at {blurred[:1]})")
 
@@ -256,6 +287,7 @@ def run(web_dir, native_build, work):
             page.quit()
         server.stop()
 
+    fractional_pixel_ratio(web_dir)
     damaged_tables(web_dir, work)
 
     if FAILURES:
