@@ -13,66 +13,37 @@ usage: paint_bench.py <build folder> [runs] [--no-load]
 Prints "name<TAB>value<TAB>unit" lines; with --verbose one line per run on
 stderr. Exit status 0 whatever the figures.
 """
-import fcntl
 import os
-import pty
 import select
-import signal
-import struct
 import subprocess
 import sys
-import termios
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e", "lib"))
+from pty_terminal import PtyTerminal  # noqa: E402
 
 ANSWERS = [b"N\r", b"12\r", b"\r", b"0.1\r", b"\r"]
 LAST_ANSWER = b"5\r"
 QUESTION = b"another Y/N"
 BURST_GAP_S = 0.005
+# The device attributes query, and the answer of a terminal without pictures.
+DA_QUERY = b"\x1b[c"
+DA_ANSWER = b"\x1b[?62;22c"
 
 
-def spawn(vord, env):
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.execve(vord, [vord], env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
-    return pid, fd
-
-
-def read_until(fd, needle, seen, timeout_s):
-    deadline = time.monotonic() + timeout_s
-    while needle not in seen:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            raise TimeoutError(needle)
-        ready, _, _ = select.select([fd], [], [], left)
-        if ready:
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                raise EOFError(needle)
-            seen += chunk
-    return seen
-
-
-def drain(fd, quiet_s):
-    while select.select([fd], [], [], quiet_s)[0]:
-        try:
-            if not os.read(fd, 65536):
-                return
-        except OSError:
-            return
-
-
-def one_run(vord, env, timeout_s=60.0):
+def one_run(vord, timeout_s=60.0):
     """Returns (seconds from the last answer to the question, frames after it)."""
-    pid, fd = spawn(vord, env)
+    term = PtyTerminal([vord], 80, 30)
     try:
-        read_until(fd, b"continue.", b"", 30)
-        os.write(fd, b"\r")
-        read_until(fd, b"Select NPN", b"", 30)
+        term.wait_for(DA_QUERY, 30)
+        term.send(DA_ANSWER)
+        term.wait_for(b"continue.", 30)
+        term.send(b"\r")
+        term.wait_for(b"Select NPN", 30)
         for answer in ANSWERS:
-            os.write(fd, answer)
-            drain(fd, 0.1)
-        os.write(fd, LAST_ANSWER)
+            term.send(answer)
+            term.read(0.1)
+        term.send(LAST_ANSWER)
         start = time.monotonic()
         seen = b""
         frames = 0
@@ -81,9 +52,9 @@ def one_run(vord, env, timeout_s=60.0):
             left = start + timeout_s - time.monotonic()
             if left <= 0:
                 return None, frames
-            if not select.select([fd], [], [], left)[0]:
+            if not select.select([term.fd], [], [], left)[0]:
                 continue
-            chunk = os.read(fd, 65536)
+            chunk = os.read(term.fd, 65536)
             if not chunk:
                 return None, frames
             now = time.monotonic()
@@ -92,20 +63,12 @@ def one_run(vord, env, timeout_s=60.0):
             last_chunk = now
             seen += chunk
         elapsed = time.monotonic() - start
-        # The rest of the last frame.
-        while select.select([fd], [], [], BURST_GAP_S)[0]:
-            if not os.read(fd, 65536):
-                break
-        os.write(fd, b"n")
-        drain(fd, 0.2)
+        term.read(BURST_GAP_S)  # the rest of the last frame
+        term.send(b"n")
+        term.read(0.2)
         return elapsed, frames
     finally:
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        os.waitpid(pid, 0)
-        os.close(fd)
+        term.close()
 
 
 def main():
@@ -114,7 +77,6 @@ def main():
     verbose = "--verbose" in sys.argv
     vord = os.path.join(args[0], "vord")
     runs = int(args[1]) if len(args) > 1 else 20
-    env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "HOME": "/tmp", "LANG": "C.UTF-8"}
     busy = []
     if load:
         for _ in range(os.cpu_count() or 1):
@@ -123,7 +85,7 @@ def main():
     frames = []
     try:
         for run in range(runs):
-            elapsed, count = one_run(vord, env)
+            elapsed, count = one_run(vord)
             times.append(elapsed if elapsed is not None else float("inf"))
             frames.append(count)
             if verbose:

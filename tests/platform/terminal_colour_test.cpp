@@ -193,5 +193,22 @@ TEST(GraphicsHalvingTest, OnePixelLinesSurviveOnEitherRowOfAPair) {
   EXPECT_EQ(HalvedRed(rgba, 250, 201), 0xFF);
 }
 
+TEST(TerminalGraphicsTest, ThickenedLinesGrowAPixelWithinTheirCell) {
+  Screen screen;
+  screen.SetGraphicsMode();
+  screen.DrawLine(8, 3, 15, 3, kBrightWhite);    // halved row 1 of the cell at column 2
+  screen.DrawLine(16, 0, 16, 15, kBrightWhite);  // the first pixel column of column 3
+  std::string rgba;
+  HalveCellsVertically(screen, &rgba);
+  ThickenLines(kGraphicsHeight / 2, &rgba);
+  EXPECT_EQ(HalvedRed(rgba, 10, 1), 0xFF);  // the line itself
+  EXPECT_EQ(HalvedRed(rgba, 10, 0), 0xFF);  // one above
+  EXPECT_EQ(HalvedRed(rgba, 10, 2), 0xFF);  // one below
+  EXPECT_EQ(HalvedRed(rgba, 10, 3), 0x00);  // two below stays black
+  EXPECT_EQ(HalvedRed(rgba, 17, 4), 0xFF);  // the column one to the right
+  EXPECT_EQ(HalvedRed(rgba, 15, 4), 0x00);  // the cell to the left keeps its ground
+  EXPECT_EQ(HalvedRed(rgba, 18, 4), 0x00);
+}
+
 }  // namespace
 }  // namespace vord::platform::terminal

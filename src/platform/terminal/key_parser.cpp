@@ -146,32 +146,15 @@ void KeyParser::Byte(unsigned char byte) {
         FinishCsi();
         return;
       }
-      // A control character inside the sequence ends it unfinished; the
-      // character itself counts.
-      state_ = State::kGround;
-      sequence_.clear();
-      if (byte == kEsc) {
-        Byte(byte);
-        return;
-      }
+      if (AbandonSequence(byte)) return;
       break;
     case State::kSs3:
-      if (IsCsiFinal(byte) || IsCsiParameter(byte)) {
-        if (IsCsiFinal(byte)) {
-          for (const KeySequence& known : sequences_) {
-            if (known.bytes == sequence_) Emit(known.key);
-          }
-          state_ = State::kGround;
-          sequence_.clear();
-        }
+      if (IsCsiParameter(byte)) return;
+      if (IsCsiFinal(byte)) {
+        FinishCsi();
         return;
       }
-      state_ = State::kGround;
-      sequence_.clear();
-      if (byte == kEsc) {
-        Byte(byte);
-        return;
-      }
+      if (AbandonSequence(byte)) return;
       break;
     case State::kString:
       if (byte == kBel) {
@@ -219,6 +202,14 @@ void KeyParser::Byte(unsigned char byte) {
   if ((byte & 0xF8) == 0xF8) utf8_bytes_.clear();  // not a lead byte
 }
 
+bool KeyParser::AbandonSequence(unsigned char byte) {
+  state_ = State::kGround;
+  sequence_.clear();
+  if (byte != kEsc) return false;
+  Byte(byte);
+  return true;
+}
+
 void KeyParser::Character(char32_t character) {
   if (const std::optional<Key> key = KeyForCharacter(character)) Emit(*key);
 }
@@ -234,7 +225,7 @@ void KeyParser::FinishCsi() {
   }
   // ESC [ ? a ; b ... c: the primary device attributes.
   const std::string_view text(sequence_);
-  if (text.size() >= 4 && text[2] == '?' && text.back() == 'c') {
+  if (text.size() >= 4 && text[1] == '[' && text[2] == '?' && text.back() == 'c') {
     replies_.device_attributes = true;
     replies_.attributes = Parameters(text.substr(3, text.size() - 4));
   }

@@ -59,7 +59,11 @@ class KeyParser {
   enum class State { kGround, kEscape, kCsi, kSs3, kString, kStringEscape };
   void Byte(unsigned char byte);
   void Character(char32_t character);
+  // A CSI or SS3 sequence (its bytes so far) is complete: its key, if any.
   void FinishCsi();
+  // A control character inside a sequence ends it unfinished; the character
+  // itself counts. True when it has been taken (an ESC starts anew).
+  bool AbandonSequence(unsigned char byte);
   void FinishString();
   void Emit(Key key) { keys_.push_back(key); }
 

@@ -3,19 +3,12 @@
 #include <chafa.h>
 
 #include "platform/screen_geometry.h"
+#include "platform/terminal/rgba_picture.h"
 
 namespace vord::platform::terminal {
 namespace {
 
-constexpr int kBytesPerPixel = 4;
-
-void PutRgba(std::string* rgba, std::size_t at, int colour, std::uint8_t alpha) {
-  const Rgb rgb = kPalette[static_cast<std::size_t>(colour & 15)];
-  (*rgba)[at] = static_cast<char>(rgb.r);
-  (*rgba)[at + 1] = static_cast<char>(rgb.g);
-  (*rgba)[at + 2] = static_cast<char>(rgb.b);
-  (*rgba)[at + 3] = static_cast<char>(alpha);
-}
+constexpr int kBytesPerPixel = kRgbaBytesPerPixel;
 
 ChafaPixelMode PixelModeFor(PixelProtocol protocol) {
   switch (protocol) {

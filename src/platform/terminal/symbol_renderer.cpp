@@ -6,10 +6,12 @@
 #include <cstring>
 #include <map>
 
+#include "platform/terminal/rgba_picture.h"
+
 namespace vord::platform::terminal {
 namespace {
 
-constexpr int kBytesPerPixel = 4;
+constexpr int kBytesPerPixel = kRgbaBytesPerPixel;
 constexpr int kHalfCellHeight = kGlyphHeight / 2;
 constexpr int kHalvedHeight = kGraphicsHeight / 2;
 
@@ -49,14 +51,6 @@ unsigned ColoursInCell(const Screen& screen, int row, int column) {
     }
   }
   return present;
-}
-
-void PutRgba(std::string* rgba, std::size_t at, int colour, std::uint8_t alpha) {
-  const Rgb rgb = kPalette[static_cast<std::size_t>(colour & 15)];
-  (*rgba)[at] = static_cast<char>(rgb.r);
-  (*rgba)[at + 1] = static_cast<char>(rgb.g);
-  (*rgba)[at + 2] = static_cast<char>(rgb.b);
-  (*rgba)[at + 3] = static_cast<char>(alpha);
 }
 
 }  // namespace
