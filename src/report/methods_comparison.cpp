@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "present/panel_lines.h"
+#include "report/design_plots.h"
 #include "report/figure_text.h"
 #include "report/html_text.h"
+#include "report/plot.h"
 
 namespace vord::report {
 namespace {
@@ -90,11 +92,27 @@ std::string MethodsComparison(const ReportDesign& report, const ReportDesign& ot
   });
   row("Agrees with the panel",
       [&](const ReportDesign& d) { return simulated(d, d.agrees.ok ? "yes" : "no"); });
+  row("THD limit of the request",
+      [&](const ReportDesign& d) { return Number(d.limits.thd_percent, 3) + " %"; });
   row("Meets the request",
       [&](const ReportDesign& d) { return simulated(d, d.meets.ok ? "yes" : "no"); });
   row("First failed test", [&](const ReportDesign& d) { return simulated(d, FirstReason(d)); });
   body += "</tbody>\n</table>\n";
   if (sound.designed() && sound.sound) body += SoundNote(*sound.sound, "methods-sound-word");
+  // The two outputs at the largest input, side by side.
+  if (classic.simulated() && sound.simulated()) {
+    body += "<div class=\"plots\">\n";
+    for (const ReportDesign* d : {&classic, &sound}) {
+      Plot plot = WaveformPlot(*d);
+      const std::string method(MethodName(d->method));
+      plot.id += "-" + method;
+      plot.title = method + " design: " + plot.title;
+      body += PlotFigureHtml(plot, "The " + method +
+                                       " design's output over the last cycles at the largest "
+                                       "input, against its panel's gain times the input.");
+    }
+    body += "</div>\n";
+  }
   return body;
 }
 

@@ -14,9 +14,10 @@ namespace vord::report {
 // rounds) and the series of its parts, as a paragraph with the id `id`.
 std::string SoundNote(const SoundSummary& sound, std::string_view id);
 
-// The comparison's HTML (a note and table#methods-table, a column per
-// method) for `report` and `other`, the same request by the other method; a
-// design that was refused shows its reason.
+// The comparison's HTML (a note, table#methods-table with a column per
+// method, and both designs' outputs at the largest input when both were
+// simulated) for `report` and `other`, the same request by the other method;
+// a design that was refused shows its reason.
 std::string MethodsComparison(const ReportDesign& report, const ReportDesign& other);
 
 }  // namespace vord::report

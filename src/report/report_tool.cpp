@@ -140,7 +140,8 @@ const std::string_view kUsage =
     "that designs for the request and proves it by simulation; a design's page\n"
     "shows the other method's design of the same request beside it.\n"
     "--thd-limit is the THD at the largest input that \"Meets the request\"\n"
-    "allows: 10 % for the classic method unless given, 1 % for the sound one.\n"
+    "allows, for both methods' designs; without it 10 % for the classic design\n"
+    "and 1 % for the sound one, which is designed for it.\n"
     "\n"
     "The page goes to standard output, or to FILE (written whole or not at all).\n"
     "A refused answer line gives vord-batch's {\"line\": n, \"error\": \"...\"} on\n"
@@ -198,9 +199,15 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
 
   std::string simulator_error;
   simulate::Simulator* simulator = simulate::ProcessSimulator(&simulator_error);
-  simulate::RequestLimits limits;
-  limits.thd_percent = options.thd_limit_percent.value_or(
-      options.method == Method::kSound ? kSoundThdLimitPercent : kClassicThdLimitPercent);
+  // Each method's design is judged (and the sound one designed) for its own
+  // method's THD limit, unless --thd-limit sets one for both.
+  const auto limits_for = [&](Method method) {
+    simulate::RequestLimits limits;
+    limits.thd_percent = options.thd_limit_percent.value_or(
+        method == Method::kSound ? kSoundThdLimitPercent : kClassicThdLimitPercent);
+    return limits;
+  };
+  const simulate::RequestLimits limits = limits_for(options.method);
 
   if (options.sweep) {
     std::vector<SweepPoint> points;
@@ -250,7 +257,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   // The same request by the other method, for the page's side-by-side view.
   const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
   const ReportDesign other = DesignAndSimulate(line.answers, other_method, shelf, simulator,
-                                               simulator_error, limits, Depth::kBrief);
+                                               simulator_error, limits_for(other_method),
+                                               Depth::kBrief);
   const std::string page = ReportPage(report, other, *png);
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }

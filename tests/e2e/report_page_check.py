@@ -228,8 +228,12 @@ def main():
             check_quiet(driver, name)
             if kind == "design":
                 plots = check_plots(driver, name, None)
-                if plots != 4:
-                    fail(f"{name}: {plots} plots, 4 expected")
+                # Four of the design, and both methods' outputs side by side.
+                if plots != 6:
+                    fail(f"{name}: {plots} plots, 6 expected")
+                for method in ("classic", "sound"):
+                    if not driver.find_elements("id", f"figure-waveform-{method}"):
+                        fail(f"{name}: no output plot of the {method} design")
                 check_design(driver, name, page)
             else:
                 lines = int(fields[1])

@@ -83,14 +83,21 @@ TEST_F(ReportToolTest, EachMethodsPageShowsTheOtherMethodsDesignBesideIt) {
   EXPECT_NE(classic.out.find("id=\"methods-table\""), std::string::npos);
   EXPECT_NE(sound.out.find("id=\"methods-table\""), std::string::npos);
   // The sound design's own word stands on its page; the classic page quotes it
-  // in the comparison only. Each page judges both against its method's limit.
+  // in the comparison only. Each design is judged against its own method's
+  // THD limit, on either page.
   EXPECT_NE(sound.out.find("id=\"sound-word\""), std::string::npos);
   EXPECT_EQ(classic.out.find("id=\"sound-word\""), std::string::npos);
   EXPECT_NE(classic.out.find("id=\"methods-sound-word\""), std::string::npos);
   EXPECT_NE(classic.out.find(", classic method</p>"), std::string::npos);
   EXPECT_NE(sound.out.find(", sound method</p>"), std::string::npos);
-  EXPECT_NE(sound.out.find("above the limit of 1 %"), std::string::npos);
-  EXPECT_EQ(classic.out.find("above the limit of 1 %"), std::string::npos);
+  for (const std::string* page : {&classic.out, &sound.out}) {
+    EXPECT_NE(page->find("<tr><td>THD limit of the request</td><td>10 %</td><td>1 %</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page->find("above the limit of 10 %"), std::string::npos);
+  }
+  const ToolRun both = RunTool({"N,12,60,0.1,1000,5", "--thd-limit", "5"});
+  EXPECT_NE(both.out.find("<tr><td>THD limit of the request</td><td>5 %</td><td>5 %</td></tr>"),
+            std::string::npos);
 }
 
 TEST_F(ReportToolTest, TheFirstAnswerLineOfStandardInputGoesToStandardOutput) {
