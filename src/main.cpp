@@ -35,12 +35,16 @@ bool DisplayNamed() {
 // from anywhere, and their end ends the program); else the window host when
 // a display is named; else the terminal host all the same, which reports
 // what it misses.
-std::unique_ptr<vord::platform::Host> CreateHost(std::string* error) {
+vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost() {
   const bool in_terminal = isatty(STDOUT_FILENO) != 0;
   if (!in_terminal && DisplayNamed()) {
-    return vord::platform::window::WindowHost::Create(error);
+    auto window = vord::platform::window::WindowHost::Create();
+    if (!window) return vord::Error{window.error()};
+    return std::unique_ptr<vord::platform::Host>(std::move(window).value());
   }
-  return vord::platform::terminal::TerminalHost::Create(error);
+  auto terminal = vord::platform::terminal::TerminalHost::Create();
+  if (!terminal) return vord::Error{terminal.error()};
+  return std::unique_ptr<vord::platform::Host>(std::move(terminal).value());
 }
 
 }  // namespace
@@ -56,11 +60,10 @@ int main(int argc, char** argv) {
     std::cerr << fit.error() << '\n';
     return 1;
   }
-  std::string error;
-  std::unique_ptr<vord::platform::Host> host = CreateHost(&error);
+  const vord::Expected<std::unique_ptr<vord::platform::Host>> host = CreateHost();
   if (!host) {
-    std::cerr << kProgramName << ": " << error << '\n';
+    std::cerr << kProgramName << ": " << host.error() << '\n';
     return 1;
   }
-  return vord::control::RunProgram(*host, shelf);
+  return vord::control::RunProgram(**host, shelf);
 }

@@ -26,12 +26,10 @@ int main(int argc, char** argv) {
     std::cerr << fit.error() << '\n';
     return 1;
   }
-  std::string error;
-  const std::unique_ptr<vord::platform::window::WindowHost> host =
-      vord::platform::window::WindowHost::Create(&error);
+  const auto host = vord::platform::window::WindowHost::Create();
   if (!host) {
-    std::cerr << kProgramName << ": " << error << '\n';
+    std::cerr << kProgramName << ": " << host.error() << '\n';
     return 1;
   }
-  return vord::control::RunProgram(*host, shelf);
+  return vord::control::RunProgram(**host, shelf);
 }

@@ -54,9 +54,7 @@ Expected<EngineRun> RunEngine(DesignRecord& record, values::TableShelf& shelf,
 
   if (record.designCase == 3.0F) {
     if (!Starting(record, options, EngineStage::kSwampEmitter)) return run;
-    if (SwampEmitter(record, shelf) == SwampOutcome::kCannotBuild) {
-      return Error{kCannotBuildNotice};
-    }
+    if (Status built = SwampEmitter(record, shelf); !built) return Error{built.error()};
     if (auto failed = TableFailed(shelf)) return *failed;
   }
 

@@ -85,21 +85,21 @@ GainReduction ReduceGain(float AV, float Vin, float VCEQ, float ICQrC) {
   return Ended(g);
 }
 
-SwampOutcome SwampEmitter(DesignRecord& record, values::TableShelf& shelf) {
+Status SwampEmitter(DesignRecord& record, values::TableShelf& shelf) {
   if (RestartPending(record)) {
-    return SwampOutcome::kSkipped;
+    return {};
   }
   DesignRecord& r = record;
   const GainReduction reduction = ReduceGain(r.AV, r.Vin, r.VCEQ, r.ICQrC);
   r.AV = reduction.AV;
   r.Vout = reduction.Vout;
   if (reduction.outcome != GainOutcome::kFits) {
-    return SwampOutcome::kCannotBuild;
+    return Error{kCannotBuildNotice};
   }
   r.REScalc = static_cast<float>(double{r.Zout} / double{r.AV} - double{r.re});
   // The bypassed part REq - REScalc must stay above 0 (NaN fails too).
   if (!(r.REScalc < r.REq)) {
-    return SwampOutcome::kCannotBuild;
+    return Error{kCannotBuildNotice};
   }
   r.REbcalc = static_cast<float>(double{r.REq} - double{r.REScalc});
   r.IC = static_cast<float>(double{r.VE} / (double{r.REbcalc} + double{r.REScalc}));
@@ -114,7 +114,7 @@ SwampOutcome SwampEmitter(DesignRecord& record, values::TableShelf& shelf) {
     r.REScalc = kSwampFloorOhms;
   }
   values::RoundSwampedEmitter(r, shelf);
-  return SwampOutcome::kBuilt;
+  return {};
 }
 
 }  // namespace vord::design

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/expected.h"
 #include "record/design_record.h"
 #include "values/standard_value_table.h"
 
@@ -13,17 +14,14 @@ inline constexpr const char* kCannotBuildNotice =
 inline constexpr const char* kCannotBuildAdvice =
     "Lower the input signal or raise the load, then try again.";
 
-enum class SwampOutcome {
-  kBuilt,        // RES and REb rounded, the design stands
-  kCannotBuild,  // the gain fell to 0 or below, or REScalc is not below REq
-  kSkipped,      // a restart was pending; nothing changed
-};
-
 // Lowers the gain in whole steps until the output fits, splits the emitter
 // resistor into RES and REb, recomputes the operating point and rounds both
-// parts from the 1 % table. On kCannotBuild nothing is rounded and no
-// division by zero or negative value reaches the rounding.
-SwampOutcome SwampEmitter(DesignRecord& record, values::TableShelf& shelf);
+// parts from the 1 % table. A design whose swamped emitter cannot be built
+// (the gain fell to 0 or below, or REScalc is not below REq) is an error
+// saying kCannotBuildNotice: nothing is rounded and no division by zero or
+// negative value reaches the rounding. With a restart pending nothing
+// changes (and that is no error).
+Status SwampEmitter(DesignRecord& record, values::TableShelf& shelf);
 
 enum class GainOutcome {
   kFits,       // the output is below both limits and AV above 0

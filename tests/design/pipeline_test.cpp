@@ -140,7 +140,7 @@ TEST_F(PipelineTest, ASwampThatCannotBeBuiltRoundsNoEmitter) {
     } while (!CentringDone(record));
     ASSERT_EQ(record.designCase, 3.0F);
     const values::TableCounters before = shelf_.counters();
-    EXPECT_EQ(SwampEmitter(record, shelf_), SwampOutcome::kCannotBuild);
+    EXPECT_EQ(SwampEmitter(record, shelf_).error(), kCannotBuildNotice);
     EXPECT_NEAR(record.AV, f.AV, 1e-5);
     EXPECT_EQ(shelf_.counters().opens, before.opens);
     EXPECT_EQ(record.RES, 0.0F);
@@ -156,7 +156,7 @@ TEST_F(PipelineTest, WithARestartPendingNoStageOpensATableOrChangesAField) {
   ChooseTransistor(record_);
   ComputeValues(record_, shelf_);
   CalculateQPoint(record_, shelf_);
-  EXPECT_EQ(SwampEmitter(record_, shelf_), SwampOutcome::kSkipped);
+  EXPECT_TRUE(SwampEmitter(record_, shelf_));  // a restart pending is no failure
   values::SelectCapacitors(record_, shelf_);
   ExpectSameRecord(record_, before);
   EXPECT_EQ(shelf_.counters().opens, 0U);

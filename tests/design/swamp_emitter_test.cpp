@@ -115,7 +115,7 @@ DesignRecord Centred() {
 TEST(SwampEmitterTest, SwampingResistorBelowOneOhmIsRoundedFromOneOhm) {
   DesignRecord record = Centred();
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
-  ASSERT_EQ(SwampEmitter(record, shelf), SwampOutcome::kBuilt);
+  ASSERT_TRUE(SwampEmitter(record, shelf));
   // One step to AV 10: REScalc = 104 / 10 - 10 = 0.4 ohm.
   EXPECT_EQ(record.REScalc, 1.0F);
   // The bypassed part and the operating point are worked out with the 0.4
@@ -140,7 +140,7 @@ TEST(SwampEmitterTest, AGainSpentToZeroCannotBeBuiltAndRoundsNothing) {
   record.VCEQ = 0.01F;
   record.ICQrC = 0.01F;
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
-  EXPECT_EQ(SwampEmitter(record, shelf), SwampOutcome::kCannotBuild);
+  EXPECT_EQ(SwampEmitter(record, shelf).error(), kCannotBuildNotice);
   EXPECT_EQ(record.AV, 0.0F);
   EXPECT_EQ(record.REScalc, 0.0F);
   EXPECT_EQ(record.RES, 0.0F);
@@ -153,7 +153,7 @@ TEST(SwampEmitterTest, ASwampingResistorNotBelowREqCannotBeBuilt) {
   record.AV = 1.5F;  // one step to 0.5: REScalc = 104 / 0.5 - 10 = 198 ohm
   record.Vin = 0.1F;
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
-  EXPECT_EQ(SwampEmitter(record, shelf), SwampOutcome::kCannotBuild);
+  EXPECT_EQ(SwampEmitter(record, shelf).error(), kCannotBuildNotice);
   EXPECT_EQ(record.REScalc, 198.0F);
   EXPECT_EQ(record.REbcalc, 0.0F);
   EXPECT_EQ(record.RES, 0.0F);
@@ -165,7 +165,7 @@ TEST(SwampEmitterTest, ASwampingResistorEqualToREqCannotBeBuilt) {
   record.AV = 2;  // one step to 1: REScalc = 104 / 1 - 4 = 100 ohm = REq
   record.re = 4;
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
-  EXPECT_EQ(SwampEmitter(record, shelf), SwampOutcome::kCannotBuild);
+  EXPECT_EQ(SwampEmitter(record, shelf).error(), kCannotBuildNotice);
   EXPECT_EQ(record.REScalc, 100.0F);
 }
 
@@ -173,7 +173,7 @@ TEST(SwampEmitterTest, RestartChangesNothing) {
   DesignRecord record = Centred();
   record.restart = kRestartPending;
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
-  EXPECT_EQ(SwampEmitter(record, shelf), SwampOutcome::kSkipped);
+  EXPECT_TRUE(SwampEmitter(record, shelf));  // a restart pending is no failure
   EXPECT_EQ(record.AV, 11.0F);
   EXPECT_EQ(record.REScalc, 0.0F);
   EXPECT_EQ(shelf.counters().opens, 0U);

@@ -128,7 +128,7 @@ TEST_F(WorkedExampleTest, SwampedEmitter) {
   const GainReduction reduction = ReduceGain(record_.AV, record_.Vin, record_.VCEQ, record_.ICQrC);
   EXPECT_EQ(reduction.steps, 31);
   const float REq = record_.REq;
-  ASSERT_EQ(SwampEmitter(record_, shelf_), SwampOutcome::kBuilt);
+  ASSERT_TRUE(SwampEmitter(record_, shelf_));
   ExpectFigures(record_, {
                              {"REScalc", &DesignRecord::REScalc, 14.7317, 1e-4},
                              {"IC", &DesignRecord::IC, 1.2 / 680, 1e-9},
@@ -161,7 +161,7 @@ TEST_F(WorkedExampleTest, GainReductionStopsAtTheFirstOutputBelowBothLimits) {
 
 TEST_F(WorkedExampleTest, Capacitors) {
   Centre();
-  ASSERT_EQ(SwampEmitter(record_, shelf_), SwampOutcome::kBuilt);
+  ASSERT_TRUE(SwampEmitter(record_, shelf_));
   // The capacitors keep the sizes of the last centring step.
   EXPECT_NEAR(record_.C1calc, 5.928e-6, 0.001e-6);
   values::SelectCapacitors(record_, shelf_);

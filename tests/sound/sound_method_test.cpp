@@ -8,9 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "design/compute_values.h"
-#include "design/q_point.h"
-#include "design/swamp_emitter.h"
+#include "design/engine_pass.h"
 #include "design/transistor.h"
 #include "simulate/amplifier.h"
 #include "simulate/ngspice_simulator.h"
@@ -199,14 +197,8 @@ TEST_F(SoundMethodTest, ASimulationThatFailsIsTheReason) {
 TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
   design::DesignRecord classic = test_support::WorkedExampleParameters();
   design::ChooseTransistor(classic);
-  design::ComputeValues(classic, shelf_);
-  do {
-    design::AdvanceQPoint(classic);
-  } while (!design::CentringDone(classic));
-  values::RoundQPointEmitter(classic, shelf_);
+  ASSERT_TRUE(design::RunEngine(classic, shelf_));
   ASSERT_EQ(classic.designCase, 3);
-  design::SwampEmitter(classic, shelf_);
-  values::SelectCapacitors(classic, shelf_);
   const simulate::Amplifier built = simulate::AmplifierFromDesign(classic);
   const simulate::Measurement classic_sim = simulate::MeasureAmplifier(*simulator_, built);
   ASSERT_EQ(classic_sim.error, "");

@@ -304,10 +304,11 @@ std::optional<Key> TerminalHost::State::ReadKey(bool wait, const Screen& screen)
 
 // ---------------------------------------------------------------------------
 
-std::unique_ptr<TerminalHost> TerminalHost::Create(std::string* error) {
+Expected<std::unique_ptr<TerminalHost>> TerminalHost::Create() {
   auto state = std::make_unique<State>();
-  state->session = TerminalSession::Open(error);
-  if (state->session == nullptr) return nullptr;
+  std::string error;
+  state->session = TerminalSession::Open(&error);
+  if (state->session == nullptr) return Error{error};
   TerminalSession& session = *state->session;
 
   struct sigaction resize {};

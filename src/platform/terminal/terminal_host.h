@@ -47,16 +47,17 @@
 #include <optional>
 #include <string>
 
+#include "base/expected.h"
 #include "platform/host.h"
 
 namespace vord::platform::terminal {
 
 class TerminalHost : public Host {
  public:
-  // Takes over the terminal on standard output (keys from standard input).
-  // Nothing, with a one-line `error` (without the program name), when there
-  // is no usable terminal.
-  static std::unique_ptr<TerminalHost> Create(std::string* error);
+  // Takes over the terminal on standard output (keys from standard input),
+  // or says in one line (without the program name) why there is no usable
+  // terminal.
+  static Expected<std::unique_ptr<TerminalHost>> Create();
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

@@ -316,7 +316,7 @@ struct WindowHost::Sdl {
   }
 };
 
-std::unique_ptr<WindowHost> WindowHost::Create(std::string* error) {
+Expected<std::unique_ptr<WindowHost>> WindowHost::Create() {
   // Ctrl+C and termination signals keep their usual effect; only closing the
   // window is an orderly end.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -329,18 +329,12 @@ std::unique_ptr<WindowHost> WindowHost::Create(std::string* error) {
 
   auto sdl = std::make_unique<Sdl>();
   sdl->bell_style = BellStyleFromEnvironment();
-  auto fail = [error](const char* what) -> std::unique_ptr<WindowHost> {
-    if (error != nullptr) *error = std::string(what) + ": " + SDL_GetError();
-    return nullptr;
-  };
+  auto fail = [](const char* what) { return Error{std::string(what) + ": " + SDL_GetError()}; };
   if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail("cannot open a window");
   if (!OpenDisplay()) {
-    if (error != nullptr) {
-      const std::string why = SDL_GetError();
-      *error = "no display could be opened (" + DisplayDescription() +
-               (why.empty() ? std::string() : ": " + why) + ")";
-    }
-    return nullptr;
+    const std::string why = SDL_GetError();
+    return Error{"no display could be opened (" + DisplayDescription() +
+                 (why.empty() ? std::string() : ": " + why) + ")"};
   }
 
   const int scale = StartScale();

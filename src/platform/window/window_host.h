@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/expected.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -25,9 +26,9 @@ namespace vord::platform::window {
 // wherever it stands with ProgramExit{130}, as SIGINT does in a terminal.
 class WindowHost : public Host {
  public:
-  // Opens the window, or returns nothing with `error` set ("no display could
-  // be opened (...)" without a desktop display) when SDL fails.
-  static std::unique_ptr<WindowHost> Create(std::string* error);
+  // Opens the window, or says why not ("no display could be opened (...)"
+  // without a desktop display) when SDL fails.
+  static Expected<std::unique_ptr<WindowHost>> Create();
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
