@@ -27,8 +27,10 @@ target_compile_definitions(vord_test_support INTERFACE
 
 # suite -> its test sources and the libraries they test. The number forms,
 # text to number and the table reader (with the roundings and the start-up
-# check that read through it).
-set(vord_web_suites numbers tables)
+# check that read through it); then the design engine, the form and the
+# result screen, and the main loop on the scripted host, so that every
+# computed value and every screen is the native build's.
+set(vord_web_suites numbers tables engine screens)
 set(vord_web_numbers_sources
   platform/text_to_number_test.cpp present/number_text_test.cpp)
 set(vord_web_numbers_libs vord_platform vord_present)
@@ -36,6 +38,16 @@ set(vord_web_tables_sources
   values/standard_value_table_test.cpp values/table_check_test.cpp
   values/nearest_standard_value_test.cpp values/rounding_test.cpp)
 set(vord_web_tables_libs vord_values)
+set(vord_web_engine_sources
+  design/centring_test.cpp design/choose_transistor_test.cpp design/design_case_test.cpp
+  design/swamp_emitter_test.cpp design/worked_example_test.cpp)
+set(vord_web_engine_libs vord_design)
+set(vord_web_screens_sources
+  entry/form_screen_test.cpp entry/parameter_form_test.cpp entry/prompt_table_test.cpp
+  entry/single_value_test.cpp entry/validation_rules_test.cpp
+  present/panel_lines_test.cpp present/results_panel_test.cpp present/schematic_test.cpp
+  control/main_loop_test.cpp control/title_screen_test.cpp)
+set(vord_web_screens_libs vord_control)
 
 foreach(suite IN LISTS vord_web_suites)
   list(TRANSFORM vord_web_${suite}_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
