@@ -61,18 +61,8 @@ end_latency() {
   local how=$1 i start end
   x_run_window SDL_AUDIODRIVER=dummy
   x_find_window
-  x_keys Return
-  x_type P
-  x_keys Return
-  x_type -3
-  x_keys Return Return
-  x_type 0.1
-  x_keys Return
-  x_type 10
-  x_keys Return
-  x_type 1
-  sleep 0.2
-  x_keys Return
+  # Past the title: PNP, -3 V, 60 Hz, 0.1 V, 10 ohm, 1 %.
+  x_answers "" P -3 "" 0.1 10 1
   sleep 0.3  # well inside the centring's 1.5 s
   start=$(date +%s%N)
   case "$how" in

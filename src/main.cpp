@@ -4,22 +4,15 @@
 // is named.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <memory>
-#include <optional>
-#include <string>
+#include <utility>
 
-#include "control/command_line.h"
-#include "control/main_loop.h"
+#include "base/expected.h"
+#include "control/program_main.h"
 #include "platform/host.h"
-#include "platform/record_file.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/window/window_host.h"
-#include "values/standard_value_table.h"
-#include "values/table_check.h"
 
 namespace {
 
@@ -50,20 +43,5 @@ vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path tables = vord::platform::DataFolderForExecutable();
-  if (const std::optional<int> answered = vord::control::AnswerCommandLine(
-          kProgramName, {argv + std::min(argc, 1), argv + argc}, tables, std::cout, std::cerr)) {
-    return *answered;
-  }
-  vord::values::TableShelf shelf(tables);
-  if (const vord::Status fit = vord::values::CheckTables(shelf, kProgramName); !fit) {
-    std::cerr << fit.error() << '\n';
-    return 1;
-  }
-  const vord::Expected<std::unique_ptr<vord::platform::Host>> host = CreateHost();
-  if (!host) {
-    std::cerr << kProgramName << ": " << host.error() << '\n';
-    return 1;
-  }
-  return vord::control::RunProgram(**host, shelf);
+  return vord::control::ProgramMain(kProgramName, argc, argv, CreateHost);
 }

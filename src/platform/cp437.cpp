@@ -98,17 +98,8 @@ std::uint8_t UnicodeToCp437(char32_t code_point) {
 
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    const std::optional<Utf8CodePoint> decoded = DecodeUtf8At(utf8, at);
-    if (!decoded) {
-      ++at;
-      continue;
-    }
-    at += decoded->length_bytes;
-    if (decoded->code_point == 0) continue;
-    const std::uint8_t character = UnicodeToCp437(decoded->code_point);
+  for (const char32_t code_point : Utf8CodePoints(utf8)) {
+    const std::uint8_t character = code_point == 0 ? 0 : UnicodeToCp437(code_point);
     if (character != 0) out.push_back(static_cast<char>(character));
   }
   return out;

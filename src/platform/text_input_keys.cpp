@@ -17,17 +17,10 @@ constexpr std::uint8_t kDeleteCharacter = 127;
 
 std::vector<Key> TextInputKeys(std::string_view utf8) {
   std::vector<Key> keys;
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    const std::optional<Utf8CodePoint> decoded = DecodeUtf8At(utf8, at);
-    if (!decoded) {
-      ++at;
-      continue;
-    }
-    at += decoded->length_bytes;
+  for (const char32_t code_point : Utf8CodePoints(utf8)) {
     // Control characters arrive as key presses, never as text.
-    if (decoded->code_point < kFirstPrintable || decoded->code_point == kDeleteCharacter) continue;
-    const std::uint8_t character = UnicodeToCp437(decoded->code_point);
+    if (code_point < kFirstPrintable || code_point == kDeleteCharacter) continue;
+    const std::uint8_t character = UnicodeToCp437(code_point);
     if (character != 0) keys.push_back(CharKey(character));
   }
   return keys;

@@ -57,4 +57,19 @@ void AppendUtf8(char32_t code_point, std::string& out) {
   }
 }
 
+std::vector<char32_t> Utf8CodePoints(std::string_view utf8) {
+  std::vector<char32_t> code_points;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const std::optional<Utf8CodePoint> decoded = DecodeUtf8At(utf8, at);
+    if (!decoded) {
+      ++at;
+      continue;
+    }
+    at += decoded->length_bytes;
+    code_points.push_back(decoded->code_point);
+  }
+  return code_points;
+}
+
 }  // namespace vord::platform

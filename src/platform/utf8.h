@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vord::platform {
 
@@ -22,5 +23,9 @@ std::optional<Utf8CodePoint> DecodeUtf8At(std::string_view utf8, std::size_t at)
 
 // Appends `code_point` (at most U+10FFFF) to `out` in UTF-8.
 void AppendUtf8(char32_t code_point, std::string& out);
+
+// Every well-formed code point of `utf8`, in order; a malformed sequence is
+// skipped one byte at a time.
+std::vector<char32_t> Utf8CodePoints(std::string_view utf8);
 
 }  // namespace vord::platform

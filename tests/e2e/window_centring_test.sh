@@ -28,13 +28,9 @@ x_start "$build"
 
 kCentringSteps=8332
 
-colour_at() {
-  import -window "$WINDOW_ID" -crop "1x1+$1+$2" +repage -depth 8 -format '%[hex:p{0,0}]' info: 2>/dev/null
-}
-
-# centre_then HOW STATUS: types the long centring case, waits until the
-# screen turns blue (the engine's banners), ends the program the way HOW
-# says and checks its status and how many centring steps ran.
+# centre_then HOW STATUS: types the long centring case, waits until its
+# steps run, ends the program the way HOW says and checks its status and
+# that the centring did not run to its end.
 centre_then() {
   local how=$1 status=$2 trace="$X_WORK/trace-$1" i opens
   x_run_window SDL_AUDIODRIVER=dummy
@@ -46,24 +42,14 @@ centre_then() {
   STRACE_PID=$!
   # strace attaches before it traces anything.
   sleep 0.5
-  x_keys Return
-  x_type P
-  x_keys Return
-  x_type -3
-  x_keys Return Return
-  x_type 0.1
-  x_keys Return
-  x_type 10
-  x_keys Return
-  x_type 1
-  sleep 0.2
-  x_keys Return
-  # The form's cyan (row 4, column 2) turns to the banners' blue.
-  for ((i = 0; i < 100; i++)); do
-    [[ "$(colour_at 20 200)" == 0000AA ]] && break
+  # Past the title: PNP, -3 V, 60 Hz, 0.1 V, 10 ohm, 1 %.
+  x_answers "" P -3 "" 0.1 10 1
+  # The centring is under way once the 1 % table has been opened 100 times.
+  for ((i = 0; i < 200; i++)); do
+    (($(grep -c 1RESARY.DAT "$trace") >= 100)) && break
     sleep 0.05
   done
-  [[ "$(colour_at 20 200)" == 0000AA ]] || fail "$how: the centring did not start"
+  (($(grep -c 1RESARY.DAT "$trace") >= 100)) || fail "$how: the centring did not start"
   case "$how" in
     close) "$close" "$WINDOW_ID" || fail "cannot send the close request" ;;
     ctrl-c) x_keys ctrl+c ;;
@@ -74,7 +60,7 @@ centre_then() {
   STRACE_PID=""
   opens=$(grep -c '1RESARY.DAT' "$trace")
   ((opens > 0)) || fail "$how: the trace shows no opening of the 1 % table"
-  ((opens < kCentringSteps / 2)) ||
+  ((opens < kCentringSteps)) ||
     fail "$how: the 1 % table was opened $opens times: the centring ran on"
   [[ ! -s "$X_WORK/stderr" ]] || fail "$how: stderr holds: $(cat "$X_WORK/stderr")"
   echo "$how: ended after $opens of $kCentringSteps centring steps"

@@ -15,6 +15,7 @@
 #                                 pixel for pixel outside the MASK rectangle
 #                                 ("x1,y1 x2,y2"); sets X_DIFFERENCE
 #   x_type TEXT / x_keys KEY...   type into the window / press named keys
+#   x_answers ANSWER...           type each answer (may be empty) and Enter
 #   x_wait_exit [SECS]            wait until vord-window ended; sets EXIT_STATUS
 #   x_stop                        end vord-window (if still running) and Xvfb
 
@@ -112,6 +113,13 @@ x_wait_picture() {
 
 x_type() { xdotool type --delay 30 -- "$1"; }
 x_keys() { xdotool key --delay 30 "$@"; }
+x_answers() {
+  local answer
+  for answer in "$@"; do
+    [[ -n "$answer" ]] && x_type "$answer"
+    x_keys Return
+  done
+}
 
 x_wait_exit() {
   local seconds=${1:-10} i

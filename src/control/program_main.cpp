@@ -1,0 +1,37 @@
+#include "control/program_main.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "control/command_line.h"
+#include "control/main_loop.h"
+#include "platform/record_file.h"
+#include "values/standard_value_table.h"
+#include "values/table_check.h"
+
+namespace vord::control {
+
+int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_host) {
+  const std::filesystem::path tables = platform::DataFolderForExecutable();
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  if (const std::optional<int> answered =
+          AnswerCommandLine(program, arguments, tables, std::cout, std::cerr)) {
+    return *answered;
+  }
+  values::TableShelf shelf(tables);
+  if (const Status fit = values::CheckTables(shelf, program); !fit) {
+    std::cerr << fit.error() << '\n';
+    return 1;
+  }
+  const Expected<std::unique_ptr<platform::Host>> host = make_host();
+  if (!host) {
+    std::cerr << program << ": " << host.error() << '\n';
+    return 1;
+  }
+  return RunProgram(**host, shelf);
+}
+
+}  // namespace vord::control

@@ -1,0 +1,23 @@
+// What the interactive programs (vord, vord-window) do from main(): answer
+// the command line, check the tables before any host touches the screen,
+// make the host and run the program.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "base/expected.h"
+#include "platform/host.h"
+
+namespace vord::control {
+
+// Makes the program's host, or a one-line error (without the program's name).
+using HostMaker = Expected<std::unique_ptr<platform::Host>> (*)();
+
+// The exit status of `program` run with main()'s `argc` and `argv`: the
+// command line's answer (AnswerCommandLine); 1 with one line on standard
+// error for a damaged table or a host that cannot be made; else the
+// program's own status on the host `make_host` makes.
+int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_host);
+
+}  // namespace vord::control
