@@ -95,7 +95,7 @@ void BM_PageOnly(benchmark::State& state) {
       vord::report::DesignAndSimulate(WorkedExampleAnswers(), Method::kSound, shelf, simulator,
                                       error, Limits(Method::kClassic), vord::report::Depth::kBrief);
   for (auto _ : state) {
-    const auto png = vord::report::ResultScreenPng(classic.design.record, &error);
+    const auto png = vord::report::ResultScreenPng(classic.design.record);
     benchmark::DoNotOptimize(vord::report::ReportPage(classic, sound, *png).size());
   }
 }

@@ -247,11 +247,9 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     err << Refusal(line, report.design.error) << '\n';
     return kExitRefused;
   }
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> png =
-      ResultScreenPng(report.design.record, &error);
+  const Expected<std::vector<std::uint8_t>> png = ResultScreenPng(report.design.record);
   if (!png) {
-    err << kProgramName << ": the result screen could not be drawn: " << error << '\n';
+    err << kProgramName << ": the result screen could not be drawn: " << png.error() << '\n';
     return kExitRefused;
   }
   // The same request by the other method, for the page's side-by-side view.

@@ -9,8 +9,7 @@
 
 namespace vord::report {
 
-std::optional<std::vector<std::uint8_t>> ResultScreenPng(const design::DesignRecord& record,
-                                                         std::string* error) {
+Expected<std::vector<std::uint8_t>> ResultScreenPng(const design::DesignRecord& record) {
   platform::Screen screen;
   // Y answers the closing question, so ShowResults returns with the screen
   // as it stood while it waited.
@@ -18,7 +17,7 @@ std::optional<std::vector<std::uint8_t>> ResultScreenPng(const design::DesignRec
   platform::Console console(screen, host);
   present::DrawSchematic(console, record);
   present::ShowResults(console, record);
-  return platform::EncodePng(screen, error);
+  return platform::EncodePng(screen);
 }
 
 }  // namespace vord::report

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "record/design_record.h"
 
 namespace vord::report {
 
 // The 640 x 480 screen as PNG bytes, the same pixels the window shows while
-// it waits for Y or N. Nothing (and the reason in `error`) when the picture
-// cannot be encoded.
-std::optional<std::vector<std::uint8_t>> ResultScreenPng(const design::DesignRecord& record,
-                                                         std::string* error);
+// it waits for Y or N; or why the picture cannot be encoded.
+Expected<std::vector<std::uint8_t>> ResultScreenPng(const design::DesignRecord& record);
 
 }  // namespace vord::report

@@ -75,9 +75,10 @@ TEST(SchematicPictures, EachVariantDrawsItsGoldenPicture) {
       const std::filesystem::path written =
           std::filesystem::temp_directory_path() / ("vord-schematic-" + std::string(variant.name) +
                                                     "-" + std::to_string(::getpid()) + ".png");
-      platform::WritePng(*result, written);
+      const Status saved = platform::WritePng(*result, written);
       ADD_FAILURE() << "the picture's hash is 0x" << std::hex << hash << ", not 0x"
-                    << variant.picture_hash << "; it is written to " << written;
+                    << variant.picture_hash << "; "
+                    << (saved ? "it is written to " + written.string() : saved.error());
     }
   }
 }

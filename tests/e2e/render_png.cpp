@@ -68,9 +68,8 @@ int main(int argc, char** argv) {
     std::cerr << "vord_render_png: the program ended before the keys ran out\n";
     return 1;
   }
-  std::string error;
-  if (!vord::platform::WritePng(*host.last(), argv[1], &error)) {
-    std::cerr << "vord_render_png: " << error << '\n';
+  if (const vord::Status written = vord::platform::WritePng(*host.last(), argv[1]); !written) {
+    std::cerr << "vord_render_png: " << written.error() << '\n';
     return 1;
   }
   return 0;

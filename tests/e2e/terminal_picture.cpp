@@ -499,9 +499,8 @@ int Picture(const char* path, int tuning_index) {
       out.SetPixel(x, y, picture[static_cast<std::size_t>(y * kGraphicsWidth + x)]);
     }
   }
-  std::string error;
-  if (!vord::platform::WritePng(out, path, &error)) {
-    std::cerr << "vord_terminal_picture: " << error << '\n';
+  if (const vord::Status written = vord::platform::WritePng(out, path); !written) {
+    std::cerr << "vord_terminal_picture: " << written.error() << '\n';
     return 1;
   }
   return 0;

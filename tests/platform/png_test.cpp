@@ -64,8 +64,8 @@ TEST_F(PngFile, GraphicsScreenReadsBack) {
   screen.FloodFill(2, 19, kBlue, kBrightWhite);
   screen.SetPixel(300, 200, kYellow);
   screen.SetPixel(301, 200, kCyan);
-  std::string error;
-  ASSERT_TRUE(WritePng(screen, path_, &error)) << error;
+  const Status written = WritePng(screen, path_);
+  ASSERT_TRUE(written) << written.error();
 
   const Picture picture = ReadPng(path_);
   ASSERT_EQ(picture.width, 640);
@@ -89,7 +89,7 @@ TEST_F(PngFile, TextScreenIsDrawnWithTheFont) {
   screen.Write("\xDB");  // full block in the last cell
   screen.Locate(2, 3);
   screen.Write("A");
-  ASSERT_TRUE(WritePng(screen, path_));
+  ASSERT_TRUE(WritePng(screen, path_).ok());
 
   const Picture picture = ReadPng(path_);
   ASSERT_EQ(picture.width, 640);
@@ -120,9 +120,8 @@ TEST_F(PngFile, EncodedPictureHoldsTheRenderedPixels) {
       screen.Locate(2, 3);
       screen.Write("VORD \xEA");
     }
-    std::string error;
-    const std::optional<std::vector<std::uint8_t>> bytes = EncodePng(screen, &error);
-    ASSERT_TRUE(bytes) << error;
+    const Expected<std::vector<std::uint8_t>> bytes = EncodePng(screen);
+    ASSERT_TRUE(bytes) << bytes.error();
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -140,10 +139,9 @@ TEST_F(PngFile, EncodedPictureHoldsTheRenderedPixels) {
 
 TEST_F(PngFile, UnwritablePathIsReported) {
   Screen screen;
-  std::string error;
-  EXPECT_FALSE(WritePng(screen, path_.parent_path() / "no such folder" / "x.png", &error));
-  EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
-  EXPECT_FALSE(WritePng(screen, path_.parent_path() / "no such folder" / "x.png"));
+  const Status written = WritePng(screen, path_.parent_path() / "no such folder" / "x.png");
+  ASSERT_FALSE(written);
+  EXPECT_NE(written.error().find("no such folder"), std::string::npos) << written.error();
 }
 
 }  // namespace

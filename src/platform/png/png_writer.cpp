@@ -27,7 +27,7 @@ png_image RgbImage(int width, int height) {
 
 }  // namespace
 
-bool WritePng(const Screen& screen, const std::filesystem::path& path, std::string* error) {
+Status WritePng(const Screen& screen, const std::filesystem::path& path) {
   int width = 0;
   int height = 0;
   const std::vector<std::uint8_t> rgb = RenderRgb(screen, &width, &height);
@@ -35,18 +35,14 @@ bool WritePng(const Screen& screen, const std::filesystem::path& path, std::stri
   const int written =
       png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * kBytesPerPixel, nullptr);
   if (written == 0) {
-    if (error != nullptr) {
-      *error = path.string();
-      *error += ": ";
-      *error += image.message;
-    }
+    Error error{path.string() + ": " + image.message};
     png_image_free(&image);
-    return false;
+    return error;
   }
-  return true;
+  return {};
 }
 
-std::optional<std::vector<std::uint8_t>> EncodePng(const Screen& screen, std::string* error) {
+Expected<std::vector<std::uint8_t>> EncodePng(const Screen& screen) {
   int width = 0;
   int height = 0;
   const std::vector<std::uint8_t> rgb = RenderRgb(screen, &width, &height);
@@ -80,9 +76,9 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const Screen& screen, std::st
     bytes.resize(size);
     return bytes;
   }
-  if (error != nullptr) *error = image.message;
+  Error error{image.message};
   png_image_free(&image);
-  return std::nullopt;
+  return error;
 }
 
 }  // namespace vord::platform

@@ -9,19 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "platform/screen.h"
 
 namespace vord::platform {
 
-// Writes RenderRgb's picture to `path` as an RGB PNG file. On failure returns
-// false and, when `error` is given, stores the reason there.
-bool WritePng(const Screen& screen, const std::filesystem::path& path,
-              std::string* error = nullptr);
+// Writes RenderRgb's picture to `path` as an RGB PNG file, or says why not.
+Status WritePng(const Screen& screen, const std::filesystem::path& path);
 
 // RenderRgb's picture as the bytes of a PNG file with the 16-colour palette
-// (the same pixels, a smaller file than WritePng's). On failure returns
-// nothing and, when `error` is given, stores the reason there.
-std::optional<std::vector<std::uint8_t>> EncodePng(const Screen& screen,
-                                                   std::string* error = nullptr);
+// (the same pixels, a smaller file than WritePng's), or why it cannot be
+// encoded.
+Expected<std::vector<std::uint8_t>> EncodePng(const Screen& screen);
 
 }  // namespace vord::platform
