@@ -78,7 +78,7 @@ void BM_DesignsAndSimulations(benchmark::State& state) {
     benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), method, shelf,
                                                              simulator, error, Limits(method)));
     benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), other, shelf,
-                                                             simulator, error, Limits(method),
+                                                             simulator, error, Limits(other),
                                                              vord::report::Depth::kBrief));
   }
 }
@@ -93,7 +93,7 @@ void BM_PageOnly(benchmark::State& state) {
       WorkedExampleAnswers(), Method::kClassic, shelf, simulator, error, Limits(Method::kClassic));
   const ReportDesign sound =
       vord::report::DesignAndSimulate(WorkedExampleAnswers(), Method::kSound, shelf, simulator,
-                                      error, Limits(Method::kClassic), vord::report::Depth::kBrief);
+                                      error, Limits(Method::kSound), vord::report::Depth::kBrief);
   for (auto _ : state) {
     const auto png = vord::report::ResultScreenPng(classic.design.record);
     benchmark::DoNotOptimize(vord::report::ReportPage(classic, sound, *png).size());
