@@ -63,6 +63,16 @@ foreach(suite IN LISTS vord_web_suites)
   set_tests_properties(web.unit.${suite} PROPERTIES LABELS "web;unit" TIMEOUT 300)
 endforeach()
 
+# The monkey's short run, in wasm under node: random key sessions through the
+# whole program on the scripted host (its draws come from this build's
+# standard library, so they are other sessions than the native run's).
+add_executable(vord_web_monkey ${CMAKE_CURRENT_SOURCE_DIR}/monkey/monkey.cpp)
+target_link_libraries(vord_web_monkey PRIVATE vord_control vord_test_support vord_options)
+target_link_options(vord_web_monkey PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
+add_test(NAME web.monkey.short
+  COMMAND ${VORD_NODE} --no-experimental-fetch $<TARGET_FILE:vord_web_monkey> --sessions 300 --seed 1)
+set_tests_properties(web.monkey.short PROPERTIES LABELS "web;monkey" TIMEOUT 600)
+
 # The same number forms as the native build, value for value.
 add_executable(vord_web_number_forms_dump ${CMAKE_CURRENT_SOURCE_DIR}/web/number_forms_dump.cpp)
 target_link_libraries(vord_web_number_forms_dump PRIVATE vord_present vord_platform vord_options)
