@@ -79,11 +79,11 @@ footer.page { max-width: 1240px; margin: 0 auto; padding: 8px 20px 20px; font-si
   header.page { background: none; color: var(--ink); padding: 0 0 4px; border-bottom: 2px solid var(--ink); }
   .pill { margin-left: 0; margin-right: 8px; }
   h2 { break-after: avoid; margin-top: 12pt; }
-  section, figure, .verdict, tr { break-inside: avoid; }
+  figure, .verdict, tr, .request { break-inside: avoid; }
   .screen-and-panel { grid-template-columns: 1fr; gap: 8pt; }
   img.screen { width: 169mm; height: 127mm; image-rendering: auto; }
   .plots { grid-template-columns: 1fr; }
-  .plots figure { width: 150mm; margin: 0 auto; }
+  .plots figure { width: 125mm; margin: 0 auto; }
   table.compare { min-width: 0; width: 100%; }
   #sweep-table { font-size: 7.5pt; }
   #sweep-table td { overflow-wrap: anywhere; padding-right: 4px; }
