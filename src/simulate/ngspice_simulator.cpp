@@ -3,9 +3,11 @@
 // ngspice is initialised once with callbacks that carry this object as user
 // data. Its text output arrives through SendChar (each line prefixed with
 // "stdout " or "stderr ") and goes to the run's log, never to the terminal.
-// Every analysis runs on ngspice's background thread ("bg_" commands) so that
-// the watchdog can halt it; the calling thread waits for the end of the
-// thread or the time limit. Start-up files: ngspice reads spinit from
+// Every analysis but the operating point runs on ngspice's background thread
+// ("bg_" commands) so that the watchdog can halt it; the calling thread waits
+// for the end of the thread or the time limit. After ngspice's
+// ControlledExit nothing more is sent to it: ngspice 39 takes no commands
+// then and cannot be initialised a second time. Start-up files: ngspice reads spinit from
 // $SPICE_LIB_DIR/scripts and then .spiceinit from the working folder or,
 // when there is none, from the home folder of the user's password entry (not
 // $HOME). Initialisation therefore runs inside a private empty folder that

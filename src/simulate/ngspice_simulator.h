@@ -12,7 +12,10 @@
 namespace vord::simulate {
 
 // The process's one simulator, initialised on first use; nullptr (with
-// `error` set) when the library cannot be initialised.
+// `error` set) when the library cannot be initialised. The first call
+// changes the working folder and SPICE_LIB_DIR for the moment of ngspice's
+// start and puts both back; call it before starting other threads. A
+// process forked after it must not use the parent's simulator.
 Simulator* ProcessSimulator(std::string* error = nullptr);
 
 }  // namespace vord::simulate
