@@ -137,6 +137,13 @@ std::set<char32_t> g_unknown;
 // blank and are reported.
 CellMask MaskFor(char32_t c) {
   if (c == U' ') return {};
+  if (c > 0x20 && c < 0x7F) {  // ASCII: the PC font's glyph
+    CellMask mask{};
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      mask[static_cast<std::size_t>(y)] = vord::platform::GlyphRow(static_cast<std::uint8_t>(c), y);
+    }
+    return mask;
+  }
   if (c == 0x2588) return Rect(0, 0, 8, 16);
   if (c == 0x2580) return Rect(0, 0, 8, 8);
   if (c >= 0x2581 && c <= 0x2587) {  // lower eighths
@@ -348,6 +355,7 @@ Screen Schematic(bool pnp, bool swamped) {
 
 struct NamedTuning {
   const char* name;
+  const char* symbols;  // the symbol classes' name
   SymbolTuning tuning;
   // Only symbols that Debian's default monospace font, DejaVu Sans Mono,
   // has (block elements and box drawing; not braille, not sextants).
@@ -370,6 +378,10 @@ std::vector<NamedTuning> Tunings() {
       {"braille+block+border", kBlockBorder | CHAFA_SYMBOL_TAG_BRAILLE, false},
       {"braille+block+border+sextant",
        kBlockBorder | CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SEXTANT, false},
+      {"ascii (a character set other than UTF-8)", CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE,
+       true},
+      {"half (the Linux console's set)",
+       CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE, true},
       {"quad+half",
        CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
            CHAFA_SYMBOL_TAG_SPACE,
@@ -393,7 +405,7 @@ std::vector<NamedTuning> Tunings() {
           names.push_back(std::string(tags.name) + (colours == 1 ? ", median" : ", average") +
                           (halve == 1 ? ", halved" : ", chafa scales") +
                           (thicken == 1 ? ", thickened" : ""));
-          tunings.push_back({names.back().c_str(), tuning, tags.in_default_font});
+          tunings.push_back({names.back().c_str(), tags.name, tuning, tags.in_default_font});
         }
       }
     }
@@ -401,53 +413,92 @@ std::vector<NamedTuning> Tunings() {
   return tunings;
 }
 
+struct Measured {
+  const NamedTuning* tuning = nullptr;
+  Fidelity mean;
+  double f1 = 0;
+};
+
+Measured Measure(const std::array<Screen, 4>& variants, const NamedTuning& named) {
+  Measured measured;
+  measured.tuning = &named;
+  for (const Screen& screen : variants) {
+    const Fidelity f = Compare(screen, TerminalPicture(screen, named.tuning));
+    measured.mean.cell_recall += f.cell_recall / variants.size();
+    measured.mean.recall += f.recall / variants.size();
+    measured.mean.precision += f.precision / variants.size();
+    measured.mean.ssim += f.ssim / variants.size();
+  }
+  const Fidelity& m = measured.mean;
+  measured.f1 = 2 * m.recall * m.precision / (m.recall + m.precision);
+  return measured;
+}
+
+// The choice among `rows`: of those that show a line in at least 9 of 10
+// cells that hold one (a part that vanishes is the worst fault) the best F1;
+// when none does, the best F1 of all. Compared as printed.
+const char* Best(const std::vector<const Measured*>& rows) {
+  const char* best = "";
+  bool best_shows = false;
+  double best_f1 = -1;
+  for (const Measured* row : rows) {
+    const bool shows = std::round(row->mean.cell_recall * 1000) >= 900;
+    const double f1 = std::round(row->f1 * 1000);
+    if ((shows && !best_shows) || (shows == best_shows && f1 > best_f1)) {
+      best = row->tuning->name;
+      best_shows = shows;
+      best_f1 = f1;
+    }
+  }
+  return best;
+}
+
 int MeasureFidelity() {
   const std::array<Screen, 4> variants = {Schematic(false, false), Schematic(false, true),
                                           Schematic(true, false), Schematic(true, true)};
-  std::printf("%-64s %6s %8s %9s %6s %6s %s\n", "tuning", "cells", "recall", "precision", "F1",
+  std::printf("%-72s %6s %8s %9s %6s %6s %s\n", "tuning", "cells", "recall", "precision", "F1",
               "SSIM", "font");
-  const char* best = "";
-  double best_cells = -1;
-  double best_f1 = -1;
-  for (const NamedTuning& named : Tunings()) {
-    Fidelity mean;
-    for (const Screen& screen : variants) {
-      const Fidelity f = Compare(screen, TerminalPicture(screen, named.tuning));
-      mean.cell_recall += f.cell_recall / variants.size();
-      mean.recall += f.recall / variants.size();
-      mean.precision += f.precision / variants.size();
-      mean.ssim += f.ssim / variants.size();
-    }
-    const double f1 = 2 * mean.recall * mean.precision / (mean.recall + mean.precision);
-    std::printf("%-64s %6.3f %8.3f %9.3f %6.3f %6.3f %s\n", named.name, mean.cell_recall,
-                mean.recall, mean.precision, f1, mean.ssim, named.in_default_font ? "yes" : "no");
-    // The choice: of the tunings whose symbols every Debian system's font
-    // has and that show a line in at least 9 of 10 cells that hold one (a
-    // part that vanishes is the worst fault), the best F1; compared as
-    // printed.
-    const double cells_shown = std::round(mean.cell_recall * 1000);
-    const double f1_shown = std::round(f1 * 1000);
-    if (named.in_default_font && cells_shown >= 900 &&
-        (f1_shown > best_f1 || (f1_shown == best_f1 && cells_shown > best_cells))) {
-      best = named.name;
-      best_cells = cells_shown;
-      best_f1 = f1_shown;
+  const std::vector<NamedTuning> tunings = Tunings();
+  std::vector<Measured> rows;
+  for (const NamedTuning& named : tunings) {
+    rows.push_back(Measure(variants, named));
+    const Measured& row = rows.back();
+    std::printf("%-72s %6.3f %8.3f %9.3f %6.3f %6.3f %s\n", named.name, row.mean.cell_recall,
+                row.mean.recall, row.mean.precision, row.f1, row.mean.ssim,
+                named.in_default_font ? "yes" : "no");
+  }
+  // Full: symbols every Debian system's font (DejaVu Sans Mono) has. Basic:
+  // the Linux console's half blocks. ASCII: a character set other than UTF-8.
+  const std::string_view kHalf = "half (the Linux console's set)";
+  const std::string_view kAscii = "ascii (a character set other than UTF-8)";
+  std::vector<const Measured*> full, basic, ascii;
+  for (const Measured& row : rows) {
+    const std::string_view symbols = row.tuning->symbols;
+    if (symbols == kHalf) {
+      basic.push_back(&row);
+    } else if (symbols == kAscii) {
+      ascii.push_back(&row);
+    } else if (row.tuning->in_default_font) {
+      full.push_back(&row);
     }
   }
-  const SymbolTuning shipped =
-      vord::platform::terminal::TuningFor(vord::platform::terminal::SymbolSet::kFull);
-  Fidelity mean;
-  for (const Screen& screen : variants) {
-    const Fidelity f = Compare(screen, TerminalPicture(screen, shipped));
-    mean.cell_recall += f.cell_recall / variants.size();
-    mean.recall += f.recall / variants.size();
-    mean.precision += f.precision / variants.size();
-    mean.ssim += f.ssim / variants.size();
+  std::printf("best, full set: %s\n", Best(full));
+  std::printf("best, Linux console: %s\n", Best(basic));
+  std::printf("best, ASCII: %s\n", Best(ascii));
+  using vord::platform::terminal::SymbolSet;
+  const struct {
+    const char* name;
+    SymbolSet set;
+  } kShipped[] = {{"shipped, full set", SymbolSet::kFull},
+                  {"shipped, Linux console", SymbolSet::kBasic},
+                  {"shipped, ASCII", SymbolSet::kAscii}};
+  for (const auto& shipped : kShipped) {
+    const NamedTuning named{shipped.name, "", vord::platform::terminal::TuningFor(shipped.set),
+                            true};
+    const Measured row = Measure(variants, named);
+    std::printf("%-72s %6.3f %8.3f %9.3f %6.3f %6.3f\n", shipped.name, row.mean.cell_recall,
+                row.mean.recall, row.mean.precision, row.f1, row.mean.ssim);
   }
-  std::printf("%-64s %6.3f %8.3f %9.3f %6.3f %6.3f\n", "shipped", mean.cell_recall, mean.recall,
-              mean.precision, 2 * mean.recall * mean.precision / (mean.recall + mean.precision),
-              mean.ssim);
-  std::printf("best: %s\n", best);
   if (!g_unknown.empty()) {
     std::printf("symbols drawn as blank (shape unknown here):");
     for (const char32_t c : g_unknown) std::printf(" U+%04X", static_cast<unsigned>(c));

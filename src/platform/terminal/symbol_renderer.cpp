@@ -67,17 +67,19 @@ struct SymbolRenderer::Chafa {
   }
 };
 
+// Each chosen by vord_terminal_picture fidelity (README, Performance).
 SymbolTuning TuningFor(SymbolSet symbols) {
   SymbolTuning tuning;
   switch (symbols) {
     case SymbolSet::kAscii:
       tuning.chafa_tags = CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE;
+      tuning.thicken_lines = true;
       break;
     case SymbolSet::kBasic:
       tuning.chafa_tags = CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE;
+      tuning.thicken_lines = true;
       break;
     case SymbolSet::kFull:
-      // Chosen by vord_terminal_picture fidelity (README, Performance).
       tuning.chafa_tags = CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE;
       tuning.median_colours = true;
       tuning.thicken_lines = true;
