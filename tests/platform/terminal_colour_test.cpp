@@ -94,6 +94,7 @@ TEST(TerminalKeyTest, TypedCharactersBecomeKeys) {
       {0x01, CharKey(1)},          {U'a', CharKey('a')},          {U'~', CharKey('~')},
       {U'\u03A9', CharKey(234)},   {U'\u00E9', CharKey(130)},     {U'\u2554', CharKey(201)},
       {U'\u20AC', std::nullopt},   {U'\U0001F600', std::nullopt}, {0, std::nullopt},
+      {U'\u00B5', CharKey(230)},   {U'\u03BC', CharKey(230)},  // micro sign, Greek mu
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(KeyForCharacter(c.typed), c.key) << "U+" << std::hex << static_cast<int>(c.typed);

@@ -23,6 +23,7 @@ TEST(TextInputKeys, CodePointsBecomeCodePage437Keys) {
       {"\xE2\x84\xA6", {234}},  // the ohm sign
       {"\xC3\xA9", {130}},      // e acute
       {"\xC2\xB5", {230}},      // micro sign
+      {"\xCE\xBC", {230}},      // Greek small mu, typed for the micro sign
       {"\xC2\xBD", {171}},      // one half
       {"a\xC3\xB1"
        "b",
