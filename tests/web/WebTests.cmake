@@ -91,3 +91,7 @@ add_test(NAME web.e2e.page
   COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
     ${VORD_WEB_PAGE_DIR} ${VORD_NATIVE_BUILD_DIR})
 set_tests_properties(web.e2e.page PROPERTIES LABELS "web;e2e" TIMEOUT 300)
+add_test(NAME web.e2e.page_monkey
+  COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_monkey_test.py
+    ${VORD_WEB_PAGE_DIR} 3000 1)
+set_tests_properties(web.e2e.page_monkey PROPERTIES LABELS "web;e2e" TIMEOUT 300)
