@@ -83,10 +83,7 @@ std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint
   }
   double previous = 0;
   for (std::uint64_t k = 1; k <= records; ++k) {
-    std::array<std::uint8_t, kValueBytes> record{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>((k - 1) * record_length_bytes),
-                kValueBytes, record.begin());
-    const double value = DecodeValue(record);
+    const double value = DecodeValueAt(bytes.data() + (k - 1) * record_length_bytes);
     if (!ValueFit(value, previous)) {
       const auto what = ValueProblem(value, k == 1 ? std::nullopt : std::optional(previous));
       return AtRecord(what.value_or("cannot be read"), static_cast<std::int64_t>(k));
