@@ -51,6 +51,7 @@ std::string SoundDesignJson(const LineOrigin& origin, const sound::SoundOutcome&
   report["met"] = outcome.met;
   report["reason"] = std::string(sound::ReasonKey(outcome.reason));
   report["reasonText"] = outcome.reason_text;
+  report["THDlimitPercent"] = static_cast<float>(outcome.request.thd_limit_percent);
   report["simulated"] = outcome.simulated;
   report["simulations"] = outcome.simulations;
   if (outcome.simulated) {

@@ -24,8 +24,8 @@ SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
 
 // The design's JSON object as for the classic method, with "method": "sound",
 // "series" (the series of each part) and "sound": met, reason (its key and
-// its text), the THD limit, whether and how often it was simulated, and the
-// simulated gain, fLow3dB, THDpercent, VCEmin with both verdicts.
+// its text), THDlimitPercent, whether and how often it was simulated, and
+// the simulated gain, fLow3dB, THDpercent, VCEmin with both verdicts.
 std::string SoundDesignJson(const LineOrigin& origin, const sound::SoundOutcome& outcome);
 
 }  // namespace vord::batch

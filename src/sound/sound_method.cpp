@@ -364,6 +364,7 @@ SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_li
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator) {
   SoundOutcome outcome;
+  outcome.request = request;
   const values::TableId resistor_table = values::ResistorTableFor(request.tol);
   const Stock stock{resistor_table, StockValues(shelf, resistor_table),
                     StockValues(shelf, values::TableId::kCapacitors)};

@@ -33,6 +33,7 @@ enum class SoundReason {
 std::string_view ReasonKey(SoundReason reason);
 
 struct SoundOutcome {
+  SoundRequest request;  // as asked
   // The design in the record's form: the nearest buildable one when the
   // request cannot be met. `Q1` is empty only when no part of the polarity
   // is rated for the supply.
