@@ -322,11 +322,6 @@ Expected<std::unique_ptr<WindowHost>> WindowHost::Create() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "VORD");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // The window's pixels go to the display as they are (X11 shared memory),
-  // only the rectangles that changed: no GPU context, whose software
-  // fallback alone would keep a core busy.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-
   auto sdl = std::make_unique<Sdl>();
   sdl->bell_style = BellStyleFromEnvironment();
   auto fail = [](const char* what) { return Error{std::string(what) + ": " + SDL_GetError()}; };
@@ -335,6 +330,15 @@ Expected<std::unique_ptr<WindowHost>> WindowHost::Create() {
     const std::string why = SDL_GetError();
     return Error{"no display could be opened (" + DisplayDescription() +
                  (why.empty() ? std::string() : ": " + why) + ")"};
+  }
+
+  // On X11 the window's pixels go to the display as they are (shared
+  // memory), only the rectangles that changed: no GPU context, whose
+  // software fallback alone would keep a core busy. Other drivers (Wayland)
+  // have no such path and keep SDL's texture.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
   const int scale = StartScale();
