@@ -44,7 +44,14 @@ x_start() {
   for ((i = 0; i < 100; i++)); do
     if [[ -s "$X_WORK/display" ]] && grep -q '^[0-9]' "$X_WORK/display"; then
       export DISPLAY=":$(head -n 1 "$X_WORK/display")"
-      return 0
+      # The number comes when the server listens; wait until it answers.
+      for ((i = 0; i < 100; i++)); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.05
+      done
+      cat "$X_WORK/xvfb.log" >&2
+      fail "Xvfb on $DISPLAY does not answer"
     fi
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
