@@ -228,6 +228,12 @@ TEST_F(SoundMethodTest, TheThdLimitIsSettable) {
   ASSERT_TRUE(at_5.met) << at_5.reason_text;
   EXPECT_GT(at_5.measurement.response.midband_gain, 1.2 * at_1.measurement.response.midband_gain);
   EXPECT_LE(at_5.measurement.waveform.thd_percent, 5);
+  SoundRequest strictest = strict;
+  strictest.thd_limit_percent = 0.3;
+  const SoundOutcome at_03 = DesignSound(strictest, shelf_, simulator_);
+  ASSERT_TRUE(at_03.met) << at_03.reason_text;
+  EXPECT_LE(at_03.measurement.waveform.thd_percent, 0.3);
+  EXPECT_LT(at_03.measurement.response.midband_gain, at_1.measurement.response.midband_gain);
 }
 
 // Requests no design can meet, each with a bound that does not depend on the
