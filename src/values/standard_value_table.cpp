@@ -82,15 +82,15 @@ StandardValueTable::StandardValueTable(TableShelf& shelf, TableId id)
   records_ = RecordsIn(bytes_.size(), record_length_bytes_);
 }
 
-std::optional<std::string> StandardValueTable::Check() const {
+Status StandardValueTable::Check() const {
   if (open_ && shelf_->preloaded()) {
-    return std::nullopt;
+    return {};
   }
   // What kind of file it is, asked only when something is wrong, so that a
   // sound table costs no system call more than its open and its read.
   const auto what_is_wrong = [this](std::optional<std::string> found) {
-    return FileProblem(shelf_->HostPath(id_))
-        .value_or(std::move(found).value_or("cannot be read"));
+    return Error{
+        FileProblem(shelf_->HostPath(id_)).value_or(std::move(found).value_or("cannot be read"))};
   };
   if (!open_) {
     return what_is_wrong(std::nullopt);
@@ -98,10 +98,10 @@ std::optional<std::string> StandardValueTable::Check() const {
   if (read_failed_) {
     return what_is_wrong(SizeProblem(file_.SizeBytes().value_or(0)));
   }
-  if (std::optional<std::string> problem = CheckTableBytes(id_, bytes_)) {
-    return what_is_wrong(std::move(problem));
+  if (const Status fit = CheckTableBytes(id_, bytes_); !fit) {
+    return what_is_wrong(fit.error());
   }
-  return std::nullopt;
+  return {};
 }
 
 StandardValueTable::~StandardValueTable() {

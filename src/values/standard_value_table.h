@@ -77,9 +77,9 @@ class StandardValueTable {
   // Whether the bytes this open read are a table fit for the search, by the
   // start-up check (CheckTableBytes; a file far larger than any table was
   // refused by its size, unread). Preloaded tables were checked when they
-  // were read. Nothing when fit, else what is wrong ("is missing" when the
+  // were read. Success when fit, else what is wrong ("is missing" when the
   // table did not open).
-  [[nodiscard]] std::optional<std::string> Check() const;
+  [[nodiscard]] Status Check() const;
   // The value of record k (from 1), or nothing past the end or before record 1.
   // Counts one record read.
   std::optional<double> valueAt(std::int64_t k) {

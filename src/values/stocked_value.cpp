@@ -14,8 +14,8 @@ bool RoundTargets(design::DesignRecord& record, StandardValueTable& table,
     record.restart = design::kRestartPending;
     return false;
   };
-  if (const std::optional<std::string> what = table.Check()) {
-    return abandon(UnsoundTable(table.id(), *what));
+  if (const Status fit = table.Check(); !fit) {
+    return abandon(UnsoundTable(table.id(), fit.error()));
   }
   // A table that passed its check holds at least two records.
   const auto first = static_cast<float>(table.RecordValue(1));

@@ -67,26 +67,26 @@ std::optional<std::string> ValueProblem(double value, std::optional<double> prev
 
 }  // namespace
 
-std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint8_t> bytes) {
+Status CheckTableBytes(TableId id, std::span<const std::uint8_t> bytes) {
   const std::size_t record_length_bytes = FormatOf(id).record_length_bytes;
   const std::uint64_t size_bytes = bytes.size();
   if (size_bytes == 0) {
-    return "is empty";
+    return Error{"is empty"};
   }
   const std::uint64_t records = RecordCount(size_bytes, record_length_bytes);
   if (!WholeRecords(size_bytes, records, record_length_bytes)) {
-    return "has " + std::to_string(size_bytes) + " bytes, not a whole number of " +
-           std::to_string(record_length_bytes) + "-byte records";
+    return Error{"has " + std::to_string(size_bytes) + " bytes, not a whole number of " +
+                 std::to_string(record_length_bytes) + "-byte records"};
   }
   if (records < 2) {
-    return "holds only one record; at least two are needed";
+    return Error{"holds only one record; at least two are needed"};
   }
   double previous = 0;
   for (std::uint64_t k = 1; k <= records; ++k) {
     const double value = DecodeValueAt(bytes.data() + (k - 1) * record_length_bytes);
     if (!ValueFit(value, previous)) {
       const auto what = ValueProblem(value, k == 1 ? std::nullopt : std::optional(previous));
-      return AtRecord(what.value_or("cannot be read"), static_cast<std::int64_t>(k));
+      return Error{AtRecord(what.value_or("cannot be read"), static_cast<std::int64_t>(k))};
     }
     previous = value;
   }
@@ -115,40 +115,34 @@ std::optional<std::string> FileProblem(const std::filesystem::path& host_path) {
   return std::nullopt;
 }
 
-TableFileRead ReadTableFile(const std::filesystem::path& host_path) {
-  TableFileRead read;
-  read.problem = FileProblem(host_path);
-  if (read.problem) {
-    return read;
+Expected<std::vector<std::uint8_t>> ReadTableFile(const std::filesystem::path& host_path) {
+  if (std::optional<std::string> problem = FileProblem(host_path)) {
+    return Error{std::move(*problem)};
   }
   platform::RecordFile file;
   if (!file.Open(host_path, kValueBytes)) {
-    read.problem = "cannot be read";
-    return read;
+    return Error{"cannot be read"};
   }
   // The size is asked again after a failed read: the file may have grown.
   const auto too_large = [&file] { return SizeProblem(file.SizeBytes().value_or(0)); };
-  if (auto problem = too_large()) {
-    read.problem = std::move(problem);
-    return read;
+  if (std::optional<std::string> problem = too_large()) {
+    return Error{std::move(*problem)};
   }
   const std::optional<std::span<const std::uint8_t>> bytes = file.ReadAll(kMaxTableBytes);
   if (!bytes) {
-    read.problem = too_large().value_or("cannot be read");
-    return read;
+    return Error{too_large().value_or("cannot be read")};
   }
-  read.bytes.assign(bytes->begin(), bytes->end());
-  return read;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 Status CheckTable(TableId id, const std::filesystem::path& host_path,
                   std::string_view program_name) {
-  TableFileRead read = ReadTableFile(host_path);
-  if (!read.problem) {
-    read.problem = CheckTableBytes(id, read.bytes);
+  const Expected<std::vector<std::uint8_t>> read = ReadTableFile(host_path);
+  if (!read) {
+    return Error{Problem(program_name, id, host_path, read.error())};
   }
-  if (read.problem) {
-    return Error{Problem(program_name, id, host_path, *read.problem)};
+  if (const Status fit = CheckTableBytes(id, *read); !fit) {
+    return Error{Problem(program_name, id, host_path, fit.error())};
   }
   return {};
 }
@@ -164,8 +158,8 @@ Status CheckTables(const TableShelf& shelf, std::string_view program_name) {
 
 Status CheckPreloadedTables(const TableShelf& shelf, std::string_view program_name) {
   for (const TableFormat& format : kTableFormats) {
-    if (const auto what = CheckTableBytes(format.id, shelf.bytes(format.id))) {
-      return Error{Problem(program_name, format.id, shelf.HostPath(format.id), *what)};
+    if (const Status fit = CheckTableBytes(format.id, shelf.bytes(format.id)); !fit) {
+      return Error{Problem(program_name, format.id, shelf.HostPath(format.id), fit.error())};
     }
   }
   return {};

@@ -18,19 +18,15 @@ namespace vord::values {
 // What the search needs of a table's contents: their size is a whole number
 // of records (the last record of the capacitor table may end right after its
 // value), they hold at least two records, and every value is finite,
-// positive in single precision and no smaller than the one before. Nothing
+// positive in single precision and no smaller than the one before. Success
 // when they are fit; otherwise what is wrong, e.g. "is not in ascending order
 // at record 17".
-std::optional<std::string> CheckTableBytes(TableId id, std::span<const std::uint8_t> bytes);
+Status CheckTableBytes(TableId id, std::span<const std::uint8_t> bytes);
 
-// What the file at `host_path` is, read as table `id` in one read: its bytes,
-// or what kept them from being read ("is missing", "is not a regular file",
-// "cannot be read", "has N bytes, far more than any table holds").
-struct TableFileRead {
-  std::vector<std::uint8_t> bytes;
-  std::optional<std::string> problem;
-};
-TableFileRead ReadTableFile(const std::filesystem::path& host_path);
+// The file at `host_path` read in one read: its bytes, or what kept them from
+// being read ("is missing", "is not a regular file", "cannot be read", "has N
+// bytes, far more than any table holds").
+Expected<std::vector<std::uint8_t>> ReadTableFile(const std::filesystem::path& host_path);
 
 // What the search needs of table `id` read from `host_path`: the file exists
 // and can be read, is not far larger than any table, and its contents pass
