@@ -19,7 +19,7 @@ cmake --build build-deb -j"${VORD_JOBS:-6}"
 
 # Each check reads the whole listing first: grep -q would close the pipe early.
 has() { local listing; listing=$("${@:2}"); grep -Eq "$1" <<<"$listing"; }
-for program in vord vord-window vord-batch; do
+for program in vord vord-window vord-batch vord-report; do
   elf="build-deb/$program"
   has GNU_RELRO readelf -lW "$elf" || { echo "$elf: no relro" >&2; exit 1; }
   has 'BIND_NOW|FLAGS.*NOW' readelf -dW "$elf" || { echo "$elf: no bindnow" >&2; exit 1; }
@@ -28,7 +28,7 @@ for program in vord vord-window vord-batch; do
 done
 # Fortify replaces the string and print calls it can check; a program that
 # makes none has nothing to show, so the three together must show some.
-has '__[a-z]+_chk@' readelf -sW --dyn-syms build-deb/vord build-deb/vord-batch build-deb/vord-window ||
+has '__[a-z]+_chk@' readelf -sW --dyn-syms build-deb/vord build-deb/vord-batch build-deb/vord-window build-deb/vord-report ||
   { echo "build-deb: not fortified" >&2; exit 1; }
 
 (cd build-deb && cpack -G DEB)
