@@ -76,12 +76,13 @@ std::optional<int> AnswerCommandLine(std::string_view program,
                                      const std::filesystem::path& tables, std::ostream& out,
                                      std::ostream& err) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1 && arguments[0] == kHelp) {
-    out << ProgramUsage(program, tables);
-    return kExitAnswered;
-  }
-  if (arguments.size() == 1 && arguments[0] == kVersion) {
-    out << ProgramVersion(program);
+  if (arguments.size() == 1 && (arguments[0] == kHelp || arguments[0] == kVersion)) {
+    out << (arguments[0] == kHelp ? ProgramUsage(program, tables) : ProgramVersion(program));
+    out.flush();
+    if (!out) {
+      err << program << ": the " << arguments[0].substr(2) << " text could not be written\n";
+      return kExitUnwritten;
+    }
     return kExitAnswered;
   }
   std::string_view unknown;

@@ -14,6 +14,9 @@ namespace vord::control {
 // Exit statuses of the command line: answered, or an argument not understood.
 inline constexpr int kExitAnswered = 0;
 inline constexpr int kExitUsage = 2;
+// --help or --version whose text could not be written (a full disk, a closed
+// standard output), as for vord-batch's output.
+inline constexpr int kExitUnwritten = 4;
 
 // The usage text: the three programs, the keys, the environment settings and
 // the folder `tables` where the table files are looked for.

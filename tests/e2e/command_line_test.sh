@@ -39,6 +39,14 @@ for program in vord vord-window; do
   grep -qE "^$program [0-9]+\.[0-9]+\.[0-9]+$" "$work/version.out" ||
     fail "$program --version printed: $(cat "$work/version.out")"
 
+  # Text that cannot be written is not an answer.
+  for option in --help --version; do
+    timeout 10 "$build/$program" "$option" </dev/null >/dev/full 2>"$work/full.err"
+    status=$?
+    [[ $status == 4 ]] || fail "$program $option > /dev/full: status $status, not 4"
+    grep -q "could not be written" "$work/full.err" || fail "$program $option > /dev/full said nothing"
+  done
+
   for bad in -h --nonsense extra "--help --version" ""; do
     # shellcheck disable=SC2086 # the two-word case is meant to split
     if [[ -z "$bad" ]]; then run bad "$build/$program" ""; else run bad "$build/$program" $bad; fi
