@@ -9,33 +9,30 @@
 
 namespace vord::report {
 
-bool WriteFileWhole(const std::filesystem::path& path, std::string_view text, std::string* error) {
+Status WriteFileWhole(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::path temporary = path;
   temporary += ".tmp-" + std::to_string(getpid());
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file) {
-      *error = path.string() + ": " + std::strerror(errno);
-      return false;
+      return Error{path.string() + ": " + std::strerror(errno)};
     }
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file) {
-      *error = path.string() + ": the page could not be written";
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
-      return false;
+      return Error{path.string() + ": the page could not be written"};
     }
   }
   std::error_code renamed;
   std::filesystem::rename(temporary, path, renamed);
   if (renamed) {
-    *error = path.string() + ": " + renamed.message();
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    return false;
+    return Error{path.string() + ": " + renamed.message()};
   }
-  return true;
+  return {};
 }
 
 }  // namespace vord::report

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
+
 namespace vord::report {
 
 // Writes `text` to a temporary file beside `path` and renames it to `path`,
 // so that `path` holds either its old content or all of `text`. On failure
-// removes the temporary file, returns false and stores the reason in `error`.
-bool WriteFileWhole(const std::filesystem::path& path, std::string_view text, std::string* error);
+// removes the temporary file and says why.
+Status WriteFileWhole(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace vord::report

@@ -108,9 +108,8 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
     out.flush();
     return static_cast<bool>(out);
   }
-  std::string error;
-  if (!WriteFileWhole(*arguments.output_path, page, &error)) {
-    err << kProgramName << ": " << error << '\n';
+  if (const Status written = WriteFileWhole(*arguments.output_path, page); !written) {
+    err << kProgramName << ": " << written.error() << '\n';
     return false;
   }
   return true;

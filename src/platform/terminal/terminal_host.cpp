@@ -306,9 +306,9 @@ std::optional<Key> TerminalHost::State::ReadKey(bool wait, const Screen& screen)
 
 Expected<std::unique_ptr<TerminalHost>> TerminalHost::Create() {
   auto state = std::make_unique<State>();
-  std::string error;
-  state->session = TerminalSession::Open(&error);
-  if (state->session == nullptr) return Error{error};
+  Expected<std::unique_ptr<TerminalSession>> session_opened = TerminalSession::Open();
+  if (!session_opened) return Error{session_opened.error()};
+  state->session = std::move(session_opened).value();
   TerminalSession& session = *state->session;
 
   struct sigaction resize {};

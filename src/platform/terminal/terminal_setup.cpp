@@ -72,10 +72,9 @@ void TerminalSession::Write(std::string_view bytes) const {
   }
 }
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(std::string* error) {
+Expected<std::unique_ptr<TerminalSession>> TerminalSession::Open() {
   if (isatty(STDOUT_FILENO) == 0) {
-    *error = "needs a terminal (standard output is not one) or a display";
-    return nullptr;
+    return Error{"needs a terminal (standard output is not one) or a display"};
   }
   std::setlocale(LC_CTYPE, "");
 
@@ -101,8 +100,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(std::string* error) {
     }
   }
   if (screen == nullptr) {
-    *error = "cannot drive this terminal (TERM=" + term_text + ")";
-    return nullptr;
+    return Error{"cannot drive this terminal (TERM=" + term_text + ")"};
   }
   session->screen_ = screen;
   set_term(screen);
@@ -110,8 +108,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(std::string* error) {
     endwin();
     delscreen(screen);
     session->screen_ = nullptr;
-    *error = "this terminal cannot place the cursor (TERM=" + term_text + ")";
-    return nullptr;
+    return Error{"this terminal cannot place the cursor (TERM=" + term_text + ")"};
   }
 
   // Single keys, no echo; Ctrl+C, Ctrl+\ and Ctrl+Z keep their signals;

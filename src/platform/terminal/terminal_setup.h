@@ -15,15 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
 #include "platform/terminal/colour_mapping.h"
 
 namespace vord::platform::terminal {
 
 class TerminalSession {
  public:
-  // Nothing, with a one-line `error` (without the program name), when there
-  // is no usable terminal.
-  static std::unique_ptr<TerminalSession> Open(std::string* error);
+  // The terminal taken over, or in one line (without the program name) why
+  // there is no usable terminal.
+  static Expected<std::unique_ptr<TerminalSession>> Open();
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
