@@ -36,8 +36,11 @@ bool NetworkFor(const PartContext& part, double IC, double VE, const SoundReques
   if (network.REb < kSmallestResistor) return false;
   const double VB = VE + IE * model.RE + JunctionVoltageFor(model, IC, vce_guess) + IB * model.RB;
   if (VB >= request.Vcc - 0.5) return false;
-  const double beta_min = std::min(beta, part.table_beta);
-  const double divider = rules.divider_stiffness * IC / beta_min;
+  const double beta_min =
+      std::min({beta, part.table_beta, CurrentGainAt(*part.min_model, IC, vce_guess)});
+  // 5 % over the stiffness, so that the check at the solved operating point
+  // (its own VCE and current) still passes.
+  const double divider = 1.05 * rules.divider_stiffness * IC / beta_min;
   network.R2 = VB / divider;
   network.R1 = (request.Vcc - VB) / (divider + IB);
   return true;

@@ -80,7 +80,7 @@ design::DesignRecord RecordOf(const AnalyticDesign& d, const SoundRequest& reque
   r.tol = request.tol == 5.0F || request.tol == 10.0F ? request.tol : 1.0F;
   r.Q1 = std::string(d.part.part_name);
   r.pnp = request.pnp ? 1.0F : 0.0F;
-  r.beta = static_cast<float>(d.part.table_beta);
+  r.beta = static_cast<float>(d.figures.beta_min);
   const StageFigures& f = d.figures;
   r.IC = static_cast<float>(f.nominal.IC);
   r.ICQ = r.IC;
@@ -97,12 +97,14 @@ design::DesignRecord RecordOf(const AnalyticDesign& d, const SoundRequest& reque
   r.Zout = static_cast<float>(d.stock.RC * request.RL / (d.stock.RC + request.RL));
   r.ICQrC = static_cast<float>(double(r.ICQ) * r.Zout);
   r.re = static_cast<float>(f.re);
-  r.Zbase = static_cast<float>((f.beta + 1) * (f.re + d.stock.RES + d.part.model->RE));
-  r.Zin = static_cast<float>(f.Zin);
+  // Input figures at the least gain, what the part guarantees.
+  r.Zbase = static_cast<float>((f.beta_min + 1) * (f.re + d.stock.RES + d.part.model->RE) +
+                               d.part.model->RB);
+  r.Zin = static_cast<float>(f.Zin_min);
   r.AV = static_cast<float>(f.gain);
   r.Vout = static_cast<float>(f.gain * request.Vin);
   r.ib = static_cast<float>(request.Vin / r.Zbase);
-  r.ic = static_cast<float>(r.ib * f.beta);
+  r.ic = static_cast<float>(r.ib * f.beta_min);
   r.fc = static_cast<float>(request.fLow);
   r.RCRL = static_cast<float>(d.stock.RC + request.RL);
   r.RthBeta = static_cast<float>(f.c3_resistance);

@@ -57,7 +57,11 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   f.beta = f.nominal.IC / f.nominal.IB;
   const double vt = model.NF * kThermalVoltage;
   f.re = vt / f.nominal.IC;
-  const double beta_min = std::min(f.beta, part.table_beta);
+  // The least gain: the table's, or the minimum-gain model's at this current
+  // when high injection takes it lower.
+  f.beta_min = std::min(
+      {f.beta, part.table_beta, CurrentGainAt(*part.min_model, f.nominal.IC, f.nominal.VCE)});
+  const double beta_min = f.beta_min;
 
   const BiasNetwork high = HighestCurrentCorner(network, t);
   const BiasNetwork low = LowestCurrentCorner(network, t);

@@ -37,6 +37,7 @@ struct StageFigures {
   BiasPoint highest;         // typical model, the corner of highest current
   BiasPoint lowest;          // minimum-gain model, the corner of lowest current
   double beta = 0;           // typical gain at the nominal point
+  double beta_min = 0;       // the least gain there: the table's or the minimum-gain model's
   double re = 0;             // ohm, VT / IC at the nominal point
   double gain = 0;           // mid-band voltage gain, nominal
   double Zin = 0;            // ohm, typical model
