@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Each installs
 # the Debian packages it needs (scripts/setup.sh), configures and builds:
-# `make run` only the programs and their tables, `make test` everything.
+# `make run` only the programs and their tables, `make test` everything,
+# the Debian package included.
 .PHONY: run test build build-programs build-sanitize build-release web setup setup-run bench deb \
 	test-long clean
 
@@ -40,7 +41,7 @@ web: build
 run: build-programs
 	@./build/vord
 
-test: build build-sanitize build-release web
+test: build build-sanitize build-release web deb
 	ctest --preset default
 	ctest --preset sanitize
 	ctest --preset release
@@ -52,6 +53,8 @@ test-long: build-sanitize
 bench: build
 	@bash bench/run.sh
 
+# The Debian package in build-deb/, with the web page, checked as installed
+# into a scratch root (lintian, and every program run from there).
 deb: web
 	@bash scripts/build-deb.sh
 

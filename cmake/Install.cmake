@@ -2,14 +2,22 @@
 #
 # `cmake --install` puts the four programs in bin/, the standard-value tables
 # in share/vord/ZARNO/ (where an installed bin/vord looks for them, ../share/
-# vord/ZARNO from its own folder), the web page in share/vord/web/ when it
-# was built, the man page, the desktop entry and the icon. `cpack -G DEB` (or `make deb`) builds vord_<version>_<arch>.deb, whose
-# dependencies dpkg-shlibdeps reads off the installed programs.
+# vord/ZARNO from its own folder), the transistor models in share/vord/, the
+# web page in share/vord/web/ when it was built, the man page, the desktop
+# entry and the icon. `cpack -G DEB` (or `make deb`) builds
+# vord_<version>_<arch>.deb, whose dependencies dpkg-shlibdeps reads off the
+# installed programs.
 
 set(VORD_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 
 install(TARGETS vord vord-window vord-batch vord-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VORD_TABLE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vord/ZARNO)
+
+# The programs carry the transistor models built in, and every netlist they
+# write carries its model card, so nothing reads this copy: it is there for
+# the user's own netlists (.include), with each model's provenance.
+install(FILES "${CMAKE_SOURCE_DIR}/src/simulate/transistor_models.lib"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vord)
 
 # The web page that `make web` writes (build-web/web/), in share/vord/web/:
 # a folder of static files to serve. `make deb` builds it first; a tree
@@ -74,7 +82,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "common-emitter transistor amplifier desig
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VORD developers <vord@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VORD developers <vord@vord.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

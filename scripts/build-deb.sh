@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package the way Debian builds packages: with the flags of
 # dpkg-buildflags (-O2 -g, fortify, stack protector, relro and bindnow), in a
-# tree of its own (build-deb/), then checks that the programs carry them.
+# tree of its own (build-deb/), checks that the programs carry them, and
+# then checks the package itself (tests/e2e/deb_test.sh: lintian, and the
+# programs installed into a scratch root and run from there).
 # Writes build-deb/vord_<version>_<arch>.deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,8 +29,12 @@ for program in vord vord-window vord-batch vord-report; do
   has __stack_chk_fail readelf -sW --dyn-syms "$elf" || { echo "$elf: no stack protector" >&2; exit 1; }
 done
 # Fortify replaces the string and print calls it can check; a program that
-# makes none has nothing to show, so the three together must show some.
+# makes none has nothing to show, so the four together must show some.
 has '__[a-z]+_chk@' readelf -sW --dyn-syms build-deb/vord build-deb/vord-batch build-deb/vord-window build-deb/vord-report ||
   { echo "build-deb: not fortified" >&2; exit 1; }
 
+rm -f build-deb/vord_*.deb
 (cd build-deb && cpack -G DEB)
+debs=(build-deb/vord_*.deb)
+[[ ${#debs[@]} == 1 && -f "${debs[0]}" ]] || { echo "build-deb: cpack made no single package" >&2; exit 1; }
+bash tests/e2e/deb_test.sh "$PWD/build-deb" "$PWD/${debs[0]}"
