@@ -129,7 +129,7 @@ class Run {
         return kExitOutputFailed;
       }
     }
-    if (options_.simulate) {
+    if (options_.simulate || options_.sound_method) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const std::string& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const std::string& job, const std::string& why) { return LostJob(job, why); },
@@ -205,14 +205,11 @@ class Run {
     const bool first = std::exchange(before_first_line, false);
     if (first && line.kind == LineKind::kAnswers && IsHeaderLine(line.answers)) return;
     if (options_.sound_method && line.kind == LineKind::kAnswers) {
-      const SoundAnswer sound = SoundFromAnswers(line.answers, shelf_, options_.thd_limit_percent);
-      if (!sound.error.empty()) {
-        WriteError(origin, sound.error, WithoutReturn(text));
-      } else if (options_.format == OutputFormat::kCsv) {
-        output_.Line(DesignCsv(
-            origin, BatchDesign{.record = sound.outcome.record, .centring_steps = 0, .error = {}}));
+      if (pool_) {
+        pool_->Submit(JobText(origin, text));
+        Drain();
       } else {
-        output_.Line(SoundDesignJson(origin, sound.outcome));
+        Emit(SoundResult(origin, line.answers, text));
       }
       return;
     }
@@ -298,11 +295,35 @@ class Run {
     return ResultText(origin, line, netlist);
   }
 
+  // The sound method's line for one line's answers: its design, or the error.
+  std::string SoundResult(const LineOrigin& origin, const Answers& answers,
+                          std::string_view text) {
+    const SoundAnswer sound = SoundFromAnswers(answers, shelf_, options_.thd_limit_percent);
+    std::string line;
+    if (!sound.error.empty()) {
+      line = options_.format == OutputFormat::kCsv
+                 ? ErrorCsv(origin, sound.error, WithoutReturn(text))
+                 : ErrorJson(origin, sound.error, WithoutReturn(text));
+    } else if (options_.format == OutputFormat::kCsv) {
+      line = DesignCsv(origin, BatchDesign{.record = sound.outcome.record, .centring_steps = 0,
+                                           .error = {}});
+    } else {
+      line = SoundDesignJson(origin, sound.outcome);
+    }
+    return ResultText(origin, line, {});
+  }
+
   // In a worker: the job's line designed and simulated again. A worker whose
   // simulator stopped for good asks to be replaced.
   std::string RunJob(const std::string& job, bool* replace_me) {
     const std::vector<std::string> parts = Parts(job, 3);
     const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    if (options_.sound_method) {
+      std::string result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
+      simulate::Simulator* simulator = simulate::ProcessSimulator(nullptr);
+      *replace_me = simulator != nullptr && !simulator->Usable();
+      return result;
+    }
     const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
     std::string result = Result(origin, answer.design);
     *replace_me = simulator_ != nullptr && !simulator_->Usable();
@@ -313,6 +334,14 @@ class Run {
   std::string LostJob(const std::string& job, const std::string& why) {
     const std::vector<std::string> parts = Parts(job, 3);
     const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    if (options_.sound_method) {
+      const std::string error = "the sound method's simulation stopped: " + why;
+      return ResultText(origin,
+                        options_.format == OutputFormat::kCsv
+                            ? ErrorCsv(origin, error, WithoutReturn(parts[2]))
+                            : ErrorJson(origin, error, WithoutReturn(parts[2])),
+                        {});
+    }
     const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
     const std::string simulation = SimulationErrorJson("the simulation stopped: " + why);
     const std::string netlist = options_.netlist ? DesignNetlist(answer.design.record) : "";

@@ -113,6 +113,12 @@ assert short["sound"]["met"] is False and short["sound"]["reason"] == "supply", 
 assert short["Q1"] and short["sound"]["reasonText"], short
 assert rejected["error"] == "Beyond design range.", rejected
 PY
+# In worker processes or in one, the same lines in the same order.
+printf 'N, 12, 60, 0.1, 1000, 5\nN, 3, 60, 1, 1000, 5\nN, 12, 60, 1.5, 1000, 5\nP, -24, 1000, 0.01, 10000, 1\n' >"$scratch/sound.txt"
+"$batch" --method sound --jobs 1 "$scratch/sound.txt" >"$scratch/sound1.jsonl"
+"$batch" --method sound --jobs 3 "$scratch/sound.txt" >"$scratch/sound3.jsonl"
+cmp -s "$scratch/sound1.jsonl" "$scratch/sound3.jsonl" || fail "--method sound differs between --jobs 1 and --jobs 3"
+[ "$(wc -l <"$scratch/sound3.jsonl")" -eq 4 ] || fail "--method sound --jobs 3 lost a line"
 
 # A copy of the tool beside its own, damaged copy of the tables.
 cp "$batch" "$scratch/vord-batch"
