@@ -18,6 +18,10 @@ std::string CsvHeader();
 // "input" empty.
 std::string DesignCsv(const LineOrigin& origin, const BatchDesign& design);
 
+// `text` as one CSV field: quoted when it holds a separator, a quote or a
+// line end, with quotes inside doubled.
+std::string CsvField(std::string_view text);
+
 // An error's row: "file", "line", "error" and "input"; the rest empty.
 std::string ErrorCsv(const LineOrigin& origin, std::string_view error, std::string_view input = {});
 

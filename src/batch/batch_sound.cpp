@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "batch/batch_csv.h"
 #include "batch/batch_design.h"
 #include "simulate/ngspice_simulator.h"
 
@@ -20,6 +21,10 @@ Json VerdictJson(const simulate::Verdict& verdict) {
   json["reasons"] = verdict.reasons;
   return json;
 }
+
+constexpr std::string_view kSoundColumns[] = {
+    "method",      "met",  "reason",  "reasonText", "THDlimitPercent",
+    "simulations", "gain", "fLow3dB", "THDpercent", "VCEmin"};
 
 }  // namespace
 
@@ -65,6 +70,46 @@ std::string SoundDesignJson(const LineOrigin& origin, const sound::SoundOutcome&
   }
   json["sound"] = std::move(report);
   return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string SoundCsvHeader() {
+  std::string header = CsvHeader();
+  for (const std::string_view column : kSoundColumns) {
+    header += ',';
+    header += column;
+  }
+  return header;
+}
+
+std::string SoundDesignCsv(const LineOrigin& origin, const sound::SoundOutcome& outcome) {
+  const simulate::Measurement& m = outcome.measurement;
+  auto figure = [&](double value) {
+    return outcome.simulated ? NumberText(static_cast<float>(value)) : std::string();
+  };
+  const std::string fields[] = {
+      "sound",
+      outcome.met ? "true" : "false",
+      std::string(sound::ReasonKey(outcome.reason)),
+      CsvField(outcome.reason_text),
+      NumberText(static_cast<float>(outcome.request.thd_limit_percent)),
+      std::to_string(outcome.simulations),
+      figure(m.response.midband_gain),
+      figure(m.response.fLow3dB_Hz),
+      figure(m.waveform.thd_percent),
+      figure(m.corner_summary.vce_min_V),
+  };
+  std::string row =
+      DesignCsv(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .error = {}});
+  for (const std::string& field : fields) {
+    row += ',';
+    row += field;
+  }
+  return row;
+}
+
+std::string SoundErrorCsv(const LineOrigin& origin, std::string_view error,
+                          std::string_view input) {
+  return ErrorCsv(origin, error, input) + std::string(std::size(kSoundColumns), ',');
 }
 
 }  // namespace vord::batch

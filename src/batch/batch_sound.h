@@ -28,4 +28,12 @@ SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
 // the simulated gain, fLow3dB, THDpercent, VCEmin with both verdicts.
 std::string SoundDesignJson(const LineOrigin& origin, const sound::SoundOutcome& outcome);
 
+// CSV with the sound method: the classic columns, then "method", "met",
+// "reason", "reasonText", "THDlimitPercent", "simulations", "gain",
+// "fLow3dB", "THDpercent" and "VCEmin".
+std::string SoundCsvHeader();
+std::string SoundDesignCsv(const LineOrigin& origin, const sound::SoundOutcome& outcome);
+// An error's row, the sound columns empty.
+std::string SoundErrorCsv(const LineOrigin& origin, std::string_view error, std::string_view input);
+
 }  // namespace vord::batch

@@ -119,7 +119,9 @@ class Run {
       : options_(options), streams_(streams), shelf_(shelf), output_(streams.out) {}
 
   int Go() {
-    if (options_.format == OutputFormat::kCsv) output_.Line(CsvHeader());
+    if (options_.format == OutputFormat::kCsv) {
+      output_.Line(options_.sound_method ? SoundCsvHeader() : CsvHeader());
+    }
     if (!options_.netlist_dir.empty()) {
       std::error_code error;
       std::filesystem::create_directories(options_.netlist_dir, error);
@@ -233,8 +235,9 @@ class Run {
   }
 
   void WriteError(const LineOrigin& origin, std::string_view error, std::string_view input) {
-    std::string line = options_.format == OutputFormat::kCsv ? ErrorCsv(origin, error, input)
-                                                             : ErrorJson(origin, error, input);
+    std::string line = options_.format != OutputFormat::kCsv ? ErrorJson(origin, error, input)
+                       : options_.sound_method              ? SoundErrorCsv(origin, error, input)
+                                                            : ErrorCsv(origin, error, input);
     if (pool_) {
       pool_->SubmitReady(ResultText(origin, line, {}));
       Drain();
@@ -302,11 +305,10 @@ class Run {
     std::string line;
     if (!sound.error.empty()) {
       line = options_.format == OutputFormat::kCsv
-                 ? ErrorCsv(origin, sound.error, WithoutReturn(text))
+                 ? SoundErrorCsv(origin, sound.error, WithoutReturn(text))
                  : ErrorJson(origin, sound.error, WithoutReturn(text));
     } else if (options_.format == OutputFormat::kCsv) {
-      line = DesignCsv(origin, BatchDesign{.record = sound.outcome.record, .centring_steps = 0,
-                                           .error = {}});
+      line = SoundDesignCsv(origin, sound.outcome);
     } else {
       line = SoundDesignJson(origin, sound.outcome);
     }
@@ -338,7 +340,7 @@ class Run {
       const std::string error = "the sound method's simulation stopped: " + why;
       return ResultText(origin,
                         options_.format == OutputFormat::kCsv
-                            ? ErrorCsv(origin, error, WithoutReturn(parts[2]))
+                            ? SoundErrorCsv(origin, error, WithoutReturn(parts[2]))
                             : ErrorJson(origin, error, WithoutReturn(parts[2])),
                         {});
     }

@@ -119,6 +119,18 @@ printf 'N, 12, 60, 0.1, 1000, 5\nN, 3, 60, 1, 1000, 5\nN, 12, 60, 1.5, 1000, 5\n
 "$batch" --method sound --jobs 3 "$scratch/sound.txt" >"$scratch/sound3.jsonl"
 cmp -s "$scratch/sound1.jsonl" "$scratch/sound3.jsonl" || fail "--method sound differs between --jobs 1 and --jobs 3"
 [ "$(wc -l <"$scratch/sound3.jsonl")" -eq 4 ] || fail "--method sound --jobs 3 lost a line"
+# CSV: the classic columns and the sound method's, on every row.
+"$batch" --method sound --csv "$scratch/sound.txt" >"$scratch/sound.csv"
+python3 - "$scratch/sound.csv" <<'PY' || status=1
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
+header, body = rows[0], rows[1:]
+assert len(body) == 4 and all(len(r) == len(header) for r in body), [len(r) for r in rows]
+cell = [dict(zip(header, r)) for r in body]
+assert cell[0]["method"] == "sound" and cell[0]["met"] == "true", cell[0]
+assert cell[1]["reason"] == "supply" and cell[1]["reasonText"], cell[1]
+assert cell[2]["error"] == "Beyond design range." and cell[2]["method"] == "", cell[2]
+PY
 
 # A copy of the tool beside its own, damaged copy of the tables.
 cp "$batch" "$scratch/vord-batch"
