@@ -92,24 +92,21 @@ for table in CAPTRARY.DAT 1RESARY.DAT 5RESARY.DAT 10RESARY.DAT; do
   cmp -s "$root/usr/share/vord/ZARNO/$table" "$build/ZARNO/$table" ||
     fail "the packaged $table differs from the built one"
 done
+# The web page is the one `make web` wrote (whose own tests open it in
+# Chromium), byte for byte.
 web_files=(index.html vord_page.js vord.js vord.wasm vord.data)
-if [[ -n "$given_deb" ]]; then
+web=$(sed -n 's/^VORD_WEB_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt")
+if [[ -n "$web" && -f "$web/index.html" ]]; then
   for file in "${web_files[@]}"; do
-    [[ -s "$root/usr/share/vord/web/$file" ]] || fail "the package lacks usr/share/vord/web/$file"
+    cmp -s "$root/usr/share/vord/web/$file" "$web/$file" ||
+      fail "the package's share/vord/web/$file differs from $web/$file"
   done
+  grep -q '<canvas' "$root/usr/share/vord/web/index.html" || fail "the packaged web page has no canvas"
+elif [[ -n "$given_deb" ]]; then
+  fail "no web page at ${web:-?} (make deb builds it first)"
 else
-  web=$(sed -n 's/^VORD_WEB_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt")
-  if [[ -n "$web" && -f "$web/index.html" ]]; then
-    for file in "${web_files[@]}"; do
-      cmp -s "$root/usr/share/vord/web/$file" "$web/$file" ||
-        fail "the package's share/vord/web/$file differs from $web/$file"
-    done
-  else
-    echo "deb_test: no web page built at ${web:-?}; its files are not checked"
-  fi
+  echo "deb_test: no web page built at ${web:-?}; its files are not checked"
 fi
-grep -q '<canvas' "$root/usr/share/vord/web/index.html" 2>/dev/null ||
-  [[ -z "$given_deb" ]] || fail "the packaged web page has no canvas"
 
 man="$root/usr/share/man/man1"
 gzip -t "$man/vord.1.gz" 2>/dev/null || fail "the man page is not a gzip file"
