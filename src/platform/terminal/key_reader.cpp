@@ -38,8 +38,9 @@ KeyReader::Result KeyReader::Read(std::chrono::milliseconds timeout) {
     }
     const Outcome outcome = ReadSome(wait);
     if (outcome == Outcome::kInterrupted) return Result{outcome, {}};
-    if (outcome == Outcome::kNothing && !parser_.Unfinished() && !forever &&
-        Clock::now() >= deadline) {
+    // Time is up: what was parsed, or nothing; an unfinished sequence waits
+    // for the next read (a lone Escape becomes its key once the delay is over).
+    if (!forever && Clock::now() >= deadline) {
       if (const std::optional<Key> key = parser_.NextKey()) return Result{Outcome::kKey, *key};
       return Result{Outcome::kNothing, {}};
     }

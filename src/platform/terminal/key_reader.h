@@ -26,7 +26,9 @@ class KeyReader {
   KeyReader(int input_fd, KeyParser parser, std::chrono::milliseconds escape_delay);
 
   // The next key, waiting at most `timeout` (negative: without limit). Keys
-  // already parsed come first, without reading.
+  // already parsed come first, without reading. A lone Escape is a key only
+  // once the escape delay has passed since it came; a read whose time runs
+  // out before that finds nothing, and a later one the Escape.
   Result Read(std::chrono::milliseconds timeout);
   // Reads what comes until `done(replies)` holds or `timeout` has passed;
   // keys that come meanwhile are kept for Read. False when the time ran out.
