@@ -30,8 +30,9 @@ TEST(GraphicsChoiceTest, TheSettingOrTheRepliesDecide) {
   } kCases[] = {
       {nullptr, Replies({63, 1, 2, 4, 6}), PixelProtocol::kSixel},
       {"auto", Replies({62, 4}), PixelProtocol::kSixel},
-      {"auto", Replies({4, 1, 2}), PixelProtocol::kNone},  // class 4, no sixel
-      {"auto", Replies({1, 2}), PixelProtocol::kNone},
+      {"auto", Replies({4, 1, 2}), PixelProtocol::kNone},   // class 4, no sixel
+      {"auto", Replies({1, 2}), PixelProtocol::kNone},      // tmux without sixel
+      {"auto", Replies({1, 2, 4}), PixelProtocol::kSixel},  // tmux built with sixel
       {"auto", Replies({}), PixelProtocol::kNone},
       {"auto", Replies({62}, true), PixelProtocol::kKitty},
       {"sixel", Replies({}), PixelProtocol::kSixel},
