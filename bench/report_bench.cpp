@@ -38,8 +38,9 @@ vord::simulate::RequestLimits Limits(Method method) {
 // The tables read and the simulator started, or the benchmark skipped.
 bool Ready(benchmark::State& state, vord::values::TableShelf& shelf,
            vord::simulate::Simulator** simulator) {
-  std::string error;
-  *simulator = vord::simulate::ProcessSimulator(&error);
+  const vord::Expected<vord::simulate::Simulator*> opened = vord::simulate::ProcessSimulator();
+  std::string error = opened ? std::string() : opened.error();
+  *simulator = opened.value_or(nullptr);
   if (const auto loaded = shelf.Preload(); !loaded) error = loaded.error();
   if (!error.empty() || *simulator == nullptr) {
     state.SkipWithError(error.c_str());

@@ -29,7 +29,7 @@ simulate::Amplifier WorkedExample() {
 }
 
 simulate::Simulator& Sim() {
-  static simulate::Simulator* simulator = simulate::ProcessSimulator();
+  static simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
   return *simulator;
 }
 

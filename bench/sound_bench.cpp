@@ -71,7 +71,7 @@ void Designs(benchmark::State& state, vord::simulate::Simulator* simulator) {
 }
 
 void BM_SoundDesign(benchmark::State& state) {
-  Designs(state, vord::simulate::ProcessSimulator(nullptr));
+  Designs(state, vord::simulate::ProcessSimulator().value_or(nullptr));
 }
 
 void BM_SoundAnalyticOnly(benchmark::State& state) {
@@ -80,7 +80,7 @@ void BM_SoundAnalyticOnly(benchmark::State& state) {
 
 // The floor: one simulation of each final design, as the method runs it.
 void BM_OneSimulation(benchmark::State& state) {
-  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(nullptr);
+  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator().value_or(nullptr);
   std::vector<vord::simulate::Amplifier> built;
   for (const SoundRequest& request : EverydayRequests()) {
     built.push_back(vord::simulate::AmplifierFromDesign(

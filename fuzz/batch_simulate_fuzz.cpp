@@ -77,7 +77,8 @@ void CheckLine(std::string_view text, vord::simulate::Simulator* simulator) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator();
+  static vord::simulate::Simulator* simulator =
+      vord::simulate::ProcessSimulator().value_or(nullptr);
   if (simulator == nullptr) __builtin_trap();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t start = 0;

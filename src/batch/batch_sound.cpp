@@ -34,7 +34,7 @@ SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
   design::DesignRecord entered;
   answer.error = EnterAnswers(answers, entered);
   if (!answer.error.empty()) return answer;
-  simulate::Simulator* simulator = simulate::ProcessSimulator(nullptr);
+  simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
   answer.outcome =
       sound::DesignSound(sound::RequestFromRecord(entered, thd_limit_percent), shelf, simulator);
   if (answer.outcome.record.Q1.empty()) {

@@ -286,7 +286,9 @@ class Run {
     if (options_.simulate) {
       if (!simulator_tried_) {
         simulator_tried_ = true;
-        simulator_ = simulate::ProcessSimulator(&simulator_error_);
+        const Expected<simulate::Simulator*> opened = simulate::ProcessSimulator();
+        simulator_ = opened.value_or(nullptr);
+        if (!opened) simulator_error_ = opened.error();
       }
       simulation = SimulationJson(design.record, simulator_, simulator_error_,
                                   {.thd_limit_percent = options_.VerdictThdLimit()});

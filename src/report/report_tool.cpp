@@ -196,8 +196,9 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     return kExitUsage;
   }
 
-  std::string simulator_error;
-  simulate::Simulator* simulator = simulate::ProcessSimulator(&simulator_error);
+  const Expected<simulate::Simulator*> opened = simulate::ProcessSimulator();
+  const std::string simulator_error = opened ? std::string() : opened.error();
+  simulate::Simulator* simulator = opened.value_or(nullptr);
   // Each method's design is judged (and the sound one designed) for its own
   // method's THD limit, unless --thd-limit sets one for both.
   const auto limits_for = [&](Method method) {

@@ -471,7 +471,7 @@ class NgspiceSimulator final : public Simulator {
 
 }  // namespace
 
-Simulator* ProcessSimulator(std::string* error) {
+Expected<Simulator*> ProcessSimulator() {
   static NgspiceSimulator* simulator = nullptr;
   static std::string init_error;
   static bool tried = false;
@@ -484,9 +484,7 @@ Simulator* ProcessSimulator(std::string* error) {
       delete made;
     }
   }
-  if (simulator == nullptr && error != nullptr) {
-    *error = init_error;
-  }
+  if (simulator == nullptr) return Error{init_error};
   return simulator;
 }
 

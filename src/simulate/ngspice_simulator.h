@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "base/expected.h"
 #include "simulate/simulator.h"
 
 namespace vord::simulate {
 
-// The process's one simulator, initialised on first use; nullptr (with
-// `error` set) when the library cannot be initialised. The first call
+// The process's one simulator, initialised on first use, or why the library
+// cannot be initialised. The first call
 // changes the working folder and SPICE_LIB_DIR for the moment of ngspice's
 // start and puts both back; call it before starting other threads. A
 // process forked after it must not use the parent's simulator.
-Simulator* ProcessSimulator(std::string* error = nullptr);
+Expected<Simulator*> ProcessSimulator();
 
 }  // namespace vord::simulate

@@ -18,10 +18,9 @@ namespace vord::simulate {
 namespace {
 
 Simulator& Sim() {
-  std::string error;
-  Simulator* simulator = ProcessSimulator(&error);
-  EXPECT_NE(simulator, nullptr) << error;
-  return *simulator;
+  const Expected<Simulator*> opened = ProcessSimulator();
+  EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+  return **opened;
 }
 
 design::DesignRecord Design(const char* answers) {

@@ -21,10 +21,9 @@ constexpr const char* kDivider =
     ".end\n";
 
 Simulator& Sim() {
-  std::string error;
-  Simulator* simulator = ProcessSimulator(&error);
-  EXPECT_NE(simulator, nullptr) << error;
-  return *simulator;
+  const Expected<Simulator*> opened = ProcessSimulator();
+  EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+  return **opened;
 }
 
 double OnlyValue(const CircuitRun& run, std::size_t step, const std::string& name) {

@@ -36,9 +36,9 @@ SoundRequest Request(bool pnp, double Vcc, double fLow, double Vin, double RL, f
 class SoundMethodTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    simulator_ = simulate::ProcessSimulator(&error);
-    ASSERT_NE(simulator_, nullptr) << error;
+    const Expected<simulate::Simulator*> opened = simulate::ProcessSimulator();
+    ASSERT_TRUE(opened) << opened.error();
+    simulator_ = *opened;
     const Status loaded = shelf_.Preload();
     ASSERT_TRUE(loaded) << loaded.error();
   }

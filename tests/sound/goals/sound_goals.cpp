@@ -182,10 +182,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   vord::values::TableShelf shelf{std::filesystem::path(data_folder)};
-  std::string error;
-  vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator(&error);
+  const vord::Expected<vord::simulate::Simulator*> opened = vord::simulate::ProcessSimulator();
+  vord::simulate::Simulator* simulator = opened.value_or(nullptr);
   if (simulator == nullptr) {
-    std::fprintf(stderr, "vord_sound_goals: %s\n", error.c_str());
+    std::fprintf(stderr, "vord_sound_goals: %s\n", opened.error().c_str());
     return 1;
   }
   if (const vord::Status loaded = shelf.Preload(); !loaded) {
