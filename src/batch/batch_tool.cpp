@@ -324,7 +324,7 @@ class Run {
     const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
     if (options_.sound_method) {
       std::string result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
-      simulate::Simulator* simulator = simulate::ProcessSimulator(nullptr);
+      simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
       *replace_me = simulator != nullptr && !simulator->Usable();
       return result;
     }
