@@ -179,6 +179,46 @@ class FailingSimulator : public simulate::Simulator {
   }
 };
 
+// The real simulator with a distorting output stage added after it: every
+// transient's v(out) gains a square term worth 20 % second harmonic, so that
+// no design can meet a 1 % limit.
+class DistortingSimulator : public simulate::Simulator {
+ public:
+  explicit DistortingSimulator(simulate::Simulator& real) : real_(real) {}
+  simulate::CircuitRun Run(std::string_view netlist,
+                           std::span<const simulate::SimulationStep> steps,
+                           const simulate::RunLimits& limits) override {
+    simulate::CircuitRun run = real_.Run(netlist, steps, limits);
+    for (std::size_t i = 0; i < run.steps.size() && i < steps.size(); ++i) {
+      if (!steps[i].command.starts_with("tran")) continue;
+      for (simulate::Vector& vector : run.steps[i].vectors) {
+        if (vector.name != "v(out)" || vector.values.empty()) continue;
+        double peak = 0;
+        for (const double v : vector.values) peak = std::max(peak, std::abs(v));
+        for (double& v : vector.values) v += 0.4 * v * v / std::max(peak, 1e-12);
+      }
+    }
+    return run;
+  }
+
+ private:
+  simulate::Simulator& real_;
+};
+
+// A design the simulation never confirms ends after the rounds allowed, with
+// what the last simulation found, and never claims the request.
+TEST_F(SoundMethodTest, TheRoundsAreBounded) {
+  DistortingSimulator distorting(*simulator_);
+  const SoundOutcome outcome =
+      DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, &distorting);
+  EXPECT_FALSE(outcome.met);
+  EXPECT_EQ(outcome.reason, SoundReason::kNotConfirmed) << outcome.reason_text;
+  EXPECT_LE(outcome.simulations, kMostSimulations);
+  EXPECT_GT(outcome.simulations, 1);
+  EXPECT_NE(outcome.reason_text.find("THD"), std::string::npos) << outcome.reason_text;
+  EXPECT_FALSE(outcome.meets_request.ok);
+}
+
 // A simulation that cannot run ends the request with that reason and the
 // design, never with a claim that it meets the request.
 TEST_F(SoundMethodTest, ASimulationThatFailsIsTheReason) {
