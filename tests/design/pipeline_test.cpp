@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "batch/record_fields.h"
 #include "design/compute_values.h"
@@ -161,6 +162,52 @@ TEST_F(PipelineTest, WithARestartPendingNoStageOpensATableOrChangesAField) {
   ExpectSameRecord(record_, before);
   EXPECT_EQ(shelf_.counters().opens, 0U);
   EXPECT_EQ(shelf_.counters().reads, 0U);
+
+  // The whole pass: no stage is announced, none runs.
+  int announced = 0;
+  const Expected<EngineRun> run =
+      RunEngine(record_, shelf_,
+                {.centring_rounding = CentringRounding::kEveryStep,
+                 .before_stage = [&announced](EngineStage) { ++announced; }});
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->centring_steps, 0);
+  EXPECT_EQ(announced, 0);
+  ExpectSameRecord(record_, before);
+  EXPECT_EQ(shelf_.counters().opens, 0U);
+}
+
+// The pass announces its stages in their order: the bias network once, each
+// of the worked example's 813 centring steps, the swamped emitter, the
+// capacitors; rounded once at the end, the centring opens one table instead
+// of 813 and leaves the same resistors.
+TEST_F(PipelineTest, ThePassRunsItsStagesInOrder) {
+  for (const CentringRounding rounding :
+       {CentringRounding::kEveryStep, CentringRounding::kLastStep}) {
+    SCOPED_TRACE(rounding == CentringRounding::kEveryStep ? "every step" : "last step");
+    DesignRecord record;
+    Enter(record, {"NPN", 12, 60, 0.1F, 1000, 5});
+    values::TableShelf shelf(VORD_TEST_DATA_FOLDER);
+    std::vector<EngineStage> stages;
+    const Expected<EngineRun> run =
+        RunEngine(record, shelf,
+                  {.centring_rounding = rounding,
+                   .before_stage = [&stages](EngineStage stage) { stages.push_back(stage); }});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->centring_steps, 813);
+    ASSERT_EQ(stages.size(), 816U);
+    EXPECT_EQ(stages.front(), EngineStage::kComputeValues);
+    for (std::size_t i = 1; i <= 813; ++i) {
+      ASSERT_EQ(stages[i], EngineStage::kCalculateQPoint) << i;
+    }
+    EXPECT_EQ(stages[814], EngineStage::kSwampEmitter);
+    EXPECT_EQ(stages[815], EngineStage::kSelectCapacitors);
+    // A table opened by the bias network, by every centring step or once
+    // after the last, by the swamp and by the capacitors.
+    EXPECT_EQ(shelf.counters().opens, rounding == CentringRounding::kEveryStep ? 816U : 4U);
+    EXPECT_EQ(record.RES, 14.7F);
+    EXPECT_EQ(record.REb, 665.0F);
+    EXPECT_EQ(record.REq, 680.0F);
+  }
 }
 
 TEST_F(PipelineTest, NothingOfOneDesignReachesTheNext) {
