@@ -33,7 +33,7 @@ std::string MessageText(std::string_view message) {
 
 }  // namespace
 
-std::string EnterAnswers(const Answers& answers, design::DesignRecord& record) {
+Status EnterAnswers(const Answers& answers, design::DesignRecord& record) {
   const entry::PolarityChoice polarity = entry::ChoosePolarity(answers[0]);
   record.polarity = std::string(polarity.polarity);
   for (const entry::PromptField& prompt_field : entry::kPromptFields) {
@@ -42,7 +42,7 @@ std::string EnterAnswers(const Answers& answers, design::DesignRecord& record) {
     const entry::RuleResult result =
         entry::ApplyRules(prompt_field.prompt, polarity.key_letter, field);
     if (!result.accepted) {
-      return MessageText(result.message);
+      return Error{MessageText(result.message)};
     }
     field = result.value;
     if (prompt_field.prompt == Prompt::kSupply) {
@@ -55,8 +55,8 @@ std::string EnterAnswers(const Answers& answers, design::DesignRecord& record) {
 BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf) {
   BatchDesign result;
   design::DesignRecord& record = result.record;
-  result.error = EnterAnswers(answers, record);
-  if (!result.error.empty()) {
+  if (const Status entered = EnterAnswers(answers, record); !entered) {
+    result.error = entered.error();
     return result;
   }
   const Expected<design::EngineRun> run = design::RunEngine(

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/expected.h"
 #include "batch/batch_line.h"
 #include "record/design_record.h"
 #include "values/standard_value_table.h"
@@ -23,8 +24,8 @@ struct BatchDesign {
 };
 
 // The six parameters (and the transistor) from the answers, checked by the
-// form's rules: the first rejected answer's message, or empty.
-std::string EnterAnswers(const Answers& answers, design::DesignRecord& record);
+// form's rules; the error is the first rejected answer's message.
+Status EnterAnswers(const Answers& answers, design::DesignRecord& record);
 
 // S and Q mean nothing here: they are taken as any other text.
 BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf);

@@ -32,8 +32,10 @@ SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
                              double thd_limit_percent) {
   SoundAnswer answer;
   design::DesignRecord entered;
-  answer.error = EnterAnswers(answers, entered);
-  if (!answer.error.empty()) return answer;
+  if (const Status taken = EnterAnswers(answers, entered); !taken) {
+    answer.error = taken.error();
+    return answer;
+  }
   simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
   answer.outcome =
       sound::DesignSound(sound::RequestFromRecord(entered, thd_limit_percent), shelf, simulator);
