@@ -3,7 +3,8 @@
 # know (device attributes replies, mouse reports, bracketed paste markers, keys
 # with modifiers) typed at the supply prompt leave nothing in the answer, so
 # the 12 typed after them is taken; then 10,000 pasted characters are drained
-# and refused like any wrong answer. Prints the CPU seconds the flood took.
+# and refused like any wrong answer; the numeric keypad in application mode
+# types its digits and Enter. Prints the CPU seconds the flood took.
 set -u
 build=${1:?usage: key_flood_test.sh BUILD_DIR}
 export PYTHONPATH="$(dirname "$0")/lib"
@@ -47,6 +48,18 @@ for i in range(0, len(paste), 4096):
     term.read(0.001)
 term.wait_for_text(b"Press <ENTER> to try again.", 30, at)
 print("key_flood_test: 10,000 pasted characters drained in %.2f CPU s" % (cpu_s(term.pid) - before))
+
+# The numeric keypad in application mode (which vord's keypad transmit mode
+# turns on): 6, 0 and Enter from the keypad answer the frequency prompt.
+at = len(term.output)
+term.send(b"\r")
+term.wait_for_text(b"Lowest expected frequency", 10, at)
+at = len(term.output)
+term.send(b"\x1bOv\x1bOp\x1bOM")
+try:
+    term.wait_for_text(b"Maximum magnitude of the input signal", 10, at)
+except TimeoutError:
+    sys.exit("FAIL: the keypad's 6, 0 and Enter were not taken")
 term.close()
 print("key_flood_test: ok")
 PY

@@ -68,10 +68,21 @@ std::vector<int> Parameters(std::string_view text) {
 
 }  // namespace
 
+// The numeric keypad in application mode (which keypad transmit mode turns
+// on in xterm): ESC O and a letter for each key, typed as the key's character.
+constexpr std::string_view kKeypadLetters = "pqrstuvwxynkmjoXM";
+constexpr std::string_view kKeypadCharacters = "0123456789.+-*/=\r";
+
 std::vector<KeySequence> StandardKeySequences() {
   std::vector<KeySequence> sequences;
   for (const NamedSequence& named : kStandardSequences) {
     sequences.push_back(KeySequence{named.bytes, ExtendedKey(named.scan)});
+  }
+  for (std::size_t i = 0; i < kKeypadLetters.size(); ++i) {
+    const char character = kKeypadCharacters[i];
+    sequences.push_back(
+        KeySequence{std::string("\x1bO") + kKeypadLetters[i],
+                    CharKey(character == '\r' ? kEnter : static_cast<std::uint8_t>(character))});
   }
   return sequences;
 }
@@ -156,6 +167,12 @@ void KeyParser::Byte(unsigned char byte) {
       }
       if (AbandonSequence(byte)) return;
       break;
+    case State::kMouseBytes:
+      if (--mouse_bytes_left_ == 0) {
+        state_ = State::kGround;
+        sequence_.clear();
+      }
+      return;
     case State::kString:
       if (byte == kBel) {
         FinishString();
@@ -222,6 +239,12 @@ void KeyParser::FinishCsi() {
       sequence_.clear();
       return;
     }
+  }
+  // ESC [ M and three raw bytes: an X10 mouse report.
+  if (sequence_ == "\x1b[M") {
+    state_ = State::kMouseBytes;
+    mouse_bytes_left_ = 3;
+    return;
   }
   // ESC [ ? a ; b ... c: the primary device attributes.
   const std::string_view text(sequence_);

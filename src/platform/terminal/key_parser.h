@@ -26,7 +26,8 @@ struct KeySequence {
 };
 
 // The sequences VT-style terminals and multiplexers send for the cursor,
-// editing and function keys, normal and application mode.
+// editing and function keys, normal and application mode, and for the
+// numeric keypad in application mode (its characters, Enter as Enter).
 std::vector<KeySequence> StandardKeySequences();
 
 // What the terminal said of itself.
@@ -56,7 +57,7 @@ class KeyParser {
   [[nodiscard]] const TerminalReplies& replies() const { return replies_; }
 
  private:
-  enum class State { kGround, kEscape, kCsi, kSs3, kString, kStringEscape };
+  enum class State { kGround, kEscape, kCsi, kSs3, kString, kStringEscape, kMouseBytes };
   void Byte(unsigned char byte);
   void Character(char32_t character);
   // A CSI or SS3 sequence (its bytes so far) is complete: its key, if any.
@@ -73,6 +74,7 @@ class KeyParser {
   std::string sequence_;  // the bytes of the sequence so far, ESC included
   std::string utf8_bytes_;
   std::size_t utf8_needed_ = 0;
+  int mouse_bytes_left_ = 0;  // of an X10 mouse report (ESC [ M and three bytes)
   std::deque<Key> keys_;
   TerminalReplies replies_;
 };
