@@ -5,7 +5,8 @@
 # picture, and the Enter typed before it answered is not lost; one that
 # answers the kitty graphics query gets kitty pictures; one that answers
 # nothing gets symbols, its title screen right after the timeout;
-# VORD_GRAPHICS=symbols asks nothing and VORD_GRAPHICS=sixel needs no answer.
+# VORD_GRAPHICS=symbols and the Linux console ask nothing, and
+# VORD_GRAPHICS=sixel needs no answer.
 set -u
 build=${1:?usage: terminal_query_test.sh BUILD_DIR}
 export PYTHONPATH="$(dirname "$0")/lib"
@@ -84,6 +85,13 @@ term.close()
 term = PtyTerminal([vord], 80, 31, (640, 496), {"VORD_GRAPHICS": "symbols"})
 term.wait_for(b"continue.")
 check(QUERY not in term.output, "VORD_GRAPHICS=symbols: the terminal was asked")
+term.close()
+
+# The Linux console shows no pictures (and would print the kitty query).
+term = PtyTerminal([vord], 80, 30, env={"TERM": "linux"})
+term.wait_for_text(b"continue.")
+check(QUERY not in term.output and KITTY_QUERY not in term.output,
+      "TERM=linux: the terminal was asked")
 term.close()
 
 # VORD_GRAPHICS=sixel: a sixel picture without any answer.

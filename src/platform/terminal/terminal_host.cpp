@@ -330,9 +330,11 @@ Expected<std::unique_ptr<TerminalHost>> TerminalHost::Create() {
       !session.utf8() ? SymbolSet::kAscii : (console ? SymbolSet::kBasic : SymbolSet::kFull);
 
   // Ask the terminal what it shows, once, before the first screen; keys
-  // typed meanwhile wait in the reader.
+  // typed meanwhile wait in the reader. The Linux console shows no pictures
+  // and would print the kitty query's text.
   const GraphicsSetting setting = GraphicsSettingFrom(std::getenv("VORD_GRAPHICS"));
-  if (setting == GraphicsSetting::kAuto && session.keys_from_terminal()) {
+  const bool linux_console = name.rfind("linux", 0) == 0;
+  if (setting == GraphicsSetting::kAuto && session.keys_from_terminal() && !linux_console) {
     session.Write(kGraphicsQuery);
     state->reader->ReadReplies(kGraphicsQueryTimeout, GraphicsQueryAnswered);
   }

@@ -21,8 +21,9 @@
 //   on the 80 x 30 cell grid, sent again only when a non-text pixel changed
 //   and only before a wait for a key. Before the first screen the terminal
 //   is asked (kitty graphics query, primary device attributes: sixel is
-//   attribute 4; at most 200 ms, once); VORD_GRAPHICS=sixel, kitty, iterm or
-//   symbols forces the choice, auto asks.
+//   attribute 4; at most 200 ms, once; not the Linux console, which has no
+//   pictures); VORD_GRAPHICS=sixel, kitty, iterm or symbols forces the
+//   choice, auto asks.
 // - Size: 80 x 25 is needed in text mode, 80 x 30 in graphics mode. A smaller
 //   terminal is first asked to resize itself (CSI 8 ; rows ; columns t); if
 //   it does not, a request to enlarge it shows, which says that Ctrl+C
