@@ -95,3 +95,16 @@ add_test(NAME web.e2e.page_monkey
   COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_monkey_test.py
     ${VORD_WEB_PAGE_DIR} 3000 1)
 set_tests_properties(web.e2e.page_monkey PROPERTIES LABELS "web;e2e" TIMEOUT 300)
+
+# A program that polls for a key in a loop, on the web page.
+set(poll_page "${CMAKE_CURRENT_BINARY_DIR}/poll_page")
+add_executable(vord_web_poll_probe ${CMAKE_CURRENT_SOURCE_DIR}/web/poll_probe.cpp)
+target_link_libraries(vord_web_poll_probe PRIVATE vord_web vord_options)
+set_target_properties(vord_web_poll_probe PROPERTIES
+  OUTPUT_NAME vord SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${poll_page}")
+target_link_options(vord_web_poll_probe PRIVATE -sASYNCIFY -sENVIRONMENT=web)
+add_custom_command(TARGET vord_web_poll_probe POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORD_WEB_PAGE_FILES} "${poll_page}")
+add_test(NAME web.e2e.poll
+  COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/poll_test.py "${poll_page}")
+set_tests_properties(web.e2e.poll PROPERTIES LABELS "web;e2e" TIMEOUT 60)

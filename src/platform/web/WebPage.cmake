@@ -14,6 +14,8 @@ target_link_libraries(vord_web PUBLIC vord_platform)
 set(VORD_WEB_PAGE_FILES
   "${CMAKE_CURRENT_LIST_DIR}/page/index.html"
   "${CMAKE_CURRENT_LIST_DIR}/page/vord_page.js")
+# The tests serve these pages around programs of their own.
+set(VORD_WEB_PAGE_FILES ${VORD_WEB_PAGE_FILES} PARENT_SCOPE)
 
 add_executable(vord-web ${CMAKE_CURRENT_SOURCE_DIR}/main_web.cpp)
 target_link_libraries(vord-web PRIVATE vord_control vord_web)

@@ -189,6 +189,9 @@ std::optional<Key> WebHost::WaitKey(const Screen& screen) {
 
 std::optional<Key> WebHost::PollKey(const Screen& screen) {
   state_->Present(screen);
+  // Keys arrive only while the browser has its turn: a loop that polls
+  // until one comes must hand it over each time it finds none.
+  if (state_->keys.empty()) vord_page_wait(0);
   state_->pacer.FrameEnded(FramePacer::Clock::now());
   return state_->TakeKey();
 }

@@ -10,7 +10,8 @@
 //   present; ScreenWillChange presents the screen as it stands before the
 //   change when the FramePacer says a frame is due (30 ms after the last one,
 //   or after the key that started the work) and the screen is not blank
-//   from a Clear, then yields.
+//   from a Clear, then yields. PollKey yields when it finds no key, so a
+//   loop that polls for one lets the page deliver it.
 // - The cursor: the PC's underline cursor, blinking every 114 ms.
 // - Keys: the page's key events with the window's translation (DomKeyToKeys);
 //   up to 64 typed ahead while the program computes wait for it.
