@@ -27,7 +27,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool imagemagick x11-apps x11-utils openbox
-  dpkg-dev lintian file python3 procps strace locales
+  dpkg-dev lintian desktop-file-utils man-db file python3 procps strace locales
   emscripten chromium chromium-driver python3-selenium
 )
 

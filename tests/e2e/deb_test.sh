@@ -10,10 +10,11 @@
 # dpkg -x into a scratch root it holds the programs, the tables, the web page
 # (required of a DEB, which `make deb` builds after the page; checked when
 # built for a build tree), the transistor models, the man page, the desktop
-# entry and the icon. The man page names every option that each program's
-# --help lists. The packaged programs, run from the scratch root in a scratch
-# folder with a scratch HOME, find their tables at ../share/vord/ZARNO from
-# their own folder and work: vord-batch designs and simulates the worked example, with either
+# entry and the icon. The man page formats without warnings and names every
+# option that each program's --help lists; the desktop entry validates. The
+# packaged programs, run from the scratch root in a scratch folder with a
+# scratch HOME, find their tables at ../share/vord/ZARNO from their own folder
+# and work: vord-batch designs and simulates the worked example, with either
 # method, and writes its netlist; vord-report writes a design's page and a
 # sweep's; vord in tmux and vord-window under Xvfb reach the form and end.
 set -u
@@ -32,7 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in dpkg-deb dpkg-shlibdeps lintian tmux Xvfb xdotool; do
+for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man tmux Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -117,10 +118,15 @@ done
 for alias in vord-window vord-batch vord-report; do
   [[ "$(readlink "$man/$alias.1.gz")" == vord.1.gz ]] || fail "$alias(1) is not a link to vord(1)"
 done
+# man formats it without a warning (a broken request, a line it cannot fit).
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man/vord.1.gz" 2>&1 >/dev/null)
+[[ -z "$warnings" ]] || fail "the man page formats with warnings: $warnings"
 grep -q '^Exec=vord-window$' "$root/usr/share/applications/vord.desktop" ||
   fail "the desktop entry does not start vord-window"
 grep -q '^Icon=vord$' "$root/usr/share/applications/vord.desktop" ||
   fail "the desktop entry does not name the icon vord"
+desktop=$(desktop-file-validate "$root/usr/share/applications/vord.desktop" 2>&1)
+[[ -z "$desktop" ]] || fail "desktop-file-validate: $desktop"
 
 # Every library the packaged programs need is found on this system.
 for program in vord vord-window vord-batch vord-report; do
