@@ -57,7 +57,9 @@ simulate::SweepPlan Plan() {
   return simulate::PlanSweeps(a, simulate::SignalFrequency(a, {}));
 }
 
-simulate::SimulationStep Op() { return {"op", {"v(c)"}}; }
+simulate::SimulationStep Op() {
+  return {"op", {"v(c)"}};
+}
 simulate::SimulationStep Ac() {
   const simulate::SweepPlan p = Plan();
   return {"ac dec 20 " + std::to_string(p.ac_start_Hz) + " 1e9", {"v(out)"}};
@@ -69,9 +71,15 @@ simulate::SimulationStep Tran() {
           {"time", "v(out)"}};
 }
 
-void BM_LoadOp(benchmark::State& state) { RunSteps(state, {Op()}); }
-void BM_LoadOpAc(benchmark::State& state) { RunSteps(state, {Op(), Ac()}); }
-void BM_LoadOpAcTran(benchmark::State& state) { RunSteps(state, {Op(), Ac(), Tran()}); }
+void BM_LoadOp(benchmark::State& state) {
+  RunSteps(state, {Op()});
+}
+void BM_LoadOpAc(benchmark::State& state) {
+  RunSteps(state, {Op(), Ac()});
+}
+void BM_LoadOpAcTran(benchmark::State& state) {
+  RunSteps(state, {Op(), Ac(), Tran()});
+}
 
 // Everything --simulate reports for one design: both models, the corners,
 // the transient at the worst corner, the search for 1 % THD.

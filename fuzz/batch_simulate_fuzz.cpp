@@ -35,10 +35,14 @@ vord::values::TableShelf& Shelf() {
   return shelf;
 }
 
-constexpr const char* kSimulationKeys[] = {
-    "VB",         "VE",         "VCEQ",          "ICQ",     "gain",
-    "Zin",        "fLow3dB",    "fHigh3dB",      "THDpercent", "outPeakPos",
-    "outPeakNeg", "VinFor1pctTHD", "corners",    "agreesWithPanel", "meetsRequest"};
+constexpr const char* kSimulationKeys[] = {"VB",          "VE",
+                                           "VCEQ",        "ICQ",
+                                           "gain",        "Zin",
+                                           "fLow3dB",     "fHigh3dB",
+                                           "THDpercent",  "outPeakPos",
+                                           "outPeakNeg",  "VinFor1pctTHD",
+                                           "corners",     "agreesWithPanel",
+                                           "meetsRequest"};
 
 bool HoldsNull(const nlohmann::json& json) {
   if (json.is_null()) return true;
@@ -84,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t start = 0;
   while (start <= input.size()) {
     const std::size_t end = input.find('\n', start);
-    CheckLine(input.substr(start, end == std::string_view::npos ? std::string_view::npos
-                                                                 : end - start),
-              simulator);
+    CheckLine(
+        input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
+        simulator);
     if (end == std::string_view::npos) break;
     start = end + 1;
   }

@@ -55,7 +55,9 @@ std::string WholeNumber(float value) {
 
 }  // namespace
 
-std::string CsvField(std::string_view text) { return Field(text); }
+std::string CsvField(std::string_view text) {
+  return Field(text);
+}
 
 std::string CsvHeader() {
   std::vector<std::string> names(std::begin(kLeadingColumns), std::end(kLeadingColumns));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 
 namespace vord::batch {
@@ -61,8 +61,7 @@ const std::array kOptions = {
                  const double percent = std::strtod(text.c_str(), &end);
                  if (text.empty() || end != text.c_str() + text.size() || !(percent > 0) ||
                      percent > 100) {
-                   return "--thd-limit wants a percentage above 0, at most 100, not '" + text +
-                          "'";
+                   return "--thd-limit wants a percentage above 0, at most 100, not '" + text + "'";
                  }
                  o.thd_limit_percent = percent;
                  o.thd_limit_given = true;
@@ -193,8 +192,9 @@ std::variant<BatchOptions, UsageError> ParseBatchArguments(
     }
   }
   if ((options.simulate || options.netlist) && options.sound_method) {
-    return UsageError{"--method sound simulates its own designs; --simulate and --netlist are "
-                      "for the classic method"};
+    return UsageError{
+        "--method sound simulates its own designs; --simulate and --netlist are "
+        "for the classic method"};
   }
   if (options.simulate && options.format == OutputFormat::kCsv) {
     return UsageError{"--simulate writes JSON Lines; it cannot be combined with --csv"};

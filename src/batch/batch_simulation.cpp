@@ -43,8 +43,7 @@ std::string SimulationErrorJson(const std::string& error) {
 }
 
 std::string SimulationJson(const design::DesignRecord& record, simulate::Simulator* simulator,
-                           const std::string& simulator_error,
-                           const SimulationSettings& settings) {
+                           const std::string& simulator_error, const SimulationSettings& settings) {
   if (simulator == nullptr) {
     return SimulationErrorJson("no simulator: " + simulator_error);
   }

@@ -15,11 +15,11 @@
 #include "batch/batch_design.h"
 #include "batch/batch_json.h"
 #include "batch/batch_options.h"
-#include "batch/batch_sound.h"
 #include "batch/batch_simulation.h"
+#include "batch/batch_sound.h"
 #include "batch/batch_workers.h"
-#include "simulate/ngspice_simulator.h"
 #include "platform/line_reader.h"
+#include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
 namespace vord::batch {
@@ -133,7 +133,8 @@ class Run {
     }
     if (options_.simulate || options_.sound_method) {
       pool_ = std::make_unique<WorkerPool>(
-          Jobs(), [this](const std::string& job, bool* replace_me) { return RunJob(job, replace_me); },
+          Jobs(),
+          [this](const std::string& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const std::string& job, const std::string& why) { return LostJob(job, why); },
           kWorkerJobLimit, kDesignsPerWorker);
     }
@@ -236,8 +237,8 @@ class Run {
 
   void WriteError(const LineOrigin& origin, std::string_view error, std::string_view input) {
     std::string line = options_.format != OutputFormat::kCsv ? ErrorJson(origin, error, input)
-                       : options_.sound_method              ? SoundErrorCsv(origin, error, input)
-                                                            : ErrorCsv(origin, error, input);
+                       : options_.sound_method               ? SoundErrorCsv(origin, error, input)
+                                                             : ErrorCsv(origin, error, input);
     if (pool_) {
       pool_->SubmitReady(ResultText(origin, line, {}));
       Drain();
@@ -301,8 +302,7 @@ class Run {
   }
 
   // The sound method's line for one line's answers: its design, or the error.
-  std::string SoundResult(const LineOrigin& origin, const Answers& answers,
-                          std::string_view text) {
+  std::string SoundResult(const LineOrigin& origin, const Answers& answers, std::string_view text) {
     const SoundAnswer sound = SoundFromAnswers(answers, shelf_, options_.thd_limit_percent);
     std::string line;
     if (!sound.error.empty()) {
@@ -411,8 +411,7 @@ std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_n
 }
 
 std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
-                                      values::TableShelf& shelf,
-                                      simulate::Simulator* simulator) {
+                                      values::TableShelf& shelf, simulate::Simulator* simulator) {
   const LineAnswer answer = Answer(ParseBatchLine(text), shelf);
   const LineOrigin origin{.file = {}, .line = line_number};
   switch (answer.kind) {
@@ -426,8 +425,7 @@ std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_n
   if (simulator == nullptr) {
     return DesignJson(origin, answer.design);
   }
-  return DesignJson(origin, answer.design,
-                    SimulationJson(answer.design.record, simulator, {}, {}));
+  return DesignJson(origin, answer.design, SimulationJson(answer.design.record, simulator, {}, {}));
 }
 
 int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams& streams,

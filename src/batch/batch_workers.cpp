@@ -223,7 +223,8 @@ void WorkerPool::WaitForOne() {
   const auto now = std::chrono::steady_clock::now();
   const auto wait_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(soonest - now).count() + 1;
-  const int ready = poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(wait_ms, 0)));
+  const int ready =
+      poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(wait_ms, 0)));
   if (ready < 0 && errno != EINTR) {
     return;
   }

@@ -2,9 +2,9 @@
 
 #include <istream>
 #include <optional>
-#include <utility>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_json.h"
@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::string_view kProgramName = "vord-report";
 constexpr std::string_view kLineTooLong = "line too long";  // as vord-batch says it
-constexpr std::size_t kMostSweepLines = 1000;                // designs on one sweep page
+constexpr std::size_t kMostSweepLines = 1000;               // designs on one sweep page
 constexpr double kClassicThdLimitPercent = 10;  // what the simulation asks of any design
 constexpr double kSoundThdLimitPercent = 1;     // what the sound method designs for
 
@@ -46,8 +46,7 @@ std::string Refusal(const NumberedAnswers& line, std::string_view error) {
 
 // One line of `in` into `text`, at most `most_bytes` of it: a longer line is
 // read past and reported as too long. False at the end of the input.
-bool ReadBoundedLine(std::istream& in, std::size_t most_bytes, std::string& text,
-                     bool* too_long) {
+bool ReadBoundedLine(std::istream& in, std::size_t most_bytes, std::string& text, bool* too_long) {
   text.clear();
   *too_long = false;
   char c = 0;
@@ -254,9 +253,9 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   }
   // The same request by the other method, for the page's side-by-side view.
   const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
-  const ReportDesign other = DesignAndSimulate(line.answers, other_method, shelf, simulator,
-                                               simulator_error, limits_for(other_method),
-                                               Depth::kBrief);
+  const ReportDesign other =
+      DesignAndSimulate(line.answers, other_method, shelf, simulator, simulator_error,
+                        limits_for(other_method), Depth::kBrief);
   const std::string page = ReportPage(report, other, *png);
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }

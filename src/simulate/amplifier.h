@@ -32,10 +32,10 @@ struct Amplifier {
 
 // The figures of the values panel that the simulation is compared with.
 struct PanelFigures {
-  double VB = 0;    // V, magnitudes for PNP
+  double VB = 0;  // V, magnitudes for PNP
   double VE = 0;
   double VCEQ = 0;
-  double ICQ = 0;   // A
+  double ICQ = 0;  // A
   double AV = 0;
   double Zin = 0;   // ohm
   double Vout = 0;  // V RMS

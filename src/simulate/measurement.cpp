@@ -17,14 +17,16 @@ namespace {
 
 constexpr double kHalfPower = 0.7071067811865476;  // -3 dB
 constexpr double kTargetThd_percent = 1.0;
-constexpr double kLargestInput_V = 1.0;  // the largest input the form accepts
-constexpr int kThdSearchRuns = 4;        // transients after the one at the largest input
-constexpr double kThdSearchClose = 0.05; // stop within 5 % below the target
+constexpr double kLargestInput_V = 1.0;   // the largest input the form accepts
+constexpr int kThdSearchRuns = 4;         // transients after the one at the largest input
+constexpr double kThdSearchClose = 0.05;  // stop within 5 % below the target
 
 // The op step's vectors, in this order.
 const std::vector<std::string> kOpVectors = {"v(b)", "v(e)", "v(c)"};
 
-SimulationStep OpStep() { return {"op", kOpVectors}; }
+SimulationStep OpStep() {
+  return {"op", kOpVectors};
+}
 
 SimulationStep AcStep(const SweepPlan& plan) {
   return {"ac dec " + std::to_string(plan.ac_points_per_decade) + " " +
@@ -166,8 +168,9 @@ Waveform ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPla
 
 // THD at input `vin_rms` (a transient of its own), or a negative number with
 // `error` set.
-double ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms, const NetlistOptions& netlist,
-             const SweepPlan& plan, const RunLimits& limits, std::string* error) {
+double ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms,
+             const NetlistOptions& netlist, const SweepPlan& plan, const RunLimits& limits,
+             std::string* error) {
   Amplifier driven = a;
   driven.Vin = vin_rms;
   const SimulationStep steps[] = {TranStep(plan)};
@@ -437,8 +440,7 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
       return m;
     }
     m.corner_summary = Summarise(m.corners);
-    if (options.waveform &&
-        !MeasureWorstCorner(simulator, a, netlist, options.limits, &m)) {
+    if (options.waveform && !MeasureWorstCorner(simulator, a, netlist, options.limits, &m)) {
       return m;
     }
   }
@@ -447,8 +449,8 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
     netlist.variant = ModelVariant::kTypical;
     const SweepPlan search_plan =
         PlanSweeps(a, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
-    m.VinFor1pctTHD = SearchVinFor1pct(simulator, a, m.waveform.thd_percent, netlist,
-                                       search_plan, options.limits, &m.error);
+    m.VinFor1pctTHD = SearchVinFor1pct(simulator, a, m.waveform.thd_percent, netlist, search_plan,
+                                       options.limits, &m.error);
   }
   return m;
 }

@@ -34,16 +34,16 @@ struct FrequencyResponse {
 };
 
 struct Waveform {
-  double frequency_Hz = 0;      // the sine
-  double amplitude_V = 0;       // its peak
-  std::vector<double> time_s;   // the whole run, settling included
-  std::vector<double> out_V;    // v(out), sign as simulated (negative swings below 0)
-  std::vector<double> vce_V;    // collector-emitter voltage magnitude
-  double settle_s = 0;          // the measured cycles start here
-  double out_peak_pos_V = 0;    // over the measured cycles, from the output's mean
-  double out_peak_neg_V = 0;    // magnitude of the negative peak
-  double vce_min_V = 0;         // smallest VCE magnitude over the measured cycles
-  double thd_percent = 0;       // harmonics 2 to 10, over the measured cycles
+  double frequency_Hz = 0;     // the sine
+  double amplitude_V = 0;      // its peak
+  std::vector<double> time_s;  // the whole run, settling included
+  std::vector<double> out_V;   // v(out), sign as simulated (negative swings below 0)
+  std::vector<double> vce_V;   // collector-emitter voltage magnitude
+  double settle_s = 0;         // the measured cycles start here
+  double out_peak_pos_V = 0;   // over the measured cycles, from the output's mean
+  double out_peak_neg_V = 0;   // magnitude of the negative peak
+  double vce_min_V = 0;        // smallest VCE magnitude over the measured cycles
+  double thd_percent = 0;      // harmonics 2 to 10, over the measured cycles
 };
 
 // One corner: each toleranced resistor at its low or high end.
@@ -65,24 +65,24 @@ struct CornerSummary {
 
 struct MeasureOptions {
   bool frequency_response = true;
-  bool waveform = true;           // the transient at the largest input
-  bool vin_for_1pct_thd = true;   // the search for the largest input under 1 % THD
+  bool waveform = true;          // the transient at the largest input
+  bool vin_for_1pct_thd = true;  // the search for the largest input under 1 % THD
   bool corners = true;
-  double signal_frequency_Hz = 0; // 0: ten times fLow
-  RunLimits limits;               // for each simulator run
+  double signal_frequency_Hz = 0;  // 0: ten times fLow
+  RunLimits limits;                // for each simulator run
 };
 
 struct Measurement {
   // Empty when every part asked for was measured; otherwise the first
   // failure, and the figures after it stay 0.
   std::string error;
-  OperatingPoint op;             // typical model
-  OperatingPoint op_min_gain;    // minimum-gain model
-  FrequencyResponse response;    // typical model
-  double Zin_min_gain_ohm = 0;   // mid-band input impedance with the minimum-gain model
-  Waveform waveform;             // typical model, at the largest input
-  double VinFor1pctTHD = 0;      // V RMS; the largest input below 1 % THD (capped at 1 V)
-  std::vector<Corner> corners;   // every combination, both variants
+  OperatingPoint op;            // typical model
+  OperatingPoint op_min_gain;   // minimum-gain model
+  FrequencyResponse response;   // typical model
+  double Zin_min_gain_ohm = 0;  // mid-band input impedance with the minimum-gain model
+  Waveform waveform;            // typical model, at the largest input
+  double VinFor1pctTHD = 0;     // V RMS; the largest input below 1 % THD (capped at 1 V)
+  std::vector<Corner> corners;  // every combination, both variants
   CornerSummary corner_summary;
 };
 

@@ -44,8 +44,8 @@ constexpr std::string_view kStderrPrefix = "stderr ";
 
 // Texts in ngspice's error output that mean the analysis did not finish.
 constexpr std::string_view kFailureMarks[] = {
-    "aborted", "Timestep too small", "iteration limit", "no convergence", "singular matrix",
-    "Error",
+    "aborted",        "Timestep too small", "iteration limit",
+    "no convergence", "singular matrix",    "Error",
 };
 // What ngspice prints when the watchdog's halt stopped an analysis.
 constexpr std::string_view kHaltMarks[] = {"interrupted", "pause requested"};
@@ -56,7 +56,7 @@ struct AnalysisName {
   std::string_view reading;
 };
 constexpr AnalysisName kAnalyses[] = {
-    {"op", "the operating point"}, {"ac", "the AC analysis"},  {"tran", "the transient"},
+    {"op", "the operating point"}, {"ac", "the AC analysis"},       {"tran", "the transient"},
     {"dc", "the DC sweep"},        {"noise", "the noise analysis"}, {"tf", "the transfer function"},
 };
 
@@ -464,8 +464,8 @@ class NgspiceSimulator final : public Simulator {
 
   std::mutex mutex_;
   std::condition_variable thread_changed_;
-  bool thread_finished_ = true;  // guarded by mutex_
-  Output output_;                // guarded by mutex_
+  bool thread_finished_ = true;       // guarded by mutex_
+  Output output_;                     // guarded by mutex_
   std::atomic<bool> broken_ = false;  // set by OnControlledExit, on either thread
 };
 

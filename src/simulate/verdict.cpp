@@ -54,10 +54,9 @@ Verdict AgreesWithPanel(const Measurement& m, const PanelFigures& panel, const A
                         const PanelBands& bands) {
   Verdict verdict;
   if (panel.ICQ > 0 && std::abs(m.op.ICQ - panel.ICQ) > bands.ICQ_fraction * panel.ICQ) {
-    verdict.reasons.push_back("ICQ is " + Milliamperes(m.op.ICQ) + ", " +
-                              Deviation(m.op.ICQ, panel.ICQ) + " the panel's " +
-                              Milliamperes(panel.ICQ) + " (band " + Percent(bands.ICQ_fraction) +
-                              ")");
+    verdict.reasons.push_back(
+        "ICQ is " + Milliamperes(m.op.ICQ) + ", " + Deviation(m.op.ICQ, panel.ICQ) +
+        " the panel's " + Milliamperes(panel.ICQ) + " (band " + Percent(bands.ICQ_fraction) + ")");
   }
   if (panel.AV > 0 &&
       std::abs(m.response.midband_gain - panel.AV) > bands.gain_fraction * panel.AV) {
@@ -65,13 +64,11 @@ Verdict AgreesWithPanel(const Measurement& m, const PanelFigures& panel, const A
                               Deviation(m.response.midband_gain, panel.AV) + " the panel's " +
                               Figure(panel.AV) + " (band " + Percent(bands.gain_fraction) + ")");
   }
-  const double vceq_band =
-      std::max(bands.VCEQ_volts, bands.VCEQ_supply_fraction * amplifier.Vcc);
+  const double vceq_band = std::max(bands.VCEQ_volts, bands.VCEQ_supply_fraction * amplifier.Vcc);
   if (std::abs(m.op.VCEQ - panel.VCEQ) > vceq_band) {
-    verdict.reasons.push_back("VCEQ is " + Figure(m.op.VCEQ) + " V against the panel's " +
-                              Figure(panel.VCEQ) + " V, " +
-                              Figure(std::abs(m.op.VCEQ - panel.VCEQ)) + " V apart (band " +
-                              Figure(vceq_band) + " V)");
+    verdict.reasons.push_back(
+        "VCEQ is " + Figure(m.op.VCEQ) + " V against the panel's " + Figure(panel.VCEQ) + " V, " +
+        Figure(std::abs(m.op.VCEQ - panel.VCEQ)) + " V apart (band " + Figure(vceq_band) + " V)");
   }
   if (m.Zin_min_gain_ohm < bands.Zin_fraction * panel.Zin) {
     verdict.reasons.push_back("Zin with the minimum-gain model is " + Figure(m.Zin_min_gain_ohm) +

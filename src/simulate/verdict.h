@@ -18,11 +18,11 @@ struct Verdict {
 
 // The bands within which a simulation agrees with the panel.
 struct PanelBands {
-  double ICQ_fraction = 0.20;         // ICQ within 20 %, typical model
-  double gain_fraction = 0.25;        // gain within 25 %, typical model
-  double VCEQ_volts = 1.0;            // VCEQ within the larger of 1 V ...
-  double VCEQ_supply_fraction = 0.15; // ... and 15 % of the supply
-  double Zin_fraction = 0.7;          // Zin at least 0.7 x the panel's, minimum-gain model
+  double ICQ_fraction = 0.20;          // ICQ within 20 %, typical model
+  double gain_fraction = 0.25;         // gain within 25 %, typical model
+  double VCEQ_volts = 1.0;             // VCEQ within the larger of 1 V ...
+  double VCEQ_supply_fraction = 0.15;  // ... and 15 % of the supply
+  double Zin_fraction = 0.7;           // Zin at least 0.7 x the panel's, minimum-gain model
 };
 
 // The limits of the request.

@@ -33,11 +33,10 @@ inline constexpr std::uint64_t kMaxTableBytes = std::uint64_t{1} << 20U;
 // whatever the host's byte order. (Written out byte by byte so that the
 // compiler makes it one load on a little-endian host.)
 constexpr double DecodeValueAt(const std::uint8_t* bytes) {
-  const std::uint64_t bits =
-      std::uint64_t{bytes[0]} | std::uint64_t{bytes[1]} << 8U | std::uint64_t{bytes[2]} << 16U |
-      std::uint64_t{bytes[3]} << 24U | std::uint64_t{bytes[4]} << 32U |
-      std::uint64_t{bytes[5]} << 40U | std::uint64_t{bytes[6]} << 48U |
-      std::uint64_t{bytes[7]} << 56U;
+  const std::uint64_t bits = std::uint64_t{bytes[0]} | std::uint64_t{bytes[1]} << 8U |
+                             std::uint64_t{bytes[2]} << 16U | std::uint64_t{bytes[3]} << 24U |
+                             std::uint64_t{bytes[4]} << 32U | std::uint64_t{bytes[5]} << 40U |
+                             std::uint64_t{bytes[6]} << 48U | std::uint64_t{bytes[7]} << 56U;
   return std::bit_cast<double>(bits);
 }
 

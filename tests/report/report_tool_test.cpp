@@ -123,8 +123,7 @@ TEST_F(ReportToolTest, ARefusedLineLeavesNoPageAndTheOldFileAsItWas) {
        "\n# answers\nN, 12\n",
        "{\"line\":3,\"error\":\"expected 6 comma-separated answers, found 2\","
        "\"input\":\"N, 12\"}\n"},
-      {{}, "\n" + std::string(2000, 'x') + "\n",
-       "{\"line\":2,\"error\":\"line too long\"}\n"},
+      {{}, "\n" + std::string(2000, 'x') + "\n", "{\"line\":2,\"error\":\"line too long\"}\n"},
   };
   for (const auto& c : cases) {
     for (const std::filesystem::path& target : {old_page, folder_ / "new.html"}) {
@@ -160,11 +159,14 @@ TEST_F(ReportToolTest, WrongUseEndsWithStatusTwo) {
       {{}, "", "no answer line given"},
       {{}, "# only a comment\n", "no answer line given"},
       {{}, "N,12,60,0.1,1000,5\nN,15,60,0.1,1000,5\n", "more than one answer line"},
-      {{"--sweep"}, std::string(1001, '\n') + [] {
-         std::string lines;
-         for (int i = 0; i < 1001; ++i) lines += "N,12,60,0.1," + std::to_string(100 + i) + ",5\n";
-         return lines;
-       }(),
+      {{"--sweep"},
+       std::string(1001, '\n') +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 1001; ++i)
+               lines += "N,12,60,0.1," + std::to_string(100 + i) + ",5\n";
+             return lines;
+           }(),
        "more than 1000 answer lines"},
       {{"--sweep"}, "N,12,60,0.1,1000,5\nN,12,60,0.1,1000,5\n", "do not differ"},
       {{"--sweep"}, "N,12,60,0.1,1000,5\nN,15,70,0.2,1000,5\n", "vary 3 answers"},
@@ -234,7 +236,8 @@ TEST_F(ReportToolTest, TwoVariedAnswersGiveASeriesPerValueOfTheOne) {
 }
 
 TEST_F(ReportToolTest, ADesignThatCannotBeBuiltLeavesAGapInTheSweep) {
-  const ToolRun run = RunTool({"--sweep"}, "N,12,60,0.1,1,5\nN,12,60,0.1,100,5\nN,12,60,0.1,1000,5\n");
+  const ToolRun run =
+      RunTool({"--sweep"}, "N,12,60,0.1,1,5\nN,12,60,0.1,100,5\nN,12,60,0.1,1000,5\n");
   ASSERT_EQ(run.status, kExitDone) << run.err;
   EXPECT_NE(run.out.find("This input signal is too large for this load resistance."),
             std::string::npos);

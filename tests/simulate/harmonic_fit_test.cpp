@@ -34,7 +34,8 @@ Samples Sample(F f) {
 TEST(FitHarmonics, MeasuresAKnownSecondAndThirdHarmonic) {
   const double w = 2 * std::numbers::pi * kFrequency_Hz;
   const Samples s = Sample([w](double t) {
-    return 0.3 + 2.0 * std::sin(w * t) + 0.1 * std::sin(2 * w * t + 0.4) + 0.05 * std::cos(3 * w * t);
+    return 0.3 + 2.0 * std::sin(w * t) + 0.1 * std::sin(2 * w * t + 0.4) +
+           0.05 * std::cos(3 * w * t);
   });
   const HarmonicFit fit = FitHarmonics(s.time_s, s.values, kFrequency_Hz, 4 / kFrequency_Hz, 2);
   ASSERT_TRUE(fit.ok);
@@ -48,7 +49,8 @@ TEST(FitHarmonics, MeasuresAKnownSecondAndThirdHarmonic) {
 // The slow settling of a coupling capacitor must not read as distortion.
 TEST(FitHarmonics, FitsOutASlowDrift) {
   const double w = 2 * std::numbers::pi * kFrequency_Hz;
-  const Samples s = Sample([w](double t) { return 1.0 * std::sin(w * t) + 0.2 * std::exp(-t * 300); });
+  const Samples s =
+      Sample([w](double t) { return 1.0 * std::sin(w * t) + 0.2 * std::exp(-t * 300); });
   const HarmonicFit fit = FitHarmonics(s.time_s, s.values, kFrequency_Hz, 4 / kFrequency_Hz, 2);
   ASSERT_TRUE(fit.ok);
   EXPECT_LT(fit.thd_percent, 0.05);

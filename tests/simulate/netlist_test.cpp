@@ -46,7 +46,8 @@ TEST(AmplifierNetlist, MatchesTheGoldenTextForEachPolarityAndDesignCase) {
     const design::DesignRecord record = Design(c.answers);
     ASSERT_EQ(record.designCase, c.design_case);
     const std::string netlist = AmplifierNetlist(AmplifierFromDesign(record));
-    const std::string path = std::string(VORD_TEST_FIXTURES) + "/golden/netlists/" + c.name + ".cir";
+    const std::string path =
+        std::string(VORD_TEST_FIXTURES) + "/golden/netlists/" + c.name + ".cir";
     const std::string golden = ReadFile(path);
     if (netlist != golden) {
       std::ofstream(testing::TempDir() + c.name + ".cir") << netlist;
@@ -78,18 +79,21 @@ TEST(AmplifierNetlist, WritesEveryValueInExponentForm) {
 }
 
 TEST(AmplifierNetlist, NamesTheSwampedEmitterNodes) {
-  const std::string swamped = AmplifierNetlist(AmplifierFromDesign(Design("N, 12, 60, 0.1, 1000, 5")));
+  const std::string swamped =
+      AmplifierNetlist(AmplifierFromDesign(Design("N, 12, 60, 0.1, 1000, 5")));
   EXPECT_NE(swamped.find("\nRES e m 1.47e+01\n"), std::string::npos);
   EXPECT_NE(swamped.find("\nREB m 0 6.65e+02\n"), std::string::npos);
   EXPECT_NE(swamped.find("\nC3 m 0 "), std::string::npos);
-  const std::string plain = AmplifierNetlist(AmplifierFromDesign(Design("N, 20, 1000, 0.01, 10000, 1")));
+  const std::string plain =
+      AmplifierNetlist(AmplifierFromDesign(Design("N, 20, 1000, 0.01, 10000, 1")));
   EXPECT_NE(plain.find("\nRE e 0 "), std::string::npos);
   EXPECT_NE(plain.find("\nC3 e 0 "), std::string::npos);
   EXPECT_EQ(plain.find(" m "), std::string::npos);
 }
 
 TEST(AmplifierNetlist, ForThePnpTheSupplyIsNegative) {
-  const std::string netlist = AmplifierNetlist(AmplifierFromDesign(Design("P, -24, , 0.05, 330, 10")));
+  const std::string netlist =
+      AmplifierNetlist(AmplifierFromDesign(Design("P, -24, , 0.05, 330, 10")));
   EXPECT_NE(netlist.find("\nVCC vcc 0 DC -2.4e+01\n"), std::string::npos);
   EXPECT_NE(netlist.find(".model 2N3906 PNP("), std::string::npos);
 }

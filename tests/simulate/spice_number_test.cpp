@@ -12,9 +12,15 @@ TEST(SpiceNumber, WritesExponentFormWithoutTrailingZeros) {
     double value;
     const char* text;
   } const cases[] = {
-      {4700, "4.7e+03"},         {1e6, "1e+06"},          {1e-5, "1e-05"},
-      {-12, "-1.2e+01"},         {0, "0e+00"},            {0.1414213562, "1.414214e-01"},
-      {4.69999987e-06F, "4.7e-06"}, {8.200001e3F, "8.200001e+03"}, {1.5e-11, "1.5e-11"},
+      {4700, "4.7e+03"},
+      {1e6, "1e+06"},
+      {1e-5, "1e-05"},
+      {-12, "-1.2e+01"},
+      {0, "0e+00"},
+      {0.1414213562, "1.414214e-01"},
+      {4.69999987e-06F, "4.7e-06"},
+      {8.200001e3F, "8.200001e+03"},
+      {1.5e-11, "1.5e-11"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SpiceNumber(c.value), c.text) << c.value;

@@ -16,7 +16,8 @@ TEST(ModelCard, EveryPartOfTheTableHasBothVariants) {
     for (const ModelVariant variant : {ModelVariant::kTypical, ModelVariant::kMinimumGain}) {
       const std::optional<std::string> card = ModelCard(row.part_name, variant);
       ASSERT_TRUE(card);
-      EXPECT_TRUE(card->starts_with(".model " + ModelName(row.part_name, variant) + " " + polarity + "("));
+      EXPECT_TRUE(
+          card->starts_with(".model " + ModelName(row.part_name, variant) + " " + polarity + "("));
       EXPECT_TRUE(card->ends_with(")"));
     }
   }

@@ -1,6 +1,8 @@
 // The simulator over the real libngspice: exact results on a divider, every
 // failure path ending the run with its error and leaving the simulator
 // usable, and memory that stays flat over many circuits.
+#include "simulate/simulator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "simulate/ngspice_simulator.h"
-#include "simulate/simulator.h"
 
 namespace vord::simulate {
 namespace {
@@ -108,8 +109,8 @@ TEST(NgspiceSimulator, ATransientThatDoesNotConvergeEndsWithItsError) {
 
 TEST(NgspiceSimulator, TheWatchdogEndsAnAnalysisPastItsTimeLimit) {
   const SimulationStep steps[] = {{"tran 1e-9 10 0 1e-9", {"time"}}};
-  const CircuitRun run = Sim().Run(
-      "endless\nV1 a 0 SIN(0 1 1e3)\nR1 a b 1e3\nC1 b 0 1e-6\n.end\n", steps, {.time_limit_s = 0.3});
+  const CircuitRun run = Sim().Run("endless\nV1 a 0 SIN(0 1 1e3)\nR1 a b 1e3\nC1 b 0 1e-6\n.end\n",
+                                   steps, {.time_limit_s = 0.3});
   EXPECT_EQ(run.error, "the transient ran past the time limit of 0.3 s");
   ExpectDividerWorks();
 }
