@@ -24,7 +24,7 @@ run_packages=(
 # manager for fullscreen), picture tools, the package tools, and the web
 # page's compiler and the browser that opens it and vord-report's pages.
 test_packages=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool imagemagick x11-apps x11-utils openbox
   dpkg-dev lintian desktop-file-utils man-db file python3 procps strace locales

@@ -38,13 +38,11 @@ requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
 
 #if !defined(__cpp_lib_smart_ptr_for_overwrite)
 template <class T>
-  requires(!is_array_v<T>)
-unique_ptr<T> make_unique_for_overwrite() {
+requires(!is_array_v<T>) unique_ptr<T> make_unique_for_overwrite() {
   return unique_ptr<T>(new T);
 }
 template <class T>
-  requires(is_unbounded_array_v<T>)
-unique_ptr<T> make_unique_for_overwrite(size_t count) {
+requires(is_unbounded_array_v<T>) unique_ptr<T> make_unique_for_overwrite(size_t count) {
   return unique_ptr<T>(new remove_extent_t<T>[count]);
 }
 #endif
