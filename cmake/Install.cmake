@@ -86,6 +86,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VORD developers <vord@vord.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The direct-colour terminal entries (xterm-direct and others), and a browser
+# for vord-report's pages and the web page.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ncurses-term, www-browser")
 # The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack indents
 # these paragraphs as a control file wants them.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
