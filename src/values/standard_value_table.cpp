@@ -88,18 +88,22 @@ Status StandardValueTable::Check() const {
   }
   // What kind of file it is, asked only when something is wrong, so that a
   // sound table costs no system call more than its open and its read.
-  const auto what_is_wrong = [this](std::optional<std::string> found) {
-    return Error{
-        FileProblem(shelf_->HostPath(id_)).value_or(std::move(found).value_or("cannot be read"))};
+  // A fault of the file itself comes before `found`, which comes before
+  // "cannot be read".
+  const auto what_is_wrong = [this](const Status& found) -> Status {
+    if (Status file_fit = CheckTableFile(shelf_->HostPath(id_)); !file_fit) {
+      return file_fit;
+    }
+    return found ? Status(Error{"cannot be read"}) : found;
   };
   if (!open_) {
-    return what_is_wrong(std::nullopt);
+    return what_is_wrong({});
   }
   if (read_failed_) {
-    return what_is_wrong(SizeProblem(file_.SizeBytes().value_or(0)));
+    return what_is_wrong(CheckTableSize(file_.SizeBytes().value_or(0)));
   }
   if (const Status fit = CheckTableBytes(id_, bytes_); !fit) {
-    return what_is_wrong(fit.error());
+    return what_is_wrong(fit);
   }
   return {};
 }

@@ -39,8 +39,7 @@ bool WholeRecords(std::uint64_t size_bytes, std::uint64_t records,
   return size_bytes == full || size_bytes == full - (record_length_bytes - kValueBytes);
 }
 
-// What is wrong with the value of record k that follows `previous`, if anything.
-// Whether `value` after `previous` passes every test of ValueProblem: the
+// Whether `value` after `previous` passes every test of CheckValue: the
 // loop that runs at every rounding asks this, and only a value that fails
 // is described.
 bool ValueFit(double value, double previous) {
@@ -48,21 +47,23 @@ bool ValueFit(double value, double previous) {
   return std::isfinite(taken) && taken > 0 && value >= previous;
 }
 
-std::optional<std::string> ValueProblem(double value, std::optional<double> previous) {
+// Success when the value of a record that follows `previous` (nothing for the
+// first record) is fit; otherwise what is wrong with it.
+Status CheckValue(double value, std::optional<double> previous) {
   if (!std::isfinite(value)) {
-    return "holds a value that is not a finite number";
+    return Error{"holds a value that is not a finite number"};
   }
   if (!(value > 0)) {
-    return "holds a value that is not positive";
+    return Error{"holds a value that is not positive"};
   }
   const float taken = static_cast<float>(value);
   if (!std::isfinite(taken) || !(taken > 0)) {
-    return "holds a value outside the single-precision range";
+    return Error{"holds a value outside the single-precision range"};
   }
   if (previous && value < *previous) {
-    return "is not in ascending order";
+    return Error{"is not in ascending order"};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -85,52 +86,56 @@ Status CheckTableBytes(TableId id, std::span<const std::uint8_t> bytes) {
   for (std::uint64_t k = 1; k <= records; ++k) {
     const double value = DecodeValueAt(bytes.data() + (k - 1) * record_length_bytes);
     if (!ValueFit(value, previous)) {
-      const auto what = ValueProblem(value, k == 1 ? std::nullopt : std::optional(previous));
-      return Error{AtRecord(what.value_or("cannot be read"), static_cast<std::int64_t>(k))};
+      const Status fit = CheckValue(value, k == 1 ? std::nullopt : std::optional(previous));
+      return Error{AtRecord(fit ? "cannot be read" : fit.error(), static_cast<std::int64_t>(k))};
     }
     previous = value;
   }
   return {};
 }
 
-std::optional<std::string> SizeProblem(std::uint64_t size_bytes) {
+Status CheckTableSize(std::uint64_t size_bytes) {
   if (size_bytes <= kMaxTableBytes) {
-    return std::nullopt;
+    return {};
   }
-  return "has " + std::to_string(size_bytes) + " bytes, far more than any table holds";
+  std::string what = "has ";
+  what += std::to_string(size_bytes);
+  what += " bytes, far more than any table holds";
+  return Error{std::move(what)};
 }
 
-std::optional<std::string> FileProblem(const std::filesystem::path& host_path) {
+Status CheckTableFile(const std::filesystem::path& host_path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(host_path, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    return "is missing";
+    return Error{"is missing"};
   }
   if (error) {
-    return "cannot be read";
+    return Error{"cannot be read"};
   }
   if (status.type() != std::filesystem::file_type::regular) {
-    return "is not a regular file";
+    return Error{"is not a regular file"};
   }
-  return std::nullopt;
+  return {};
 }
 
 Expected<std::vector<std::uint8_t>> ReadTableFile(const std::filesystem::path& host_path) {
-  if (std::optional<std::string> problem = FileProblem(host_path)) {
-    return Error{std::move(*problem)};
+  if (Status file_fit = CheckTableFile(host_path); !file_fit) {
+    return Error{file_fit.error()};
   }
   platform::RecordFile file;
   if (!file.Open(host_path, kValueBytes)) {
     return Error{"cannot be read"};
   }
   // The size is asked again after a failed read: the file may have grown.
-  const auto too_large = [&file] { return SizeProblem(file.SizeBytes().value_or(0)); };
-  if (std::optional<std::string> problem = too_large()) {
-    return Error{std::move(*problem)};
+  const auto size_fit = [&file] { return CheckTableSize(file.SizeBytes().value_or(0)); };
+  if (const Status fit = size_fit(); !fit) {
+    return Error{fit.error()};
   }
   const std::optional<std::span<const std::uint8_t>> bytes = file.ReadAll(kMaxTableBytes);
   if (!bytes) {
-    return Error{too_large().value_or("cannot be read")};
+    const Status fit = size_fit();
+    return Error{fit ? std::string("cannot be read") : fit.error()};
   }
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }

@@ -46,12 +46,12 @@ Status CheckTables(const TableShelf& shelf, std::string_view program_name = "vor
 // changed between the start-up check and the preload is caught here.
 Status CheckPreloadedTables(const TableShelf& shelf, std::string_view program_name = "vord");
 
-// "has N bytes, far more than any table holds" for a file of `size_bytes`
-// above kMaxTableBytes; nothing for any other size.
-std::optional<std::string> SizeProblem(std::uint64_t size_bytes);
+// Success for a file of `size_bytes` up to kMaxTableBytes; above it the error
+// "has N bytes, far more than any table holds".
+Status CheckTableSize(std::uint64_t size_bytes);
 
-// Why the file at `host_path` cannot be a table before it is read: "is
-// missing", "cannot be read" or "is not a regular file"; nothing when it can.
-std::optional<std::string> FileProblem(const std::filesystem::path& host_path);
+// Success when the file at `host_path` can be a table before it is read;
+// otherwise why not: "is missing", "cannot be read" or "is not a regular file".
+Status CheckTableFile(const std::filesystem::path& host_path);
 
 }  // namespace vord::values
