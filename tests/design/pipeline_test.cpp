@@ -135,15 +135,20 @@ TEST_F(PipelineTest, ASwampThatCannotBeBuiltRoundsNoEmitter) {
     SCOPED_TRACE(f.what);
     DesignRecord record;
     Enter(record, f.parameters);
-    ComputeValues(record, shelf_);
-    do {
-      CalculateQPoint(record, shelf_);
-    } while (!CentringDone(record));
+    values::TableCounters before_swamp;
+    const Expected<EngineRun> engine =
+        RunEngine(record, shelf_,
+                  {.centring_rounding = CentringRounding::kEveryStep,
+                   .before_stage = [this, &before_swamp](EngineStage stage) {
+                     if (stage == EngineStage::kSwampEmitter) before_swamp = shelf_.counters();
+                   }});
     ASSERT_EQ(record.designCase, 3.0F);
-    const values::TableCounters before = shelf_.counters();
-    EXPECT_EQ(SwampEmitter(record, shelf_).error(), kCannotBuildNotice);
+    ASSERT_FALSE(engine.ok());
+    EXPECT_EQ(engine.error(), kCannotBuildNotice);
     EXPECT_NEAR(record.AV, f.AV, 1e-5);
-    EXPECT_EQ(shelf_.counters().opens, before.opens);
+    // Neither the swamp nor the capacitors opened a table.
+    EXPECT_GT(before_swamp.opens, 0U);
+    EXPECT_EQ(shelf_.counters().opens, before_swamp.opens);
     EXPECT_EQ(record.RES, 0.0F);
     EXPECT_EQ(record.REb, 0.0F);
     EXPECT_TRUE(std::isfinite(record.REScalc));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "design/compute_values.h"
+#include "design/engine_pass.h"
 #include "design/q_point.h"
 #include "design/swamp_emitter.h"
 #include "design/transistor.h"
@@ -160,11 +161,14 @@ TEST_F(WorkedExampleTest, GainReductionStopsAtTheFirstOutputBelowBothLimits) {
 }
 
 TEST_F(WorkedExampleTest, Capacitors) {
-  Centre();
-  ASSERT_TRUE(SwampEmitter(record_, shelf_));
+  // The whole pass again from the start, as the program runs it.
+  record_ = vord::test_support::WorkedExampleParameters();
+  ChooseTransistor(record_);
+  const Expected<EngineRun> engine = RunEngine(record_, shelf_);
+  ASSERT_TRUE(engine.ok());
+  EXPECT_EQ(engine->centring_steps, 813);
   // The capacitors keep the sizes of the last centring step.
   EXPECT_NEAR(record_.C1calc, 5.928e-6, 0.001e-6);
-  values::SelectCapacitors(record_, shelf_);
   EXPECT_EQ(record_.C1, 6.8e-6F);
   EXPECT_EQ(record_.C2, 4.7e-6F);
   EXPECT_EQ(record_.C3, 680e-6F);
