@@ -87,8 +87,8 @@ void BM_MeasureAmplifier(benchmark::State& state) {
   const simulate::Amplifier a = WorkedExample();
   for (auto _ : state) {
     const simulate::Measurement m = simulate::MeasureAmplifier(Sim(), a);
-    if (!m.error.empty()) {
-      state.SkipWithError(m.error.c_str());
+    if (!m.status) {
+      state.SkipWithError(m.status.error().c_str());
       break;
     }
   }

@@ -49,8 +49,8 @@ std::string SimulationJson(const design::DesignRecord& record, simulate::Simulat
   }
   const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
   const simulate::Measurement m = simulate::MeasureAmplifier(*simulator, amplifier);
-  if (!m.error.empty()) {
-    return SimulationErrorJson(m.error);
+  if (!m.status) {
+    return SimulationErrorJson(m.status.error());
   }
   const simulate::Verdict agrees =
       simulate::AgreesWithPanel(m, simulate::PanelFiguresFromDesign(record), amplifier);

@@ -21,7 +21,7 @@ bool DesignSoundly(const batch::Answers& answers, values::TableShelf& shelf,
                               .reason_text = outcome.reason_text,
                               .simulations = outcome.simulations,
                               .series = outcome.series};
-  if (!outcome.simulated || !outcome.measurement.error.empty()) return false;
+  if (!outcome.simulated || !outcome.measurement.status) return false;
   report.measurement = outcome.measurement;
   report.agrees = outcome.agrees_with_panel;
   report.meets = outcome.meets_request;
@@ -68,7 +68,7 @@ ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
     const simulate::Measurement searched =
         simulate::MeasureAmplifier(*simulator, report.amplifier, search);
     report.measurement.VinFor1pctTHD = searched.VinFor1pctTHD;
-    report.measurement.error = searched.error;
+    report.measurement.status = searched.status;
     return report;
   }
   simulate::MeasureOptions options;

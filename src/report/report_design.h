@@ -41,7 +41,7 @@ struct ReportDesign {
   simulate::PanelFigures panel;
   std::string netlist;  // the deck to take away, analyses included
   // Empty when the design was simulated; otherwise why not. The measurement's
-  // own error is in `measurement.error`.
+  // own failure is in `measurement.status`.
   std::string simulation_error;
   simulate::Measurement measurement;
   simulate::Verdict agrees;
@@ -50,7 +50,13 @@ struct ReportDesign {
 
   [[nodiscard]] bool designed() const { return design.error.empty(); }
   [[nodiscard]] bool simulated() const {
-    return designed() && simulation_error.empty() && measurement.error.empty();
+    return designed() && simulation_error.empty() && measurement.status.ok();
+  }
+  // Why the design was not simulated: `simulation_error`, else the
+  // measurement's failure; empty when neither failed.
+  [[nodiscard]] std::string simulation_failure() const {
+    if (!simulation_error.empty()) return simulation_error;
+    return measurement.status ? std::string() : measurement.status.error();
   }
 };
 

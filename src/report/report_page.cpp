@@ -164,8 +164,7 @@ std::string VerdictBox(std::string_view id, std::string_view title, const simula
 std::string SimulationSection(const ReportDesign& report) {
   std::string body;
   if (!report.simulated()) {
-    const std::string why =
-        !report.simulation_error.empty() ? report.simulation_error : report.measurement.error;
+    const std::string why = report.simulation_failure();
     body += "<p class=\"notice\" id=\"simulation-error\">The design was not simulated: " +
             EscapeHtml(why) + "</p>\n";
     return Section("simulation", "Simulation", body);

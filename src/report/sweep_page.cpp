@@ -194,7 +194,7 @@ std::string VerdictText(const ReportDesign& r, const simulate::Verdict& v) {
 
 std::string FirstReason(const ReportDesign& r) {
   if (!r.designed()) return r.design.error;
-  if (!r.simulated()) return r.simulation_error.empty() ? r.measurement.error : r.simulation_error;
+  if (!r.simulated()) return r.simulation_failure();
   if (!r.agrees.reasons.empty()) return r.agrees.reasons.front();
   if (!r.meets.reasons.empty()) return r.meets.reasons.front();
   return "";

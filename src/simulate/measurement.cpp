@@ -129,9 +129,11 @@ double SpotZin(const StepResult& step) {
   return std::abs(in->complex_values.front() / current->complex_values.front());
 }
 
-Waveform ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPlan& plan,
-                      std::string* error) {
-  Waveform w;
+// Reads the transient `step` into `w`. On a failure `w` keeps what was read
+// before it.
+Status ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPlan& plan,
+                    Waveform& w) {
+  w = Waveform{};
   w.frequency_Hz = plan.signal_frequency_Hz;
   w.amplitude_V = a.Vin * std::sqrt(2.0);
   w.settle_s = plan.settle_s;
@@ -140,8 +142,7 @@ Waveform ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPla
   const Vector* c = FindVector(step, "v(c)");
   const Vector* e = FindVector(step, "v(e)");
   if (time == nullptr || out == nullptr || c == nullptr || e == nullptr) {
-    *error = "the transient left no waveform";
-    return w;
+    return Error{"the transient left no waveform"};
   }
   w.time_s = time->values;
   w.out_V = out->values;
@@ -157,38 +158,38 @@ Waveform ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPla
   const HarmonicFit fit =
       FitHarmonics(w.time_s, w.out_V, w.frequency_Hz, w.settle_s, plan.measured_cycles);
   if (!fit.ok || !std::isfinite(w.vce_min_V)) {
-    *error = "the transient ended before its measured cycles";
-    return w;
+    return Error{"the transient ended before its measured cycles"};
   }
   w.out_peak_pos_V = fit.peak_pos;
   w.out_peak_neg_V = fit.peak_neg;
   w.thd_percent = fit.thd_percent;
-  return w;
+  return {};
 }
 
-// THD at input `vin_rms` (a transient of its own), or a negative number with
-// `error` set.
-double ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms,
-             const NetlistOptions& netlist, const SweepPlan& plan, const RunLimits& limits,
-             std::string* error) {
+// THD at input `vin_rms`, from a transient of its own.
+Expected<double> ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms,
+                       const NetlistOptions& netlist, const SweepPlan& plan,
+                       const RunLimits& limits) {
   Amplifier driven = a;
   driven.Vin = vin_rms;
   const SimulationStep steps[] = {TranStep(plan)};
   const CircuitRun run = simulator.Run(AmplifierNetlist(driven, netlist), steps, limits);
   if (!run.error.empty() || run.steps.empty()) {
-    *error = run.error.empty() ? "the transient left no results" : run.error;
-    return -1;
+    return Error{run.error.empty() ? "the transient left no results" : run.error};
   }
-  const Waveform w = ReadWaveform(run.steps.front(), driven, plan, error);
-  return error->empty() ? w.thd_percent : -1;
+  Waveform w;
+  if (Status read = ReadWaveform(run.steps.front(), driven, plan, w); !read) {
+    return Error{read.error()};
+  }
+  return w.thd_percent;
 }
 
 // The largest input under 1 % THD: a secant search on log THD against log
 // input (THD grows about in proportion to the input while it is small),
 // bracketed, starting from the transient at the largest input.
-double SearchVinFor1pct(Simulator& simulator, const Amplifier& a, double thd_at_vin,
-                        const NetlistOptions& netlist, const SweepPlan& plan,
-                        const RunLimits& limits, std::string* error) {
+Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a, double thd_at_vin,
+                                  const NetlistOptions& netlist, const SweepPlan& plan,
+                                  const RunLimits& limits) {
   double below_v = 0, below_thd = 0;  // largest input known under the target
   double above_v = 0, above_thd = 0;  // smallest input known over it
   (thd_at_vin < kTargetThd_percent ? below_v : above_v) = a.Vin;
@@ -210,10 +211,11 @@ double SearchVinFor1pct(Simulator& simulator, const Amplifier& a, double thd_at_
     }
     next = std::min(next * (1 - kThdSearchClose / 2), kLargestInput_V);
     v = next;
-    thd = ThdAt(simulator, a, v, netlist, plan, limits, error);
-    if (thd < 0) {
-      return 0;
+    const Expected<double> thd_at_v = ThdAt(simulator, a, v, netlist, plan, limits);
+    if (!thd_at_v) {
+      return Error{thd_at_v.error()};
     }
+    thd = *thd_at_v;
     if (thd < kTargetThd_percent) {
       below_v = v;
       below_thd = thd;
@@ -280,9 +282,9 @@ std::string CornerDeck(const Amplifier& a, const std::vector<std::vector<int>>& 
   return deck + ".end\n";
 }
 
-// The corners' operating points, one run for all of them.
-bool MeasureCorners(Simulator& simulator, const Amplifier& a, double swing_to_saturation_V,
-                    const RunLimits& limits, Measurement* m) {
+// The corners' operating points, one run for all of them, into m->corners.
+Status MeasureCorners(Simulator& simulator, const Amplifier& a, double swing_to_saturation_V,
+                      const RunLimits& limits, Measurement* m) {
   const std::vector<std::vector<int>> signs = CornerSigns(a);
   SimulationStep op{"op", {}};
   const std::size_t copies = signs.size() * std::size(kVariants);
@@ -294,9 +296,9 @@ bool MeasureCorners(Simulator& simulator, const Amplifier& a, double swing_to_sa
   const SimulationStep steps[] = {op};
   const CircuitRun run = simulator.Run(CornerDeck(a, signs), steps, limits);
   if (!run.error.empty() || run.steps.empty()) {
-    m->error = "at the tolerance corners, " +
-               (run.error.empty() ? std::string("the operating point left no results") : run.error);
-    return false;
+    std::string what = "at the tolerance corners, ";
+    what += run.error.empty() ? std::string("the operating point left no results") : run.error;
+    return Error{std::move(what)};
   }
   const double sign = a.pnp ? -1.0 : 1.0;
   std::size_t copy = 0;
@@ -314,7 +316,7 @@ bool MeasureCorners(Simulator& simulator, const Amplifier& a, double swing_to_sa
       m->corners.push_back(std::move(corner));
     }
   }
-  return true;
+  return {};
 }
 
 CornerSummary Summarise(const std::vector<Corner>& corners) {
@@ -341,8 +343,8 @@ CornerSummary Summarise(const std::vector<Corner>& corners) {
 
 // The transient at the largest input at the worst corner: VCE's real
 // minimum there, in place of the estimate.
-bool MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptions netlist,
-                        const RunLimits& limits, Measurement* m) {
+Status MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptions netlist,
+                          const RunLimits& limits, Measurement* m) {
   Corner& worst = m->corners[m->corner_summary.worst_corner];
   const Amplifier moved = AtCorner(a, worst.signs);
   netlist.variant = worst.variant;
@@ -351,17 +353,17 @@ bool MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptions
   const SimulationStep steps[] = {TranStep(plan)};
   const CircuitRun run = simulator.Run(AmplifierNetlist(moved, netlist), steps, limits);
   if (!run.error.empty() || run.steps.empty()) {
-    m->error = "at the worst tolerance corner, " +
-               (run.error.empty() ? std::string("the transient left no results") : run.error);
-    return false;
+    std::string what = "at the worst tolerance corner, ";
+    what += run.error.empty() ? std::string("the transient left no results") : run.error;
+    return Error{std::move(what)};
   }
-  const Waveform w = ReadWaveform(run.steps.front(), moved, plan, &m->error);
-  if (!m->error.empty()) {
-    return false;
+  Waveform w;
+  if (Status read = ReadWaveform(run.steps.front(), moved, plan, w); !read) {
+    return read;
   }
   worst.vce_min_V = w.vce_min_V;
   m->corner_summary.vce_min_V = w.vce_min_V;
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -377,7 +379,10 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
                              const MeasureOptions& options) {
   Measurement m;
   if (!ModelCard(a.part, ModelVariant::kTypical)) {
-    m.error = "there is no transistor model for '" + a.part + "'";
+    std::string what = "there is no transistor model for '";
+    what += a.part;
+    what += "'";
+    m.status = Error{std::move(what)};
     return m;
   }
   NetlistOptions netlist;
@@ -398,7 +403,7 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   netlist.variant = ModelVariant::kTypical;
   const CircuitRun typical = simulator.Run(AmplifierNetlist(a, netlist), steps, options.limits);
   if (!typical.error.empty()) {
-    m.error = typical.error;
+    m.status = Error{typical.error};
     return m;
   }
   std::size_t index = 0;
@@ -408,8 +413,8 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   }
   double swing_to_saturation_V = 0;
   if (options.waveform) {
-    m.waveform = ReadWaveform(typical.steps[index++], a, plan, &m.error);
-    if (!m.error.empty()) {
+    m.status = ReadWaveform(typical.steps[index++], a, plan, m.waveform);
+    if (!m.status) {
       return m;
     }
     swing_to_saturation_V = m.op.VCEQ - m.waveform.vce_min_V;
@@ -428,7 +433,9 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   netlist.variant = ModelVariant::kMinimumGain;
   const CircuitRun minimum = simulator.Run(AmplifierNetlist(a, netlist), min_steps, options.limits);
   if (!minimum.error.empty()) {
-    m.error = "with the minimum-gain model, " + minimum.error;
+    std::string what = "with the minimum-gain model, ";
+    what += minimum.error;
+    m.status = Error{std::move(what)};
     return m;
   }
   m.op_min_gain = ReadOperatingPoint(minimum.steps[0], a, a.RC);
@@ -436,12 +443,16 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
 
   // The tolerance corners, both models, and the transient at the worst.
   if (options.corners) {
-    if (!MeasureCorners(simulator, a, swing_to_saturation_V, options.limits, &m)) {
+    m.status = MeasureCorners(simulator, a, swing_to_saturation_V, options.limits, &m);
+    if (!m.status) {
       return m;
     }
     m.corner_summary = Summarise(m.corners);
-    if (options.waveform && !MeasureWorstCorner(simulator, a, netlist, options.limits, &m)) {
-      return m;
+    if (options.waveform) {
+      m.status = MeasureWorstCorner(simulator, a, netlist, options.limits, &m);
+      if (!m.status) {
+        return m;
+      }
     }
   }
 
@@ -449,8 +460,13 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
     netlist.variant = ModelVariant::kTypical;
     const SweepPlan search_plan =
         PlanSweeps(a, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
-    m.VinFor1pctTHD = SearchVinFor1pct(simulator, a, m.waveform.thd_percent, netlist, search_plan,
-                                       options.limits, &m.error);
+    const Expected<double> searched = SearchVinFor1pct(simulator, a, m.waveform.thd_percent,
+                                                       netlist, search_plan, options.limits);
+    if (searched) {
+      m.VinFor1pctTHD = *searched;
+    } else {
+      m.status = Error{searched.error()};
+    }
   }
   return m;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "simulate/amplifier.h"
 #include "simulate/simulator.h"
 #include "simulate/transistor_models.h"
@@ -73,9 +74,9 @@ struct MeasureOptions {
 };
 
 struct Measurement {
-  // Empty when every part asked for was measured; otherwise the first
+  // Success when every part asked for was measured; otherwise the first
   // failure, and the figures after it stay 0.
-  std::string error;
+  Status status;
   OperatingPoint op;            // typical model
   OperatingPoint op_min_gain;   // minimum-gain model
   FrequencyResponse response;   // typical model

@@ -272,13 +272,13 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   v.agrees =
       simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromDesign(record), amplifier);
   const double gain = v.measurement.response.midband_gain;
-  if (v.measurement.error.empty() && gain < 1.0) {
+  if (v.measurement.status.ok() && gain < 1.0) {
     v.meets.ok = false;
     v.meets.reasons.push_back("the gain is " + Figure(gain, "") + ", below 1");
   }
   const double f_high = v.measurement.response.fHigh3dB_Hz;
   const double band_top = band_top_factor * request.fLow;
-  if (v.measurement.error.empty() && f_high > 0 && f_high < band_top) {
+  if (v.measurement.status.ok() && f_high > 0 && f_high < band_top) {
     v.meets.ok = false;
     v.meets.reasons.push_back("the upper -3 dB point is " + Figure(f_high, "Hz") +
                               ", below the band's top of " + Figure(band_top, "Hz"));
@@ -286,14 +286,14 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   // The gain the transient shows at the band's top, from its two peaks.
   const simulate::Waveform& w = v.measurement.waveform;
   const double top_gain = TopGain(v.measurement, request);
-  if (v.measurement.error.empty() && w.amplitude_V > 0 &&
+  if (v.measurement.status.ok() && w.amplitude_V > 0 &&
       (top_gain < 1.0 || top_gain < kBandEdgeShare * gain)) {
     v.meets.ok = false;
     v.meets.reasons.push_back("at " + Figure(w.frequency_Hz, "Hz") + " the gain is " +
                               Figure(top_gain, "") + " against " + Figure(gain, "") +
                               " at mid-band");
   }
-  v.met = v.measurement.error.empty() && v.meets.ok;
+  v.met = v.measurement.status.ok() && v.meets.ok;
   return v;
 }
 
@@ -439,9 +439,10 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       outcome.met = true;
       return outcome;
     }
-    if (!v.measurement.error.empty()) {
+    if (!v.measurement.status) {
       outcome.reason = SoundReason::kSimulationFailed;
-      outcome.reason_text = "the simulator could not run the design: " + v.measurement.error;
+      outcome.reason_text = "the simulator could not run the design: ";
+      outcome.reason_text += v.measurement.status.error();
       return outcome;
     }
     if (outcome.simulations >= kMostSimulations) break;

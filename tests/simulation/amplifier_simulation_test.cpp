@@ -65,7 +65,7 @@ TEST(AmplifierSimulation, TheBaseVoltageIsTheTheveninDividersLessTheBaseCurrents
     op_only.vin_for_1pct_thd = false;
     op_only.corners = false;
     const Measurement m = MeasureAmplifier(Sim(), a, op_only);
-    ASSERT_EQ(m.error, "");
+    ASSERT_TRUE(m.status.ok()) << m.status.error();
     EXPECT_NEAR(m.op.VB, VB, 1e-9);
     EXPECT_NEAR(m.op.ICQ, std::abs(at("@q1[ic]")), 0.001 * m.op.ICQ);
     EXPECT_NEAR(m.op.IB, IB, 0.01 * IB);
@@ -102,7 +102,9 @@ TEST(AmplifierSimulation, TheMinimumGainModelsHaveTheTablesGainAtItsCurrent) {
 TEST(AmplifierSimulation, APartWithoutAModelIsAnError) {
   Amplifier a = AmplifierFromDesign(Design("N, 12, 60, 0.1, 1000, 5"));
   a.part = "BC547";
-  EXPECT_EQ(MeasureAmplifier(Sim(), a).error, "there is no transistor model for 'BC547'");
+  const Measurement m = MeasureAmplifier(Sim(), a);
+  ASSERT_FALSE(m.status.ok());
+  EXPECT_EQ(m.status.error(), "there is no transistor model for 'BC547'");
 }
 
 // A dozen designs against the figures this simulation gave when it was
@@ -150,7 +152,7 @@ TEST(AmplifierSimulation, ADozenDesignsStayWithinTheirBands) {
     const design::DesignRecord record = Design(e.answers);
     const Amplifier a = AmplifierFromDesign(record);
     const Measurement m = MeasureAmplifier(Sim(), a);
-    ASSERT_EQ(m.error, "");
+    ASSERT_TRUE(m.status.ok()) << m.status.error();
     EXPECT_NEAR(m.op.VB, e.VB, 0.02 * e.VB);
     EXPECT_NEAR(m.op.VCEQ, e.VCEQ, 0.02 * e.VCEQ);
     EXPECT_NEAR(m.op.ICQ, e.ICQ, 0.02 * e.ICQ);
@@ -170,7 +172,7 @@ TEST(AmplifierSimulation, ADozenDesignsStayWithinTheirBands) {
 TEST(AmplifierSimulation, TheWorkedExampleClipsWellBelowThePanelsOutput) {
   const design::DesignRecord record = Design("N, 12, 60, 0.1, 1000, 5");
   const Measurement m = MeasureAmplifier(Sim(), AmplifierFromDesign(record));
-  ASSERT_EQ(m.error, "");
+  ASSERT_TRUE(m.status.ok()) << m.status.error();
   EXPECT_NEAR(m.waveform.out_peak_pos_V, 1.34, 0.1);
   EXPECT_NEAR(m.waveform.out_peak_neg_V, 2.86, 0.15);
   EXPECT_GT(record.Vout * std::sqrt(2.0F), 4.0F);

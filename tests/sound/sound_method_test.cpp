@@ -241,7 +241,7 @@ TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
   ASSERT_EQ(classic.designCase, 3);
   const simulate::Amplifier built = simulate::AmplifierFromDesign(classic);
   const simulate::Measurement classic_sim = simulate::MeasureAmplifier(*simulator_, built);
-  ASSERT_EQ(classic_sim.error, "");
+  ASSERT_TRUE(classic_sim.status.ok()) << classic_sim.status.error();
   simulate::RequestLimits one_percent;
   one_percent.thd_percent = 1;
   EXPECT_FALSE(simulate::MeetsRequest(classic_sim, built, one_percent).ok);
