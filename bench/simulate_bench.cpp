@@ -45,8 +45,8 @@ void RunSteps(benchmark::State& state, const std::vector<simulate::SimulationSte
   const std::string netlist = LoadedNetlist(a);
   for (auto _ : state) {
     const simulate::CircuitRun run = Sim().Run(netlist, steps);
-    if (!run.error.empty()) {
-      state.SkipWithError(run.error.c_str());
+    if (!run.status) {
+      state.SkipWithError(run.status.error().c_str());
       break;
     }
   }

@@ -174,8 +174,8 @@ Expected<double> ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms,
   driven.Vin = vin_rms;
   const SimulationStep steps[] = {TranStep(plan)};
   const CircuitRun run = simulator.Run(AmplifierNetlist(driven, netlist), steps, limits);
-  if (!run.error.empty() || run.steps.empty()) {
-    return Error{run.error.empty() ? "the transient left no results" : run.error};
+  if (!run.status || run.steps.empty()) {
+    return Error{run.status ? std::string("the transient left no results") : run.status.error()};
   }
   Waveform w;
   if (Status read = ReadWaveform(run.steps.front(), driven, plan, w); !read) {
@@ -295,9 +295,9 @@ Status MeasureCorners(Simulator& simulator, const Amplifier& a, double swing_to_
   }
   const SimulationStep steps[] = {op};
   const CircuitRun run = simulator.Run(CornerDeck(a, signs), steps, limits);
-  if (!run.error.empty() || run.steps.empty()) {
+  if (!run.status || run.steps.empty()) {
     std::string what = "at the tolerance corners, ";
-    what += run.error.empty() ? std::string("the operating point left no results") : run.error;
+    what += run.status ? std::string("the operating point left no results") : run.status.error();
     return Error{std::move(what)};
   }
   const double sign = a.pnp ? -1.0 : 1.0;
@@ -352,9 +352,9 @@ Status MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptio
       PlanSweeps(moved, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
   const SimulationStep steps[] = {TranStep(plan)};
   const CircuitRun run = simulator.Run(AmplifierNetlist(moved, netlist), steps, limits);
-  if (!run.error.empty() || run.steps.empty()) {
+  if (!run.status || run.steps.empty()) {
     std::string what = "at the worst tolerance corner, ";
-    what += run.error.empty() ? std::string("the transient left no results") : run.error;
+    what += run.status ? std::string("the transient left no results") : run.status.error();
     return Error{std::move(what)};
   }
   Waveform w;
@@ -402,8 +402,8 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   }
   netlist.variant = ModelVariant::kTypical;
   const CircuitRun typical = simulator.Run(AmplifierNetlist(a, netlist), steps, options.limits);
-  if (!typical.error.empty()) {
-    m.status = Error{typical.error};
+  if (!typical.status) {
+    m.status = typical.status;
     return m;
   }
   std::size_t index = 0;
@@ -432,9 +432,9 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   const SimulationStep min_steps[] = {OpStep(), SpotAcStep(spot_Hz)};
   netlist.variant = ModelVariant::kMinimumGain;
   const CircuitRun minimum = simulator.Run(AmplifierNetlist(a, netlist), min_steps, options.limits);
-  if (!minimum.error.empty()) {
+  if (!minimum.status) {
     std::string what = "with the minimum-gain model, ";
-    what += minimum.error;
+    what += minimum.status.error();
     m.status = Error{std::move(what)};
     return m;
   }

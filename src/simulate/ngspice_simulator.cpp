@@ -184,11 +184,10 @@ class InitFolder {
 
 class NgspiceSimulator final : public Simulator {
  public:
-  bool Initialise(std::string* error) {
+  Status Initialise() {
     InitFolder folder;
     if (!folder.ready()) {
-      *error = "the simulator's private start-up folder could not be made";
-      return false;
+      return Error{"the simulator's private start-up folder could not be made"};
     }
     const CLocale locale;
     ngSpice_Init(&NgspiceSimulator::OnSendChar, &NgspiceSimulator::OnSendStat,
@@ -199,7 +198,7 @@ class NgspiceSimulator final : public Simulator {
     }
     broken_ = false;
     TakeOutput();
-    return true;
+    return {};
   }
 
   bool Usable() const override { return !broken_; }
@@ -209,7 +208,7 @@ class NgspiceSimulator final : public Simulator {
     CircuitRun run;
     if (broken_) {
       // ngspice 39 cannot be initialised a second time in one process.
-      run.error = kStoppedForGood;
+      run.status = Error{kStoppedForGood};
       return run;
     }
     const CLocale locale;
@@ -228,8 +227,8 @@ class NgspiceSimulator final : public Simulator {
     if (!broken_) {
       RemoveCircuit(loaded);  // after ControlledExit ngspice takes no more commands
     }
-    if (broken_ && run.error.empty()) {
-      run.error = "the simulator stopped itself";
+    if (broken_ && run.status) {
+      run.status = Error{"the simulator stopped itself"};
     }
     return run;
   }
@@ -345,12 +344,14 @@ class NgspiceSimulator final : public Simulator {
     const Output output = TakeOutput();
     Keep(output, run);
     if (status != 0 || broken_) {
-      run.error = "the circuit did not load: the simulator stopped";
+      run.status = Error{"the circuit did not load: the simulator stopped"};
       return false;
     }
     if (output.errors.find("Error") != std::string::npos ||
         output.errors.find("can't find model") != std::string::npos) {
-      run.error = "the circuit did not load: " + FirstErrorLines(output.errors);
+      std::string what = "the circuit did not load: ";
+      what += FirstErrorLines(output.errors);
+      run.status = Error{std::move(what)};
       return true;  // a circuit may stand half-made; it is removed all the same
     }
     return true;
@@ -384,7 +385,7 @@ class NgspiceSimulator final : public Simulator {
 
   bool RunStep(const SimulationStep& step, Clock::time_point deadline, double limit_s,
                CircuitRun& run) {
-    if (!run.error.empty()) {
+    if (!run.status) {
       return false;
     }
     const std::optional<std::string_view> analysis = AnalysisReading(step.command);
@@ -401,15 +402,15 @@ class NgspiceSimulator final : public Simulator {
     if (!in_time || Contains(output.errors, kHaltMarks)) {
       std::ostringstream text;
       text << reading << " ran past the time limit of " << limit_s << " s";
-      run.error = text.str();
+      run.status = Error{text.str()};
       return false;
     }
     if (broken_) {
-      run.error = reading + " stopped the simulator";
+      run.status = Error{reading + " stopped the simulator"};
       return false;
     }
     if (Contains(output.errors, kFailureMarks)) {
-      run.error = reading + " did not converge: " + FirstErrorLines(output.errors);
+      run.status = Error{reading + " did not converge: " + FirstErrorLines(output.errors)};
       return false;
     }
     StepResult result;
@@ -417,7 +418,7 @@ class NgspiceSimulator final : public Simulator {
     if (analysis && (result.plot == before || result.plot == "const")) {
       // A failed circuit leaves the previous or the constants plot current,
       // whose vectors would read as results.
-      run.error = reading + " left no results: the circuit is not loaded";
+      run.status = Error{reading + " left no results: the circuit is not loaded"};
       return false;
     }
     for (const std::string& name : step.vectors) {
@@ -425,7 +426,7 @@ class NgspiceSimulator final : public Simulator {
       const pvector_info info = ngGet_Vec_Info(const_cast<char*>(qualified.c_str()));
       TakeOutput();
       if (info == nullptr || info->v_length <= 0) {
-        run.error = reading + " has no vector " + name;
+        run.status = Error{reading + " has no vector " + name};
         return false;
       }
       Vector vector;
@@ -478,9 +479,10 @@ Expected<Simulator*> ProcessSimulator() {
   if (!tried) {
     tried = true;
     auto* made = new NgspiceSimulator();  // lives as long as the process, as ngspice does
-    if (made->Initialise(&init_error)) {
+    if (const Status started = made->Initialise(); started) {
       simulator = made;
     } else {
+      init_error = started.error();
       delete made;
     }
   }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
+
 namespace vord::simulate {
 
 // One command, and the vectors to read from the current plot after it.
@@ -40,10 +42,10 @@ struct RunLimits {
 };
 
 struct CircuitRun {
-  // Empty when the circuit loaded and every step ran; otherwise what went
+  // Success when the circuit loaded and every step ran; otherwise what went
   // wrong, in a sentence ("the circuit did not load: ...", "the transient
   // did not converge: ...", "the simulation ran past its time limit of 10 s").
-  std::string error;
+  Status status;
   std::vector<StepResult> steps;  // one per step that ran
   std::string log;                // the simulator's own output, captured
 };
@@ -54,7 +56,7 @@ class Simulator {
   // Loads `netlist` (title line first, ".end" last; analysis lines in it are
   // ignored), runs `steps` in order and reads their vectors, then removes
   // the circuit and its plots. Never throws and never ends the program: every
-  // failure comes back in `error`, and the simulator stays usable.
+  // failure comes back in `status`, and the simulator stays usable.
   virtual CircuitRun Run(std::string_view netlist, std::span<const SimulationStep> steps,
                          const RunLimits& limits = {}) = 0;
 

@@ -45,7 +45,7 @@ TEST(AmplifierSimulation, TheBaseVoltageIsTheTheveninDividersLessTheBaseCurrents
     NetlistOptions loaded;
     loaded.analyses = false;
     const CircuitRun run = Sim().Run(AmplifierNetlist(a, loaded), steps);
-    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.status.ok()) << run.status.error();
     const double sign = a.pnp ? -1 : 1;
     const double Vth = a.Vcc * a.R2 / (a.R1 + a.R2);
     const double Rth = a.R1 * a.R2 / (a.R1 + a.R2);
@@ -86,7 +86,7 @@ TEST(AmplifierSimulation, TheMinimumGainModelsHaveTheTablesGainAtItsCurrent) {
           ModelName(row.part_name, ModelVariant::kMinimumGain) + "\n" + card + "\n.end\n";
       const SimulationStep steps[] = {{"op", {"vc#branch"}}};
       const CircuitRun run = Sim().Run(netlist, steps);
-      EXPECT_EQ(run.error, "");
+      EXPECT_TRUE(run.status.ok()) << run.status.error();
       return std::abs(Value(run, "vc#branch"));
     };
     double low = row.IC / 1e5;

@@ -174,7 +174,7 @@ class FailingSimulator : public simulate::Simulator {
   simulate::CircuitRun Run(std::string_view, std::span<const simulate::SimulationStep>,
                            const simulate::RunLimits&) override {
     simulate::CircuitRun run;
-    run.error = "the transient did not converge: timestep too small";
+    run.status = vord::Error{"the transient did not converge: timestep too small"};
     return run;
   }
 };
