@@ -11,10 +11,10 @@
 # (required of a DEB, which `make deb` builds after the page; checked when
 # built for a build tree), the transistor models, the man page, the desktop
 # entry and the icon. The man page formats without warnings and names every
-# option that each program's --help lists; the desktop entry validates. The
-# packaged programs, run from the scratch root in a scratch folder with a
-# scratch HOME, find their tables at ../share/vord/ZARNO from their own folder
-# and work: vord-batch designs and simulates the worked example, with either
+# option that each program's --help lists and every environment setting of
+# vord --help; the desktop entry validates. The packaged programs, run from
+# the scratch root in a scratch folder with a scratch HOME, find their tables
+# at ../share/vord/ZARNO from their own folder and work: vord-batch designs and simulates the worked example, with either
 # method, and writes its netlist; vord-report writes a design's page and a
 # sweep's; vord in tmux and vord-window under Xvfb reach the form and end.
 set -u
@@ -159,6 +159,16 @@ for program in vord vord-window vord-batch vord-report; do
 done
 grep -q -- '-o FILE' "$work/vord-report.help" && ! grep -qF '.B \-o' "$work/vord.1" &&
   fail "the man page does not document vord-report's option -o"
+# Every setting of vord --help's Environment list has its entry in ENVIRONMENT.
+settings=$(sed -n '/^Environment:/,/^Tables/p' "$work/vord.help" |
+  grep -oE '^  [A-Z][A-Z_]+(, [A-Z][A-Z_]+)*' | grep -oE '[A-Z][A-Z_]+')
+[[ -n "$settings" ]] || fail "vord --help lists no environment settings"
+# The names the section sets in bold (.B, .BR), one word a line.
+named=$(awk '/^\.SH /{inside = ($0 ~ /^\.SH ENVIRONMENT/)} inside' "$work/vord.1" | grep -E '^\.BR? ' |
+  tr -c 'A-Za-z0-9_\n' ' ' | tr ' ' '\n')
+for setting in $settings; do
+  grep -qx "$setting" <<<"$named" || fail "the man page's ENVIRONMENT lacks $setting"
+done
 for program in vord vord-window; do
   version=$("$bin/$program" --version) || fail "$program --version ended with status $?"
   [[ "$version" == "$program $(dpkg-deb -f "$deb" Version)" ]] ||
