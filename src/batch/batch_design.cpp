@@ -56,21 +56,24 @@ BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf)
   BatchDesign result;
   design::DesignRecord& record = result.record;
   if (const Status entered = EnterAnswers(answers, record); !entered) {
-    result.error = entered.error();
+    result.status = entered;
     return result;
   }
   const Expected<design::EngineRun> run = design::RunEngine(
       record, shelf,
       {.centring_rounding = design::CentringRounding::kLastStep, .before_stage = {}});
   if (!run) {
-    result.error = run.error();
+    result.status = Error{run.error()};
     result.table_failure = shelf.TakeFailure().has_value();
     return result;
   }
   result.centring_steps = static_cast<int>(run->centring_steps);
   for (const RecordField& field : kNumericFields) {
     if (!std::isfinite(record.*(field.member))) {
-      result.error = "the design's " + std::string(field.name) + " is not a finite number";
+      std::string what = "the design's ";
+      what += field.name;
+      what += " is not a finite number";
+      result.status = Error{std::move(what)};
       break;
     }
   }

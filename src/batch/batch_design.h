@@ -14,10 +14,10 @@ namespace vord::batch {
 struct BatchDesign {
   design::DesignRecord record;
   int centring_steps = 0;  // CalculateQPoint steps run
-  // Empty for a finished design; otherwise the rule's message of the first
+  // Success for a finished design; otherwise the rule's message of the first
   // rejected answer (without its leading blank), the swamp-failure notice, or
   // why a table could not give a value.
-  std::string error;
+  Status status;
   // The design stopped at a table: it failed its check, or a value needed lies
   // beyond it (the error names the part, the value and the table's range).
   bool table_failure = false;

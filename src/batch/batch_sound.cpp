@@ -33,21 +33,23 @@ SoundAnswer SoundFromAnswers(const Answers& answers, values::TableShelf& shelf,
   SoundAnswer answer;
   design::DesignRecord entered;
   if (const Status taken = EnterAnswers(answers, entered); !taken) {
-    answer.error = taken.error();
+    answer.status = taken;
     return answer;
   }
   simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
   answer.outcome =
       sound::DesignSound(sound::RequestFromRecord(entered, thd_limit_percent), shelf, simulator);
   if (answer.outcome.record.Q1.empty()) {
-    answer.error = "the sound method found no part: " + answer.outcome.reason_text;
+    std::string what = "the sound method found no part: ";
+    what += answer.outcome.reason_text;
+    answer.status = Error{std::move(what)};
   }
   return answer;
 }
 
 std::string SoundDesignJson(const LineOrigin& origin, const sound::SoundOutcome& outcome) {
   Json json = Json::parse(
-      DesignJson(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .error = {}}));
+      DesignJson(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .status = {}}));
   json["method"] = "sound";
   Json series = Json::object();
   for (const auto& [label, name] : outcome.series) {
@@ -101,7 +103,7 @@ std::string SoundDesignCsv(const LineOrigin& origin, const sound::SoundOutcome& 
       figure(m.corner_summary.vce_min_V),
   };
   std::string row =
-      DesignCsv(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .error = {}});
+      DesignCsv(origin, BatchDesign{.record = outcome.record, .centring_steps = 0, .status = {}});
   for (const std::string& field : fields) {
     row += ',';
     row += field;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/expected.h"
 #include "batch/batch_json.h"
 #include "batch/batch_line.h"
 #include "sound/sound_method.h"
@@ -12,9 +13,9 @@
 namespace vord::batch {
 
 struct SoundAnswer {
-  // The first rejected answer's message, or why no part could be designed;
-  // empty when `outcome` holds a design.
-  std::string error;
+  // Success when `outcome` holds a design; otherwise the first rejected
+  // answer's message, or why no part could be designed.
+  Status status;
   sound::SoundOutcome outcome;
 };
 

@@ -67,9 +67,9 @@ LineAnswer Answer(const BatchLine& line, values::TableShelf& shelf) {
       break;
   }
   answer.design = DesignFromAnswers(line.answers, shelf);
-  if (!answer.design.error.empty()) {
+  if (!answer.design.status) {
     answer.kind = LineAnswer::Kind::kError;
-    answer.error = answer.design.error;
+    answer.error = answer.design.status.error();
     return answer;
   }
   answer.kind = LineAnswer::Kind::kDesign;
@@ -305,10 +305,10 @@ class Run {
   std::string SoundResult(const LineOrigin& origin, const Answers& answers, std::string_view text) {
     const SoundAnswer sound = SoundFromAnswers(answers, shelf_, options_.thd_limit_percent);
     std::string line;
-    if (!sound.error.empty()) {
+    if (!sound.status) {
       line = options_.format == OutputFormat::kCsv
-                 ? SoundErrorCsv(origin, sound.error, WithoutReturn(text))
-                 : ErrorJson(origin, sound.error, WithoutReturn(text));
+                 ? SoundErrorCsv(origin, sound.status.error(), WithoutReturn(text))
+                 : ErrorJson(origin, sound.status.error(), WithoutReturn(text));
     } else if (options_.format == OutputFormat::kCsv) {
       line = SoundDesignCsv(origin, sound.outcome);
     } else {

@@ -56,8 +56,8 @@ std::string MethodsComparison(const ReportDesign& report, const ReportDesign& ot
   };
   if (!classic.designed() || !sound.designed()) {
     body += "<tr>" + TableCell("not designed") +
-            TableCell(classic.designed() ? "" : classic.design.error) +
-            TableCell(sound.designed() ? "" : sound.design.error) + "</tr>\n";
+            TableCell(classic.designed() ? "" : classic.design.status.error()) +
+            TableCell(sound.designed() ? "" : sound.design.status.error()) + "</tr>\n";
   }
   // The panel's lines, in the order the panel writes them.
   std::vector<std::string> labels;

@@ -12,7 +12,7 @@ namespace {
 bool DesignSoundly(const batch::Answers& answers, values::TableShelf& shelf,
                    const simulate::RequestLimits& limits, ReportDesign& report) {
   batch::SoundAnswer answer = batch::SoundFromAnswers(answers, shelf, limits.thd_percent);
-  report.design.error = answer.error;
+  report.design.status = answer.status;
   if (!report.designed()) return false;
   const sound::SoundOutcome& outcome = answer.outcome;
   report.design.record = outcome.record;

@@ -35,7 +35,7 @@ struct SoundSummary {
 struct ReportDesign {
   Method method = Method::kClassic;
   batch::Answers answers{};           // as given
-  batch::BatchDesign design;          // design.error: the refusal, as vord-batch words it
+  batch::BatchDesign design;          // design.status: the refusal, as vord-batch words it
   std::optional<SoundSummary> sound;  // for the sound method
   simulate::Amplifier amplifier;
   simulate::PanelFigures panel;
@@ -48,7 +48,7 @@ struct ReportDesign {
   simulate::Verdict meets;
   simulate::RequestLimits limits;
 
-  [[nodiscard]] bool designed() const { return design.error.empty(); }
+  [[nodiscard]] bool designed() const { return design.status.ok(); }
   [[nodiscard]] bool simulated() const {
     return designed() && simulation_error.empty() && measurement.status.ok();
   }

@@ -221,7 +221,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
                        DesignAndSimulate(line.answers, options.method, shelf, simulator,
                                          simulator_error, limits, Depth::kBrief)};
       if (IsRefusal(point.report)) {
-        err << Refusal(line, point.report.design.error) << '\n';
+        err << Refusal(line, point.report.design.status.error()) << '\n';
         refused = true;
       }
       points.push_back(std::move(point));
@@ -243,7 +243,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   const ReportDesign report =
       DesignAndSimulate(line.answers, options.method, shelf, simulator, simulator_error, limits);
   if (!report.designed()) {
-    err << Refusal(line, report.design.error) << '\n';
+    err << Refusal(line, report.design.status.error()) << '\n';
     return kExitRefused;
   }
   const Expected<std::vector<std::uint8_t>> png = ResultScreenPng(report.design.record);

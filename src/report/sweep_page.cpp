@@ -193,7 +193,7 @@ std::string VerdictText(const ReportDesign& r, const simulate::Verdict& v) {
 }
 
 std::string FirstReason(const ReportDesign& r) {
-  if (!r.designed()) return r.design.error;
+  if (!r.designed()) return r.design.status.error();
   if (!r.simulated()) return r.simulation_failure();
   if (!r.agrees.reasons.empty()) return r.agrees.reasons.front();
   if (!r.meets.reasons.empty()) return r.meets.reasons.front();
@@ -228,7 +228,7 @@ std::string DesignTable(std::span<const SweepPoint> points) {
 }  // namespace
 
 bool IsRefusal(const ReportDesign& report) {
-  return !report.designed() && report.design.error != design::kCannotBuildNotice;
+  return !report.designed() && report.design.status.error() != design::kCannotBuildNotice;
 }
 
 SweepResult SweepPage(std::span<const SweepPoint> points, std::string_view method) {

@@ -8,6 +8,7 @@
 #include "design/engine_pass.h"
 #include "design/swamp_emitter.h"
 #include "design/transistor.h"
+#include "support/error_text.h"
 
 namespace vord::batch {
 namespace {
@@ -44,7 +45,8 @@ TEST_F(BatchDesignTest, ARejectedAnswerGivesItsRulesMessage) {
       {{"N", "12", "60", "0.1", "1", "5"}, design::kCannotBuildNotice},
   };
   for (const Rejection& c : kCases) {
-    EXPECT_EQ(Design(c.answers).error, c.error) << c.answers[1] << " " << c.answers[2];
+    EXPECT_EQ(test_support::ErrorText(Design(c.answers).status), c.error)
+        << c.answers[1] << " " << c.answers[2];
   }
 }
 
@@ -52,7 +54,7 @@ TEST_F(BatchDesignTest, AnswersAreTakenAsTheFormTakesThem) {
   // S and Q are plain text: S falls back to NPN, "Sixty" reads as 0 (so 60),
   // Q at the tolerance reads as 0 (so 1 %).
   BatchDesign d = Design({"S", "12 volts", "Sixty", "0.1", "", "Q"});
-  ASSERT_EQ(d.error, "");
+  ASSERT_EQ(test_support::ErrorText(d.status), "");
   EXPECT_EQ(d.record.polarity, "NPN");
   EXPECT_EQ(d.record.Vcc, 12.0F);
   EXPECT_EQ(d.record.fLow, 60.0F);
@@ -60,7 +62,7 @@ TEST_F(BatchDesignTest, AnswersAreTakenAsTheFormTakesThem) {
   EXPECT_EQ(d.record.tol, 1.0F);
 
   d = Design({"pnp", "-12", "30", ".1", "1 000", "10"});
-  ASSERT_EQ(d.error, "");
+  ASSERT_EQ(test_support::ErrorText(d.status), "");
   EXPECT_EQ(d.record.polarity, "PNP");
   EXPECT_EQ(d.record.pnp, 1.0F);
   EXPECT_EQ(d.record.Vcc, 12.0F);
@@ -79,20 +81,20 @@ TEST_F(BatchDesignTest, AnswersAreTakenAsTheFormTakesThem) {
 // UTF-8 spellings.
 TEST_F(BatchDesignTest, AnswersReadTheirScaleLetters) {
   BatchDesign d = Design({"N", "12", "20k", "100m", "10k", "5"});
-  ASSERT_EQ(d.error, "");
+  ASSERT_EQ(test_support::ErrorText(d.status), "");
   EXPECT_EQ(d.record.fLow, 20000.0F);
   EXPECT_EQ(d.record.Vin, 0.1F);
   EXPECT_EQ(d.record.RL, 10000.0F);
 
   for (const char* micro : {"\u00b5", "\u03bc"}) {
     d = Design({"N", "12", "60", std::string("470") + micro, "1M", "5"});
-    ASSERT_EQ(d.error, "") << micro;
+    ASSERT_EQ(test_support::ErrorText(d.status), "") << micro;
     EXPECT_EQ(d.record.Vin, 470e-6F) << micro;
     EXPECT_EQ(d.record.RL, 1e6F) << micro;
   }
   // A blank before the letter: the letter is text, and 100 V is refused.
   d = Design({"N", "12", "60", "100 m", "1000", "5"});
-  EXPECT_EQ(d.error, "Beyond design range.");
+  EXPECT_EQ(test_support::ErrorText(d.status), "Beyond design range.");
 }
 
 // The engine as the main loop runs it, rounding REq at every step.
@@ -113,7 +115,7 @@ TEST_F(BatchDesignTest, EqualsTheMainLoopsDesign) {
   for (const Answers& answers : kDesigns) {
     SCOPED_TRACE(answers[0] + "," + answers[1] + "," + answers[3] + "," + answers[4]);
     const BatchDesign batch = Design(answers);
-    ASSERT_EQ(batch.error, "");
+    ASSERT_EQ(test_support::ErrorText(batch.status), "");
     design::DesignRecord entered = batch.record;
     // Back to the record as the form left it.
     design::DesignRecord form;

@@ -8,6 +8,7 @@
 
 #include "batch/batch_design.h"
 #include "batch/record_fields.h"
+#include "support/error_text.h"
 
 namespace vord::batch {
 namespace {
@@ -16,7 +17,7 @@ class BatchJsonTest : public ::testing::Test {
  protected:
   BatchDesign Design(const Answers& answers) {
     BatchDesign design = DesignFromAnswers(answers, shelf_);
-    EXPECT_EQ(design.error, "");
+    EXPECT_EQ(test_support::ErrorText(design.status), "");
     return design;
   }
 

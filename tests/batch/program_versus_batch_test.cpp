@@ -20,6 +20,7 @@
 #include "design/swamp_emitter.h"
 #include "platform/console.h"
 #include "platform/scripted_host.h"
+#include "support/error_text.h"
 #include "values/standard_value_table.h"
 
 namespace vord::batch {
@@ -90,8 +91,8 @@ TEST(ProgramVersusBatch, EveryFieldOfEveryRecordAgrees) {
   int swamped = 0;
   for (const Answers& answers : candidates) {
     BatchDesign design = DesignFromAnswers(answers, memory);
-    const bool failed = design.error == design::kCannotBuildNotice;
-    if (!design.error.empty() && !failed) continue;
+    const bool failed = test_support::ErrorText(design.status) == design::kCannotBuildNotice;
+    if (!test_support::ErrorText(design.status).empty() && !failed) continue;
     cannot_build += failed ? 1 : 0;
     swamped += design.record.swamped == 1.0F ? 1 : 0;
     designs.push_back(answers);
@@ -107,7 +108,7 @@ TEST(ProgramVersusBatch, EveryFieldOfEveryRecordAgrees) {
   keys.Enter();
   for (std::size_t i = 0; i < designs.size(); ++i) {
     for (const std::string& answer : designs[i]) keys.Line(answer);
-    if (batch[i].error.empty()) {
+    if (test_support::ErrorText(batch[i].status).empty()) {
       keys.Type("y");
     } else {
       keys.Enter();
@@ -135,15 +136,16 @@ TEST(ProgramVersusBatch, EveryFieldOfEveryRecordAgrees) {
     EXPECT_EQ(program.polarity, expected.polarity);
     EXPECT_EQ(program.Q1, expected.Q1);
     // The program starts over after the notice; the batch tool reports it.
-    EXPECT_EQ(program.restart, batch[i].error.empty() ? "" : design::kRestartPending);
+    EXPECT_EQ(program.restart,
+              test_support::ErrorText(batch[i].status).empty() ? "" : design::kRestartPending);
 
     // The tool's own output line holds the same numbers.
     const std::optional<std::string> line =
         AnswerLine(LineOf(designs[i]), static_cast<std::int64_t>(i + 1), memory);
     ASSERT_TRUE(line.has_value());
     const nlohmann::json json = nlohmann::json::parse(*line);
-    if (!batch[i].error.empty()) {
-      EXPECT_EQ(json.value("error", ""), batch[i].error);
+    if (!test_support::ErrorText(batch[i].status).empty()) {
+      EXPECT_EQ(json.value("error", ""), test_support::ErrorText(batch[i].status));
       continue;
     }
     EXPECT_EQ(json.at("Q1").get<std::string>(), program.Q1);

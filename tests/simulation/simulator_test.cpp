@@ -10,6 +10,7 @@
 #include <string>
 
 #include "simulate/ngspice_simulator.h"
+#include "support/error_text.h"
 
 namespace vord::simulate {
 namespace {
@@ -27,11 +28,6 @@ Simulator& Sim() {
   return **opened;
 }
 
-// The run's error; empty when it succeeded.
-std::string ErrorOf(const CircuitRun& run) {
-  return run.status ? std::string() : run.status.error();
-}
-
 double OnlyValue(const CircuitRun& run, std::size_t step, const std::string& name) {
   const Vector* vector = FindVector(run.steps.at(step), name);
   return vector != nullptr && !vector->values.empty() ? vector->values.front() : -1e99;
@@ -41,14 +37,14 @@ double OnlyValue(const CircuitRun& run, std::size_t step, const std::string& nam
 void ExpectDividerWorks() {
   const SimulationStep steps[] = {{"op", {"v(b)"}}};
   const CircuitRun run = Sim().Run(kDivider, steps);
-  ASSERT_EQ(ErrorOf(run), "");
+  ASSERT_EQ(test_support::ErrorText(run.status), "");
   EXPECT_NEAR(OnlyValue(run, 0, "v(b)"), 8.0, 1e-9);
 }
 
 TEST(NgspiceSimulator, ADividersOperatingPointIsExact) {
   const SimulationStep steps[] = {{"op", {"v(a)", "v(b)", "v1#branch"}}};
   const CircuitRun run = Sim().Run(kDivider, steps);
-  ASSERT_EQ(ErrorOf(run), "");
+  ASSERT_EQ(test_support::ErrorText(run.status), "");
   ASSERT_EQ(run.steps.size(), 1U);
   EXPECT_NEAR(OnlyValue(run, 0, "v(a)"), 12.0, 1e-12);
   EXPECT_NEAR(OnlyValue(run, 0, "v(b)"), 8.0, 1e-9);
@@ -58,7 +54,7 @@ TEST(NgspiceSimulator, ADividersOperatingPointIsExact) {
 TEST(NgspiceSimulator, AlterChangesAPartBetweenAnalyses) {
   const SimulationStep steps[] = {{"op", {"v(b)"}}, {"alter R2 = 1e+04", {}}, {"op", {"v(b)"}}};
   const CircuitRun run = Sim().Run(kDivider, steps);
-  ASSERT_EQ(ErrorOf(run), "");
+  ASSERT_EQ(test_support::ErrorText(run.status), "");
   EXPECT_NEAR(OnlyValue(run, 0, "v(b)"), 8.0, 1e-9);
   EXPECT_NEAR(OnlyValue(run, 2, "v(b)"), 6.0, 1e-9);
 }
@@ -73,8 +69,10 @@ TEST(NgspiceSimulator, AnUnknownModelIsACircuitThatDidNotLoad) {
   const SimulationStep steps[] = {{"op", {"v(c)"}}};
   const CircuitRun run = Sim().Run(
       "unknown model\nVCC vcc 0 DC 12\nRC vcc c 1e3\nRB vcc b 1e5\nQ1 c b 0 NOSUCH\n.end\n", steps);
-  EXPECT_TRUE(ErrorOf(run).starts_with("the circuit did not load: ")) << ErrorOf(run);
-  EXPECT_NE(ErrorOf(run).find("nosuch"), std::string::npos) << ErrorOf(run);
+  EXPECT_TRUE(test_support::ErrorText(run.status).starts_with("the circuit did not load: "))
+      << test_support::ErrorText(run.status);
+  EXPECT_NE(test_support::ErrorText(run.status).find("nosuch"), std::string::npos)
+      << test_support::ErrorText(run.status);
   EXPECT_TRUE(run.steps.empty());
   ExpectDividerWorks();
 }
@@ -85,14 +83,14 @@ TEST(NgspiceSimulator, NeverReadsTheConstantsPlotAsResults) {
   const SimulationStep steps[] = {{"op", {"c"}}};
   const CircuitRun run =
       Sim().Run("broken\nVCC vcc 0 DC 12\nQ1 c b 0 NOSUCH\nRC vcc c 1e3\n.end\n", steps);
-  EXPECT_NE(ErrorOf(run), "");
+  EXPECT_NE(test_support::ErrorText(run.status), "");
   for (const StepResult& step : run.steps) {
     EXPECT_EQ(FindVector(step, "c"), nullptr);
   }
   // A step asked of a circuit with nothing loaded fails the same way.
   const SimulationStep op[] = {{"op", {"v(b)"}}};
   const CircuitRun empty = Sim().Run("empty\n.end\n", op);
-  EXPECT_NE(ErrorOf(empty), "");
+  EXPECT_NE(test_support::ErrorText(empty.status), "");
   ExpectDividerWorks();
 }
 
@@ -107,8 +105,10 @@ TEST(NgspiceSimulator, ATransientThatDoesNotConvergeEndsWithItsError) {
       ".options ITL4=2 RELTOL=1e-9\n"
       ".end\n",
       steps, {.time_limit_s = 5});
-  EXPECT_TRUE(ErrorOf(run).starts_with("the transient did not converge: ")) << ErrorOf(run);
-  EXPECT_NE(ErrorOf(run).find("Timestep too small"), std::string::npos) << ErrorOf(run);
+  EXPECT_TRUE(test_support::ErrorText(run.status).starts_with("the transient did not converge: "))
+      << test_support::ErrorText(run.status);
+  EXPECT_NE(test_support::ErrorText(run.status).find("Timestep too small"), std::string::npos)
+      << test_support::ErrorText(run.status);
   ExpectDividerWorks();
 }
 
@@ -116,14 +116,14 @@ TEST(NgspiceSimulator, TheWatchdogEndsAnAnalysisPastItsTimeLimit) {
   const SimulationStep steps[] = {{"tran 1e-9 10 0 1e-9", {"time"}}};
   const CircuitRun run = Sim().Run("endless\nV1 a 0 SIN(0 1 1e3)\nR1 a b 1e3\nC1 b 0 1e-6\n.end\n",
                                    steps, {.time_limit_s = 0.3});
-  EXPECT_EQ(ErrorOf(run), "the transient ran past the time limit of 0.3 s");
+  EXPECT_EQ(test_support::ErrorText(run.status), "the transient ran past the time limit of 0.3 s");
   ExpectDividerWorks();
 }
 
 TEST(NgspiceSimulator, AnAnalysisWithoutTheVectorAskedForFails) {
   const SimulationStep steps[] = {{"op", {"v(nowhere)"}}};
   const CircuitRun run = Sim().Run(kDivider, steps);
-  EXPECT_EQ(ErrorOf(run), "the operating point has no vector v(nowhere)");
+  EXPECT_EQ(test_support::ErrorText(run.status), "the operating point has no vector v(nowhere)");
   ExpectDividerWorks();
 }
 
@@ -137,9 +137,10 @@ TEST(NgspiceSimulator, AnAnalysisWithoutTheVectorAskedForFails) {
   const CircuitRun run = Sim().Run(kDivider, quit);
   const SimulationStep op[] = {{"op", {"v(b)"}}};
   const CircuitRun after = Sim().Run(kDivider, op);
-  const bool as_told =
-      ErrorOf(run) == "'quit' stopped the simulator" && !Sim().Usable() &&
-      ErrorOf(after) == "the simulator stopped itself and cannot start again in this process";
+  const bool as_told = test_support::ErrorText(run.status) == "'quit' stopped the simulator" &&
+                       !Sim().Usable() &&
+                       test_support::ErrorText(after.status) ==
+                           "the simulator stopped itself and cannot start again in this process";
   std::exit(as_told ? 0 : 1);
 }
 
@@ -183,7 +184,7 @@ TEST(NgspiceSimulator, MemoryGrowsByLessThanSixMegabytesOverTenThousandCircuits)
   long before = 0;
   for (int i = 0; i < 10100; ++i) {
     const CircuitRun run = Sim().Run(kDivider, steps);
-    ASSERT_EQ(ErrorOf(run), "") << "circuit " << i;
+    ASSERT_EQ(test_support::ErrorText(run.status), "") << "circuit " << i;
     if (i == 99) {
       before = ResidentKilobytes();
     }

@@ -7,6 +7,7 @@
 #include "batch/batch_design.h"
 #include "batch/batch_line.h"
 #include "record/design_record.h"
+#include "support/error_text.h"
 #include "values/standard_value_table.h"
 
 namespace vord::test_support {
@@ -17,7 +18,7 @@ inline design::DesignRecord DesignedLine(const char* answers) {
   EXPECT_TRUE(loaded) << loaded.error();
   const batch::BatchDesign design =
       batch::DesignFromAnswers(batch::ParseBatchLine(answers).answers, shelf);
-  EXPECT_EQ(design.error, "") << answers;
+  EXPECT_EQ(test_support::ErrorText(design.status), "") << answers;
   return design.record;
 }
 
