@@ -36,8 +36,11 @@ x_start() {
   X_BUILD=$1
   X_WORK=$(mktemp -d)
   mkdir "$X_WORK/run"
-  # Xvfb picks a free display number itself and writes it to fd 3.
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$X_WORK/display" \
+  # Xvfb picks a free display number itself and writes it to fd 3. It must
+  # not reset when its last client leaves (-noreset): a reset closes every
+  # connection still being opened, so a vord-window starting just as an
+  # xdpyinfo or xdotool ends would find no display.
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$X_WORK/display" \
     >"$X_WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   local i
