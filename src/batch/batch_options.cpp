@@ -5,19 +5,20 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace vord::batch {
 
 namespace {
 
 // One option: its name, the name of its value ("" for a switch), its line in
-// the usage, and what it does to the options (nothing, or why the value
+// the usage, and what it does to the options (success, or why the value
 // cannot be taken).
 struct OptionSpec {
   std::string_view name;
   std::string_view value_name;
   std::string_view help;
-  std::optional<std::string> (*apply)(BatchOptions& options, std::string_view value);
+  Status (*apply)(BatchOptions& options, std::string_view value);
 };
 
 // A whole number from 1 to `largest`, all of `text`.
@@ -35,64 +36,74 @@ constexpr int kMostJobs = 1024;
 
 const std::array kOptions = {
     OptionSpec{"--help", "", "print this help and exit",
-               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+               [](BatchOptions& o, std::string_view) -> Status {
                  o.help = true;
-                 return std::nullopt;
+                 return {};
                }},
     OptionSpec{"--csv", "", "write CSV with a header line instead of JSON Lines",
-               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+               [](BatchOptions& o, std::string_view) -> Status {
                  o.format = OutputFormat::kCsv;
-                 return std::nullopt;
+                 return {};
                }},
     OptionSpec{"--method", "NAME",
                "classic (the program's, the default) or sound (proven by simulation)",
-               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
+               [](BatchOptions& o, std::string_view value) -> Status {
                  if (value != "classic" && value != "sound") {
-                   return "unknown method '" + std::string(value) + "' (classic or sound)";
+                   std::string what = "unknown method '";
+                   what += value;
+                   what += "' (classic or sound)";
+                   return Error{std::move(what)};
                  }
                  o.sound_method = value == "sound";
-                 return std::nullopt;
+                 return {};
                }},
     OptionSpec{"--thd-limit", "PERCENT",
                "THD limit, percent (sound method: default 1; --simulate: 10)",
-               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
+               [](BatchOptions& o, std::string_view value) -> Status {
                  const std::string text(value);
                  char* end = nullptr;
                  const double percent = std::strtod(text.c_str(), &end);
                  if (text.empty() || end != text.c_str() + text.size() || !(percent > 0) ||
                      percent > 100) {
-                   return "--thd-limit wants a percentage above 0, at most 100, not '" + text + "'";
+                   std::string what = "--thd-limit wants a percentage above 0, at most 100, not '";
+                   what += text;
+                   what += "'";
+                   return Error{std::move(what)};
                  }
                  o.thd_limit_percent = percent;
                  o.thd_limit_given = true;
-                 return std::nullopt;
+                 return {};
                }},
     OptionSpec{"--simulate", "", "simulate each design with ngspice: a \"simulation\" object",
-               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+               [](BatchOptions& o, std::string_view) -> Status {
                  o.simulate = true;
-                 return std::nullopt;
+                 return {};
                }},
     OptionSpec{"--netlist", "", "write each design's netlist after its line",
-               [](BatchOptions& o, std::string_view) -> std::optional<std::string> {
+               [](BatchOptions& o, std::string_view) -> Status {
                  o.netlist = true;
-                 return std::nullopt;
+                 return {};
                }},
     OptionSpec{"--netlist-dir", "DIR", "write each design's netlist to DIR/N.cir instead",
-               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
-                 if (value.empty()) return std::string("--netlist-dir needs a folder");
+               [](BatchOptions& o, std::string_view value) -> Status {
+                 if (value.empty()) return Error{"--netlist-dir needs a folder"};
                  o.netlist = true;
                  o.netlist_dir = std::string(value);
-                 return std::nullopt;
+                 return {};
                }},
     OptionSpec{"--jobs", "N", "simulate in N worker processes (default: one a core)",
-               [](BatchOptions& o, std::string_view value) -> std::optional<std::string> {
+               [](BatchOptions& o, std::string_view value) -> Status {
                  const std::optional<int> jobs = CountIn(value, kMostJobs);
                  if (!jobs) {
-                   return "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) +
-                          ", not '" + std::string(value) + "'";
+                   std::string what = "--jobs needs a whole number from 1 to ";
+                   what += std::to_string(kMostJobs);
+                   what += ", not '";
+                   what += value;
+                   what += "'";
+                   return Error{std::move(what)};
                  }
                  o.jobs = *jobs;
-                 return std::nullopt;
+                 return {};
                }},
 };
 
@@ -155,8 +166,7 @@ std::string MakeUsage() {
 
 }  // namespace
 
-std::variant<BatchOptions, UsageError> ParseBatchArguments(
-    std::span<const std::string_view> arguments) {
+Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arguments) {
   BatchOptions options;
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -173,34 +183,34 @@ std::variant<BatchOptions, UsageError> ParseBatchArguments(
     const std::string_view name = argument.substr(0, equals);
     const OptionSpec* option = FindOption(name);
     if (option == nullptr) {
-      return UsageError{"unknown option '" + std::string(argument) + "'"};
+      return Error{"unknown option '" + std::string(argument) + "'"};
     }
     std::string_view value;
     if (option->value_name.empty()) {
       if (equals != std::string_view::npos) {
-        return UsageError{"option '" + std::string(name) + "' takes no value"};
+        return Error{"option '" + std::string(name) + "' takes no value"};
       }
     } else if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
-      return UsageError{"option '" + std::string(name) + "' needs a value"};
+      return Error{"option '" + std::string(name) + "' needs a value"};
     }
-    if (std::optional<std::string> problem = option->apply(options, value)) {
-      return UsageError{std::move(*problem)};
+    if (Status taken = option->apply(options, value); !taken) {
+      return Error{taken.error()};
     }
   }
   if ((options.simulate || options.netlist) && options.sound_method) {
-    return UsageError{
+    return Error{
         "--method sound simulates its own designs; --simulate and --netlist are "
         "for the classic method"};
   }
   if (options.simulate && options.format == OutputFormat::kCsv) {
-    return UsageError{"--simulate writes JSON Lines; it cannot be combined with --csv"};
+    return Error{"--simulate writes JSON Lines; it cannot be combined with --csv"};
   }
   if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {
-    return UsageError{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};
+    return Error{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};
   }
   return options;
 }

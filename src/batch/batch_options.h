@@ -4,8 +4,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "base/expected.h"
 
 namespace vord::batch {
 
@@ -36,16 +37,11 @@ struct BatchOptions {
   double VerdictThdLimit() const { return thd_limit_given ? thd_limit_percent : 10.0; }
 };
 
-// A command line that cannot be taken, and why ("unknown option '--x'").
-struct UsageError {
-  std::string message;
-};
-
 // Options and file names in any order; "--" ends the options, so that a file
 // whose name begins with '-' can follow. An option that takes a value takes it
-// as "--name VALUE" or "--name=VALUE".
-std::variant<BatchOptions, UsageError> ParseBatchArguments(
-    std::span<const std::string_view> arguments);
+// as "--name VALUE" or "--name=VALUE". A command line that cannot be taken
+// gives why ("unknown option '--x'").
+Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arguments);
 
 // What --help prints, its option lines made from the table.
 const std::string& BatchUsage();

@@ -8,7 +8,6 @@
 #include <memory>
 #include <ostream>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "batch/batch_csv.h"
@@ -430,12 +429,12 @@ std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_n
 
 int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams& streams,
                  const std::filesystem::path& data_folder) {
-  const std::variant<BatchOptions, UsageError> parsed = ParseBatchArguments(arguments);
-  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    streams.err << kProgramName << ": " << usage->message << '\n' << BatchUsage();
+  const Expected<BatchOptions> parsed = ParseBatchArguments(arguments);
+  if (!parsed) {
+    streams.err << kProgramName << ": " << parsed.error() << '\n' << BatchUsage();
     return kExitUsage;
   }
-  const BatchOptions& options = std::get<BatchOptions>(parsed);
+  const BatchOptions& options = *parsed;
   if (options.help) {
     const int error = streams.out.Write(BatchUsage());
     if (error != 0) {
