@@ -151,6 +151,29 @@ TEST(BatchToolTest, AnUnknownOptionOrAValueWhereNoneBelongsIsAUsageError) {
   }
 }
 
+TEST(BatchToolTest, AUsageErrorSaysWhatIsWrongBeforeTheUsage) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* first_line;
+  } kCases[] = {
+      {{"--frob"}, "vord-batch: unknown option '--frob'"},
+      {{"--csv=1"}, "vord-batch: option '--csv' takes no value"},
+      {{"--jobs"}, "vord-batch: option '--jobs' needs a value"},
+      {{"--method", "fast"}, "vord-batch: unknown method 'fast' (classic or sound)"},
+      {{"--thd-limit=1x"},
+       "vord-batch: --thd-limit wants a percentage above 0, at most 100, not '1x'"},
+      {{"--netlist-dir="}, "vord-batch: --netlist-dir needs a folder"},
+      {{"--jobs", "0"}, "vord-batch: --jobs needs a whole number from 1 to 1024, not '0'"},
+      {{"--simulate", "--csv"},
+       "vord-batch: --simulate writes JSON Lines; it cannot be combined with --csv"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = RunTool(c.arguments, "N, 12, 60, 0.1, 1000, 5\n");
+    EXPECT_EQ(run.status, kExitUsage) << c.first_line;
+    EXPECT_EQ(run.err, std::string(c.first_line) + "\n" + BatchUsage());
+  }
+}
+
 TEST(BatchToolTest, MethodAndThdLimitOptions) {
   const struct {
     std::vector<std::string_view> arguments;
