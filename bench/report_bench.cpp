@@ -70,16 +70,15 @@ void BM_ReportPage(benchmark::State& state) {
 // a page.
 void BM_DesignsAndSimulations(benchmark::State& state) {
   vord::values::TableShelf shelf(kDataFolder);
-  std::string error;
   vord::simulate::Simulator* simulator = nullptr;
   if (!Ready(state, shelf, &simulator)) return;
   const Method method = state.range(0) == 0 ? Method::kClassic : Method::kSound;
   const Method other = method == Method::kSound ? Method::kClassic : Method::kSound;
   for (auto _ : state) {
     benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), method, shelf,
-                                                             simulator, error, Limits(method)));
+                                                             simulator, Limits(method)));
     benchmark::DoNotOptimize(vord::report::DesignAndSimulate(WorkedExampleAnswers(), other, shelf,
-                                                             simulator, error, Limits(other),
+                                                             simulator, Limits(other),
                                                              vord::report::Depth::kBrief));
   }
 }
@@ -87,14 +86,13 @@ void BM_DesignsAndSimulations(benchmark::State& state) {
 // The page's own part: the picture of the result screen, the plots and HTML.
 void BM_PageOnly(benchmark::State& state) {
   vord::values::TableShelf shelf(kDataFolder);
-  std::string error;
   vord::simulate::Simulator* simulator = nullptr;
   if (!Ready(state, shelf, &simulator)) return;
   const ReportDesign classic = vord::report::DesignAndSimulate(
-      WorkedExampleAnswers(), Method::kClassic, shelf, simulator, error, Limits(Method::kClassic));
+      WorkedExampleAnswers(), Method::kClassic, shelf, simulator, Limits(Method::kClassic));
   const ReportDesign sound =
       vord::report::DesignAndSimulate(WorkedExampleAnswers(), Method::kSound, shelf, simulator,
-                                      error, Limits(Method::kSound), vord::report::Depth::kBrief);
+                                      Limits(Method::kSound), vord::report::Depth::kBrief);
   for (auto _ : state) {
     const auto png = vord::report::ResultScreenPng(classic.design.record);
     benchmark::DoNotOptimize(vord::report::ReportPage(classic, sound, *png).size());

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
+
 namespace vord::report {
 
 enum class SeriesStyle {
@@ -48,11 +50,11 @@ struct Plot {
 std::string SeriesColour(std::size_t index);
 std::string MarkColour();
 
-// Why PlotSvg cannot draw here (PLplot finds no svg device: a broken
-// installation or a PLPLOT_DRV_DIR that names no drivers), or an empty text
-// when it can. Ask before the first plot: without the device PLplot would
-// prompt on the terminal for another one and end the program.
-std::string PlotDeviceProblem();
+// Success when PlotSvg can draw here; otherwise why not (PLplot finds no svg
+// device: a broken installation or a PLPLOT_DRV_DIR that names no drivers).
+// Ask before the first plot: without the device PLplot would prompt on the
+// terminal for another one and end the program.
+Status CheckPlotDevice();
 
 // The plot as an <svg> element (without XML declaration or DOCTYPE), to stand
 // inline in an HTML page: 640 x 400 user units, scaled by the page. Points that

@@ -253,7 +253,7 @@ void KeepComplaint(PLCHAR_VECTOR message) {
 
 }  // namespace
 
-std::string PlotDeviceProblem() {
+Status CheckPlotDevice() {
   plsabort(KeepComplaint);
   PlplotComplaints().clear();
   constexpr int kMostDevices = 64;
@@ -270,8 +270,12 @@ std::string PlotDeviceProblem() {
     }
   }
   std::string problem = "PLplot has no svg device to draw the plots with";
-  if (!PlplotComplaints().empty()) problem += " (" + PlplotComplaints() + ")";
-  return problem;
+  if (!PlplotComplaints().empty()) {
+    problem += " (";
+    problem += PlplotComplaints();
+    problem += ")";
+  }
+  return Error{std::move(problem)};
 }
 
 std::string SeriesColour(std::size_t index) {

@@ -26,8 +26,7 @@ std::optional<double> Percent(std::string_view text) {
 
 }  // namespace
 
-std::variant<ReportArguments, std::string> ParseReportArguments(
-    std::span<const std::string_view> arguments) {
+Expected<ReportArguments> ParseReportArguments(std::span<const std::string_view> arguments) {
   ReportArguments parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
@@ -48,29 +47,37 @@ std::variant<ReportArguments, std::string> ParseReportArguments(
       parsed.sweep = true;
     } else if (argument == "-o" || argument == "--output") {
       const std::optional<std::string_view> path = take_value();
-      if (!path || path->empty()) return std::string(argument) + " needs a file name";
+      if (!path || path->empty()) {
+        std::string what(argument);
+        what += " needs a file name";
+        return Error{std::move(what)};
+      }
       parsed.output_path = std::string(*path);
     } else if (argument == "--method") {
       const std::optional<std::string_view> name = take_value();
       const std::optional<Method> method = name ? MethodNamed(*name) : std::nullopt;
-      if (!method) return "--method takes classic or sound";
+      if (!method) return Error{"--method takes classic or sound"};
       parsed.method = *method;
     } else if (argument == "--thd-limit") {
       const std::optional<std::string_view> text = take_value();
       const std::optional<double> percent = text ? Percent(*text) : std::nullopt;
-      if (!percent) return "--thd-limit takes a percentage above 0, at most 100";
+      if (!percent) return Error{"--thd-limit takes a percentage above 0, at most 100"};
       parsed.thd_limit_percent = *percent;
     } else if (argument.starts_with("-") && argument.size() > 1) {
-      return "unknown argument '" + std::string(arguments[i]) + "'";
+      std::string what = "unknown argument '";
+      what += arguments[i];
+      what += "'";
+      return Error{std::move(what)};
     } else if (parsed.answers) {
-      return "one answer line only (quote it when it has blanks; --sweep reads many from "
-             "standard input)";
+      return Error{
+          "one answer line only (quote it when it has blanks; --sweep reads many from "
+          "standard input)"};
     } else {
       parsed.answers = std::string(argument);
     }
   }
   if (parsed.sweep && parsed.answers) {
-    return "--sweep reads its answer lines from standard input, not from an argument";
+    return Error{"--sweep reads its answer lines from standard input, not from an argument"};
   }
   return parsed;
 }

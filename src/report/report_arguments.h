@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "base/expected.h"
 #include "report/report_design.h"
 
 namespace vord::report {
@@ -24,7 +24,6 @@ struct ReportArguments {
 
 // The arguments, or the reason they are wrong (a sentence without the
 // program's name).
-std::variant<ReportArguments, std::string> ParseReportArguments(
-    std::span<const std::string_view> arguments);
+Expected<ReportArguments> ParseReportArguments(std::span<const std::string_view> arguments);
 
 }  // namespace vord::report

@@ -35,8 +35,8 @@ std::string_view MethodName(Method method) {
 }
 
 ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
-                               values::TableShelf& shelf, simulate::Simulator* simulator,
-                               const std::string& simulator_error,
+                               values::TableShelf& shelf,
+                               const Expected<simulate::Simulator*>& simulator,
                                const simulate::RequestLimits& limits, Depth depth) {
   ReportDesign report;
   report.method = method;
@@ -53,8 +53,8 @@ ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
   report.amplifier = simulate::AmplifierFromDesign(report.design.record);
   report.panel = simulate::PanelFiguresFromDesign(report.design.record);
   report.netlist = simulate::AmplifierNetlist(report.amplifier);
-  if (simulator == nullptr) {
-    report.simulation_error = simulator_error;
+  if (!simulator) {
+    report.simulator_status = Error{simulator.error()};
     return report;
   }
   if (measured && depth == Depth::kBrief) return report;
@@ -66,14 +66,14 @@ ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
     search.frequency_response = false;
     search.corners = false;
     const simulate::Measurement searched =
-        simulate::MeasureAmplifier(*simulator, report.amplifier, search);
+        simulate::MeasureAmplifier(**simulator, report.amplifier, search);
     report.measurement.VinFor1pctTHD = searched.VinFor1pctTHD;
     report.measurement.status = searched.status;
     return report;
   }
   simulate::MeasureOptions options;
   options.vin_for_1pct_thd = depth == Depth::kFull;
-  report.measurement = simulate::MeasureAmplifier(*simulator, report.amplifier, options);
+  report.measurement = simulate::MeasureAmplifier(**simulator, report.amplifier, options);
   report.agrees = simulate::AgreesWithPanel(report.measurement, report.panel, report.amplifier);
   report.meets = simulate::MeetsRequest(report.measurement, report.amplifier, limits);
   return report;

@@ -40,9 +40,9 @@ struct ReportDesign {
   simulate::Amplifier amplifier;
   simulate::PanelFigures panel;
   std::string netlist;  // the deck to take away, analyses included
-  // Empty when the design was simulated; otherwise why not. The measurement's
-  // own failure is in `measurement.status`.
-  std::string simulation_error;
+  // Failed when there was no simulator to run the design, saying why. The
+  // measurement's own failure is in `measurement.status`.
+  Status simulator_status;
   simulate::Measurement measurement;
   simulate::Verdict agrees;
   simulate::Verdict meets;
@@ -50,12 +50,12 @@ struct ReportDesign {
 
   [[nodiscard]] bool designed() const { return design.status.ok(); }
   [[nodiscard]] bool simulated() const {
-    return designed() && simulation_error.empty() && measurement.status.ok();
+    return designed() && simulator_status.ok() && measurement.status.ok();
   }
-  // Why the design was not simulated: `simulation_error`, else the
-  // measurement's failure; empty when neither failed.
+  // Why the design was not simulated: the simulator's failure, else the
+  // measurement's; empty when neither failed.
   [[nodiscard]] std::string simulation_failure() const {
-    if (!simulation_error.empty()) return simulation_error;
+    if (!simulator_status) return simulator_status.error();
     return measurement.status ? std::string() : measurement.status.error();
   }
 };
@@ -67,11 +67,12 @@ enum class Depth {
 };
 
 // Designs `answers` by `method`; when the design stands, writes its netlist
-// and, when `simulator` is given, simulates it to `depth` and judges it
-// against `limits` (the sound method designs for limits.thd_percent).
+// and, when there is a simulator (not why there is none), simulates it to
+// `depth` and judges it against `limits` (the sound method designs for
+// limits.thd_percent). REQUIRES: a simulator given is not null.
 ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
-                               values::TableShelf& shelf, simulate::Simulator* simulator,
-                               const std::string& simulator_error,
+                               values::TableShelf& shelf,
+                               const Expected<simulate::Simulator*>& simulator,
                                const simulate::RequestLimits& limits, Depth depth = Depth::kFull);
 
 }  // namespace vord::report

@@ -151,12 +151,12 @@ const std::string_view kUsage =
 
 int RunReportTool(std::span<const std::string_view> arguments, std::istream& in, std::ostream& out,
                   std::ostream& err, const std::filesystem::path& data_folder) {
-  const std::variant<ReportArguments, std::string> parsed = ParseReportArguments(arguments);
-  if (const std::string* wrong = std::get_if<std::string>(&parsed)) {
-    err << kProgramName << ": " << *wrong << '\n' << kUsage;
+  const Expected<ReportArguments> parsed = ParseReportArguments(arguments);
+  if (!parsed) {
+    err << kProgramName << ": " << parsed.error() << '\n' << kUsage;
     return kExitUsage;
   }
-  const ReportArguments& options = std::get<ReportArguments>(parsed);
+  const ReportArguments& options = *parsed;
   if (options.help) {
     out << kUsage;
     return kExitDone;
@@ -172,8 +172,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     return kExitRefused;
   }
 
-  if (const std::string problem = PlotDeviceProblem(); !problem.empty()) {
-    err << kProgramName << ": " << problem << '\n';
+  if (const Status drawable = CheckPlotDevice(); !drawable) {
+    err << kProgramName << ": " << drawable.error() << '\n';
     return kExitRefused;
   }
 
@@ -195,9 +195,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     return kExitUsage;
   }
 
-  const Expected<simulate::Simulator*> opened = simulate::ProcessSimulator();
-  const std::string simulator_error = opened ? std::string() : opened.error();
-  simulate::Simulator* simulator = opened.value_or(nullptr);
+  const Expected<simulate::Simulator*> simulator = simulate::ProcessSimulator();
   // Each method's design is judged (and the sound one designed) for its own
   // method's THD limit, unless --thd-limit sets one for both.
   const auto limits_for = [&](Method method) {
@@ -217,9 +215,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
         refused = true;
         continue;
       }
-      SweepPoint point{line.line_number,
-                       DesignAndSimulate(line.answers, options.method, shelf, simulator,
-                                         simulator_error, limits, Depth::kBrief)};
+      SweepPoint point{line.line_number, DesignAndSimulate(line.answers, options.method, shelf,
+                                                           simulator, limits, Depth::kBrief)};
       if (IsRefusal(point.report)) {
         err << Refusal(line, point.report.design.status.error()) << '\n';
         refused = true;
@@ -227,12 +224,12 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
       points.push_back(std::move(point));
     }
     if (refused) return kExitRefused;
-    const SweepResult sweep = SweepPage(points, MethodName(options.method));
-    if (!sweep.error.empty()) {
-      err << kProgramName << ": " << sweep.error << '\n';
+    const Expected<std::string> sweep = SweepPage(points, MethodName(options.method));
+    if (!sweep) {
+      err << kProgramName << ": " << sweep.error() << '\n';
       return kExitUsage;
     }
-    return WritePage(sweep.page, options, out, err) ? kExitDone : kExitRefused;
+    return WritePage(*sweep, options, out, err) ? kExitDone : kExitRefused;
   }
 
   const NumberedAnswers& line = lines.front();
@@ -241,7 +238,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     return kExitRefused;
   }
   const ReportDesign report =
-      DesignAndSimulate(line.answers, options.method, shelf, simulator, simulator_error, limits);
+      DesignAndSimulate(line.answers, options.method, shelf, simulator, limits);
   if (!report.designed()) {
     err << Refusal(line, report.design.status.error()) << '\n';
     return kExitRefused;
@@ -253,9 +250,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   }
   // The same request by the other method, for the page's side-by-side view.
   const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
-  const ReportDesign other =
-      DesignAndSimulate(line.answers, other_method, shelf, simulator, simulator_error,
-                        limits_for(other_method), Depth::kBrief);
+  const ReportDesign other = DesignAndSimulate(line.answers, other_method, shelf, simulator,
+                                               limits_for(other_method), Depth::kBrief);
   const std::string page = ReportPage(report, other, *png);
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }

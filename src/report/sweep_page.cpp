@@ -6,7 +6,6 @@
 #include <limits>
 #include <optional>
 #include <set>
-#include <variant>
 #include <vector>
 
 #include "design/swamp_emitter.h"
@@ -63,23 +62,27 @@ std::set<double> DistinctValues(std::span<const SweepPoint> points, std::size_t 
   return values;
 }
 
-std::variant<Axes, std::string> ChooseAxes(std::span<const SweepPoint> points) {
+Expected<Axes> ChooseAxes(std::span<const SweepPoint> points) {
   std::vector<std::size_t> varied;
   for (std::size_t a = 0; a < kAnswers.size(); ++a) {
     if (DistinctValues(points, a).size() > 1) varied.push_back(a);
   }
   if (varied.empty()) {
-    return std::string("the answer lines do not differ; a sweep varies one or two answers");
+    return Error{"the answer lines do not differ; a sweep varies one or two answers"};
   }
   if (varied.size() > 2) {
     std::string names;
     for (const std::size_t a : varied)
       names += (names.empty() ? "" : ", ") + std::string(kAnswers[a].name);
-    return "the answer lines vary " + std::to_string(varied.size()) + " answers (" + names +
-           "); a sweep varies one or two";
+    std::string what = "the answer lines vary ";
+    what += std::to_string(varied.size());
+    what += " answers (";
+    what += names;
+    what += "); a sweep varies one or two";
+    return Error{std::move(what)};
   }
   if (varied.size() == 1) {
-    if (varied[0] == kPolarity) return std::string("a sweep needs a numeric answer to vary");
+    if (varied[0] == kPolarity) return Error{"a sweep needs a numeric answer to vary"};
     return Axes{varied[0], std::nullopt};
   }
   if (varied[0] == kPolarity) return Axes{varied[1], kPolarity};
@@ -231,10 +234,10 @@ bool IsRefusal(const ReportDesign& report) {
   return !report.designed() && report.design.status.error() != design::kCannotBuildNotice;
 }
 
-SweepResult SweepPage(std::span<const SweepPoint> points, std::string_view method) {
-  const std::variant<Axes, std::string> chosen = ChooseAxes(points);
-  if (const std::string* error = std::get_if<std::string>(&chosen)) return {.error = *error};
-  const Axes axes = std::get<Axes>(chosen);
+Expected<std::string> SweepPage(std::span<const SweepPoint> points, std::string_view method) {
+  const Expected<Axes> chosen = ChooseAxes(points);
+  if (!chosen) return Error{chosen.error()};
+  const Axes axes = *chosen;
   const std::set<double> xs = DistinctValues(points, axes.x);
   const bool log_x = *xs.begin() > 0 && *xs.rbegin() / *xs.begin() >= kLogRatio;
   const simulate::RequestLimits limits =
@@ -257,7 +260,7 @@ SweepResult SweepPage(std::span<const SweepPoint> points, std::string_view metho
   html += DesignTable(points);
   html += "</section>\n</main>\n";
   html += PageFoot();
-  return {.page = std::move(html)};
+  return html;
 }
 
 }  // namespace vord::report

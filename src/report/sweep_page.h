@@ -20,14 +20,9 @@ struct SweepPoint {
 // rejects); a design that cannot be built is no refusal and shows as a gap.
 bool IsRefusal(const ReportDesign& report);
 
-struct SweepResult {
-  std::string page = {};   // empty when `error` is set
-  std::string error = {};  // why the lines make no sweep
-};
-
-// The sweep page. The answers that vary are found from the designs; one is
-// drawn along x (the one with more distinct values), the other, or the
-// polarity, gives one series per value.
-SweepResult SweepPage(std::span<const SweepPoint> points, std::string_view method);
+// The sweep page, or why the lines make no sweep. The answers that vary are
+// found from the designs; one is drawn along x (the one with more distinct
+// values), the other, or the polarity, gives one series per value.
+Expected<std::string> SweepPage(std::span<const SweepPoint> points, std::string_view method);
 
 }  // namespace vord::report

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace vord::report {
@@ -14,8 +13,8 @@ TEST(ReportArgumentsTest, TakesTheLineTheOutputAndTheOptions) {
   const std::vector<std::string_view> arguments = {"N,12,60,0.1,1000,5", "-o",    "amp.html",
                                                    "--method",           "sound", "--thd-limit=5"};
   const auto parsed = ParseReportArguments(arguments);
-  ASSERT_TRUE(std::holds_alternative<ReportArguments>(parsed)) << std::get<std::string>(parsed);
-  const ReportArguments& a = std::get<ReportArguments>(parsed);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const ReportArguments& a = *parsed;
   EXPECT_EQ(a.answers, "N,12,60,0.1,1000,5");
   EXPECT_EQ(a.output_path, "amp.html");
   EXPECT_EQ(a.method, Method::kSound);
@@ -26,8 +25,8 @@ TEST(ReportArgumentsTest, TakesTheLineTheOutputAndTheOptions) {
 
 TEST(ReportArgumentsTest, NothingGivenReadsStandardInputToStandardOutput) {
   const auto parsed = ParseReportArguments({});
-  ASSERT_TRUE(std::holds_alternative<ReportArguments>(parsed));
-  const ReportArguments& a = std::get<ReportArguments>(parsed);
+  ASSERT_TRUE(parsed.ok());
+  const ReportArguments& a = *parsed;
   EXPECT_FALSE(a.answers);
   EXPECT_FALSE(a.output_path);
   EXPECT_EQ(a.method, Method::kClassic);
@@ -51,9 +50,8 @@ TEST(ReportArgumentsTest, WrongArgumentsSayWhatIsWrong) {
   };
   for (const auto& c : cases) {
     const auto parsed = ParseReportArguments(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.error_part;
-    EXPECT_NE(std::get<std::string>(parsed).find(c.error_part), std::string::npos)
-        << std::get<std::string>(parsed);
+    ASSERT_FALSE(parsed.ok()) << c.error_part;
+    EXPECT_NE(parsed.error().find(c.error_part), std::string::npos) << parsed.error();
   }
 }
 
