@@ -33,7 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man tmux Xvfb xdotool; do
+for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man tmux Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -243,10 +243,15 @@ tmux_keys n
 tmux_wait_exit 10 || fail "n did not end the packaged vord"
 [[ "$EXIT_STATUS" == 0 ]] || fail "the packaged vord ended with status $EXIT_STATUS"
 
-# vord-window on a display of its own: its window opens; Q on the form ends it.
+# vord-window on a display of its own: its window opens, of the class the
+# desktop entry names; Q on the form ends it.
 x_start "$bin"
 x_run_window SDL_AUDIODRIVER=dummy
 x_find_window
+# The desktop ties the window to its entry (and the entry's icon) by class.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/vord.desktop")
+xprop -id "$WINDOW_ID" WM_CLASS | grep -qF "\"$wm_class\"" ||
+  fail "the window's class is $(xprop -id "$WINDOW_ID" WM_CLASS), the desktop entry's StartupWMClass $wm_class"
 x_keys Return
 sleep 0.5
 x_type q
