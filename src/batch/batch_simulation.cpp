@@ -42,13 +42,16 @@ std::string SimulationErrorJson(const std::string& error) {
   return Dump(json);
 }
 
-std::string SimulationJson(const design::DesignRecord& record, simulate::Simulator* simulator,
-                           const std::string& simulator_error, const SimulationSettings& settings) {
-  if (simulator == nullptr) {
-    return SimulationErrorJson("no simulator: " + simulator_error);
+std::string SimulationJson(const design::DesignRecord& record,
+                           const Expected<simulate::Simulator*>& simulator,
+                           const SimulationSettings& settings) {
+  if (!simulator) {
+    std::string what = "no simulator: ";
+    what += simulator.error();
+    return SimulationErrorJson(what);
   }
   const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
-  const simulate::Measurement m = simulate::MeasureAmplifier(*simulator, amplifier);
+  const simulate::Measurement m = simulate::MeasureAmplifier(**simulator, amplifier);
   if (!m.status) {
     return SimulationErrorJson(m.status.error());
   }

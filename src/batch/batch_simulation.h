@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/expected.h"
 #include "record/design_record.h"
 #include "simulate/simulator.h"
 
@@ -19,9 +20,11 @@ struct SimulationSettings {
 // meetsRequest (each {"ok": ..., "reasons": [...]}); SI units, magnitudes
 // for PNP; fLow3dB and fHigh3dB are 0 when the gain does not fall 3 dB
 // within the sweep. A failed simulation gives {"error": "..."}; so does a
-// missing simulator (`simulator` null, `simulator_error` why).
-std::string SimulationJson(const design::DesignRecord& record, simulate::Simulator* simulator,
-                           const std::string& simulator_error, const SimulationSettings& settings);
+// missing simulator (`simulator` saying why there is none).
+// REQUIRES: a simulator given is not null.
+std::string SimulationJson(const design::DesignRecord& record,
+                           const Expected<simulate::Simulator*>& simulator,
+                           const SimulationSettings& settings);
 
 // {"error": `error`}: the object of a design whose simulation failed.
 std::string SimulationErrorJson(const std::string& error);

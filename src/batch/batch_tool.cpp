@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -284,13 +285,10 @@ class Run {
   std::string Result(const LineOrigin& origin, const BatchDesign& design) {
     std::string simulation;
     if (options_.simulate) {
-      if (!simulator_tried_) {
-        simulator_tried_ = true;
-        const Expected<simulate::Simulator*> opened = simulate::ProcessSimulator();
-        simulator_ = opened.value_or(nullptr);
-        if (!opened) simulator_error_ = opened.error();
+      if (!simulator_.has_value()) {
+        simulator_ = simulate::ProcessSimulator();
       }
-      simulation = SimulationJson(design.record, simulator_, simulator_error_,
+      simulation = SimulationJson(design.record, *simulator_,
                                   {.thd_limit_percent = options_.VerdictThdLimit()});
     }
     const std::string netlist = options_.netlist ? DesignNetlist(design.record) : std::string();
@@ -329,7 +327,7 @@ class Run {
     }
     const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
     std::string result = Result(origin, answer.design);
-    *replace_me = simulator_ != nullptr && !simulator_->Usable();
+    *replace_me = simulator_.has_value() && simulator_->ok() && !simulator_->value()->Usable();
     return result;
   }
 
@@ -396,9 +394,8 @@ class Run {
   bool input_failed_ = false;
   bool netlist_failed_ = false;
   std::unique_ptr<WorkerPool> pool_;  // with --simulate: the worker processes
-  bool simulator_tried_ = false;      // in a worker: its simulator, started at its first design
-  simulate::Simulator* simulator_ = nullptr;
-  std::string simulator_error_;
+  // In a worker: its simulator, or why there is none, from its first design.
+  std::optional<Expected<simulate::Simulator*>> simulator_;
   bool table_failed_ = false;  // a design stopped at a table
 };
 
@@ -424,7 +421,7 @@ std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_n
   if (simulator == nullptr) {
     return DesignJson(origin, answer.design);
   }
-  return DesignJson(origin, answer.design, SimulationJson(answer.design.record, simulator, {}, {}));
+  return DesignJson(origin, answer.design, SimulationJson(answer.design.record, simulator, {}));
 }
 
 int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams& streams,

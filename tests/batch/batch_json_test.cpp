@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch_design.h"
+#include "batch/batch_simulation.h"
 #include "batch/record_fields.h"
 #include "support/error_text.h"
 
@@ -139,6 +140,12 @@ TEST(ErrorJsonTest, LineMessageAndTheInputRepeated) {
   // Bytes that are not UTF-8 are replaced, never thrown on.
   EXPECT_EQ(ErrorJson({.line = 6}, "e", "N,\xff"),
             "{\"line\":6,\"error\":\"e\",\"input\":\"N,\xef\xbf\xbd\"}");
+}
+
+TEST_F(BatchJsonTest, AMissingSimulatorGivesItsReasonAsTheSimulation) {
+  const BatchDesign design = Design({"N", "12", "60", "0.1", "1000", "5"});
+  EXPECT_EQ(SimulationJson(design.record, Error{"libngspice is not installed"}, {}),
+            "{\"error\":\"no simulator: libngspice is not installed\"}");
 }
 
 }  // namespace
