@@ -39,11 +39,13 @@ vord::simulate::RequestLimits Limits(Method method) {
 bool Ready(benchmark::State& state, vord::values::TableShelf& shelf,
            vord::simulate::Simulator** simulator) {
   const vord::Expected<vord::simulate::Simulator*> opened = vord::simulate::ProcessSimulator();
-  std::string error = opened ? std::string() : opened.error();
   *simulator = opened.value_or(nullptr);
-  if (const auto loaded = shelf.Preload(); !loaded) error = loaded.error();
-  if (!error.empty() || *simulator == nullptr) {
-    state.SkipWithError(error.c_str());
+  if (const vord::Status loaded = shelf.Preload(); !loaded) {
+    state.SkipWithError(loaded.error().c_str());
+    return false;
+  }
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
     return false;
   }
   return true;

@@ -29,13 +29,13 @@ constexpr std::size_t kMostSweepLines = 1000;               // designs on one sw
 constexpr double kClassicThdLimitPercent = 10;  // what the simulation asks of any design
 constexpr double kSoundThdLimitPercent = 1;     // what the sound method designs for
 
-// One answer line of the input, with its number; `malformed` holds why the
-// line is no answer line at all.
+// One answer line of the input, with its number; `taken` fails, saying why,
+// when the line is no answer line at all.
 struct NumberedAnswers {
   std::int64_t line_number = 0;
   std::string input;  // the line as read
   batch::Answers answers{};
-  std::string malformed;
+  Status taken;
 };
 
 // The refusal of `line` as vord-batch words it.
@@ -76,7 +76,7 @@ std::vector<NumberedAnswers> ReadAnswerLines(const std::optional<std::string>& a
     if (line.kind == batch::LineKind::kSkipped) return;
     const bool first = std::exchange(before_first_line, false);
     if (line.kind == batch::LineKind::kMalformed) {
-      lines.push_back({line_number, std::string(text), {}, line.error});
+      lines.push_back({line_number, std::string(text), {}, Error{line.error}});
     } else if (!first || !batch::IsHeaderLine(line.answers)) {
       lines.push_back({line_number, std::string(text), line.answers, {}});
     }
@@ -91,7 +91,7 @@ std::vector<NumberedAnswers> ReadAnswerLines(const std::optional<std::string>& a
        lines.size() <= most && ReadBoundedLine(in, batch::kMaxLineBytes, text, &too_long);
        ++line_number) {
     if (too_long) {
-      lines.push_back({line_number, {}, {}, std::string(kLineTooLong)});
+      lines.push_back({line_number, {}, {}, Error{std::string(kLineTooLong)}});
       before_first_line = false;
     } else {
       take(text, line_number);
@@ -210,8 +210,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     std::vector<SweepPoint> points;
     bool refused = false;
     for (const NumberedAnswers& line : lines) {
-      if (!line.malformed.empty()) {
-        err << Refusal(line, line.malformed) << '\n';
+      if (!line.taken) {
+        err << Refusal(line, line.taken.error()) << '\n';
         refused = true;
         continue;
       }
@@ -233,8 +233,8 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   }
 
   const NumberedAnswers& line = lines.front();
-  if (!line.malformed.empty()) {
-    err << Refusal(line, line.malformed) << '\n';
+  if (!line.taken) {
+    err << Refusal(line, line.taken.error()) << '\n';
     return kExitRefused;
   }
   const ReportDesign report =
