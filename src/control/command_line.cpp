@@ -23,6 +23,8 @@ constexpr std::string_view kUsageBody =
     "  vord-window  in a desktop window\n"
     "  vord-batch   many designs at once: six comma-separated answers a line in,\n"
     "               JSON Lines out (see vord-batch --help)\n"
+    "  vord-report  one design, simulated, as a page to open in a browser: the\n"
+    "               schematic, the values, the plots (see vord-report --help)\n"
     "\n"
     "Keys:\n"
     "  Enter            ends an answer; goes on from the title screen\n"

@@ -29,7 +29,7 @@ for program in vord vord-window; do
   run help "$build/$program" --help
   [[ $status == 0 ]] || fail "$program --help: status $status"
   grep -q "^Usage: $program " "$work/help.out" || fail "$program --help: no usage line"
-  for word in vord-window vord-batch Backspace VORD_BELL VORD_SCALE 5RESARY.DAT "$build/ZARNO"; do
+  for word in vord-window vord-batch vord-report Backspace VORD_BELL VORD_SCALE 5RESARY.DAT "$build/ZARNO"; do
     grep -qF -- "$word" "$work/help.out" || fail "$program --help does not mention $word"
   done
   [[ ! -s "$work/help.err" ]] || fail "$program --help wrote to stderr"
