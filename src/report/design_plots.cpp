@@ -124,10 +124,16 @@ Plot CornerPlot(const ReportDesign& report) {
             .y_label = "VCE (V)"};
   Series typical{.name = "VCEQ, typical model", .style = SeriesStyle::kDots};
   Series minimum{.name = "VCEQ, minimum-gain model", .style = SeriesStyle::kDots};
-  Series swing{.name = "least VCE at the largest input, either model", .style = SeriesStyle::kDots};
+  // Only the worst corner's least VCE is simulated; the others are estimates
+  // that can fall below 0 V, which no transistor reaches, so they are drawn
+  // clipped there and named for what they are.
+  Series estimate{.name = "VCEQ minus the typical swing (estimate, clipped at 0 V), either model",
+                  .style = SeriesStyle::kDots};
+  Series simulated{.name = "least VCE at the largest input, simulated at the worst corner",
+                   .style = SeriesStyle::kDots};
   // Corners are numbered from 1 within each model; both models run the same
   // corners in the same order.
-  std::vector<double> least;
+  std::vector<double> least;  // the lower estimate of the two models, NaN when none
   int typical_index = 0;
   int minimum_index = 0;
   for (const simulate::Corner& corner : report.measurement.corners) {
@@ -136,16 +142,23 @@ Plot CornerPlot(const ReportDesign& report) {
     Series& series = is_typical ? typical : minimum;
     series.x.push_back(index);
     series.y.push_back(corner.VCEQ);
-    if (least.size() < static_cast<std::size_t>(index)) least.resize(index, corner.vce_min_V);
-    least[index - 1] = std::min(least[index - 1], corner.vce_min_V);
+    if (least.size() < static_cast<std::size_t>(index)) least.resize(index, std::nan(""));
+    if (corner.vce_min_simulated) {
+      simulated.x.push_back(index);
+      simulated.y.push_back(corner.vce_min_V);
+    } else if (!(least[index - 1] <= corner.vce_min_V)) {
+      least[index - 1] = corner.vce_min_V;
+    }
   }
   for (std::size_t i = 0; i < least.size(); ++i) {
-    swing.x.push_back(static_cast<double>(i + 1));
-    swing.y.push_back(least[i]);
+    if (std::isnan(least[i])) continue;
+    estimate.x.push_back(static_cast<double>(i + 1));
+    estimate.y.push_back(std::max(least[i], 0.0));
   }
   plot.series.push_back(std::move(typical));
   plot.series.push_back(std::move(minimum));
-  plot.series.push_back(std::move(swing));
+  plot.series.push_back(std::move(estimate));
+  if (!simulated.x.empty()) plot.series.push_back(std::move(simulated));
   plot.marks.push_back({.axis = Mark::Axis::kY,
                         .at = report.panel.VCEQ,
                         .label = "panel VCEQ " + Number(report.panel.VCEQ, 3) + " V"});

@@ -87,7 +87,7 @@ std::string MethodsComparison(const ReportDesign& report, const ReportDesign& ot
   row("Lower -3 dB point", [&](const ReportDesign& d) {
     return simulated(d, Hertz(d.measurement.response.fLow3dB_Hz));
   });
-  row("Least VCE at the largest input, any corner", [&](const ReportDesign& d) {
+  row("Least VCE at the largest input, worst corner (simulated)", [&](const ReportDesign& d) {
     return simulated(d, Number(d.measurement.corner_summary.vce_min_V, 3) + " V");
   });
   row("Agrees with the panel",

@@ -142,7 +142,7 @@ std::vector<Row> ComparisonRows(const ReportDesign& report) {
        volts(m.corner_summary.VCEQmin) + " to " + volts(m.corner_summary.VCEQmax)},
       {"ICQ over the tolerance corners", milliamps(p.ICQ),
        milliamps(m.corner_summary.ICQmin) + " to " + milliamps(m.corner_summary.ICQmax)},
-      {"Least VCE at the largest input, any corner",
+      {"Least VCE at the largest input, worst corner (simulated)",
        "at least " + volts(report.limits.vce_min_V) + " asked", volts(m.corner_summary.vce_min_V)},
   };
 }
@@ -191,6 +191,29 @@ std::string SimulationSection(const ReportDesign& report) {
   return Section("simulation", "Simulation", body);
 }
 
+// A corner row's least VCE: the simulated figure where there is one, and
+// the lower estimate of the two models otherwise, clipped at 0 V (said so).
+std::string LeastVceText(const simulate::Corner& typical, const simulate::Corner* minimum) {
+  std::string simulated;
+  double estimate = std::nan("");
+  for (const simulate::Corner* corner : {&typical, minimum}) {
+    if (corner == nullptr) continue;
+    if (corner->vce_min_simulated) {
+      simulated = Number(corner->vce_min_V, 4);
+      simulated += " V simulated";
+    } else if (!(estimate <= corner->vce_min_V)) {
+      estimate = corner->vce_min_V;
+    }
+  }
+  std::string text = simulated;
+  if (!std::isnan(estimate)) {
+    if (!text.empty()) text += "; ";
+    text +=
+        estimate > 0 ? Number(estimate, 4) + " V estimate" : std::string("0 V estimate, clipped");
+  }
+  return text;
+}
+
 // Which end of its tolerance each resistor takes at each corner of the
 // corner plot, with the corner's figures; folded away until opened.
 std::string CornerTable(const ReportDesign& report) {
@@ -205,7 +228,8 @@ std::string CornerTable(const ReportDesign& report) {
       "<table class=\"compare\">\n<thead><tr><th>Corner</th>";
   for (const std::string& r : resistors) html += "<th>" + EscapeHtml(r) + "</th>";
   html +=
-      "<th>VCEQ, typical</th><th>VCEQ, minimum gain</th><th>least VCE</th></tr></thead>\n"
+      "<th>VCEQ, typical</th><th>VCEQ, minimum gain</th><th>least VCE at the largest "
+      "input</th></tr></thead>\n"
       "<tbody>\n";
   const std::string tolerance = Number(report.amplifier.tol) + " %";
   for (std::size_t i = 0; i < typical.size(); ++i) {
@@ -216,10 +240,9 @@ std::string CornerTable(const ReportDesign& report) {
       const int sign = r < t.signs.size() ? t.signs[r] : 0;
       html += TableCell((sign < 0 ? "-" : "+") + tolerance, "num");
     }
-    const double least = m != nullptr ? std::min(t.vce_min_V, m->vce_min_V) : t.vce_min_V;
     html += TableCell(Number(t.VCEQ, 4) + " V", "num") +
             TableCell(m != nullptr ? Number(m->VCEQ, 4) + " V" : "-", "num") +
-            TableCell(Number(least, 4) + " V", "num") + "</tr>\n";
+            TableCell(LeastVceText(t, m), "num") + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n</details>\n";
 }

@@ -362,6 +362,7 @@ Status MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptio
     return read;
   }
   worst.vce_min_V = w.vce_min_V;
+  worst.vce_min_simulated = true;
   m->corner_summary.vce_min_V = w.vce_min_V;
   return {};
 }

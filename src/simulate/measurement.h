@@ -53,7 +53,11 @@ struct Corner {
   std::vector<int> signs;  // -1 or +1 per resistor of `CornerResistors`, in its order
   double VCEQ = 0;         // V
   double ICQ = 0;          // A
-  double vce_min_V = 0;    // estimated: VCEQ less the typical design's swing toward saturation
+  // VCE's least value at the largest input: simulated when `vce_min_simulated`
+  // (the worst corner only), otherwise an estimate, VCEQ less the typical
+  // design's swing toward saturation, which may fall below 0 V.
+  double vce_min_V = 0;
+  bool vce_min_simulated = false;
 };
 
 struct CornerSummary {

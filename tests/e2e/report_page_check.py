@@ -207,6 +207,16 @@ def check_design(driver, name, page):
     # The corner list names a row for every corner the corner plot draws.
     corners = json.loads(driver.find_element(
         "css selector", "#figure-corners script.plot-model").get_attribute("textContent"))
+    # Only the worst corner's least VCE is simulated: it stands alone as one
+    # point; every other figure is VCEQ or a named estimate, none below 0 V.
+    for series in corners["series"]:
+        if any(y < 0 for y in series["y"]):
+            fail(f"{name}: corner series '{series['name']}' goes below 0 V")
+        if "simulated" in series["name"] and len(series["x"]) != 1:
+            fail(f"{name}: {len(series['x'])} corners marked simulated, the worst alone is")
+        if not (series["name"].startswith("VCEQ,") or "simulated" in series["name"]
+                or "(estimate" in series["name"]):
+            fail(f"{name}: corner series '{series['name']}' is neither simulated nor an estimate")
     rows = driver.find_elements("css selector", "#corner-list tbody tr")
     if len(rows) != len(corners["series"][0]["x"]) or not rows:
         fail(f"{name}: {len(rows)} corners listed, {len(corners['series'][0]['x'])} plotted")

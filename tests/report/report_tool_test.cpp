@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -210,6 +213,48 @@ std::map<std::string, nlohmann::json> PlotModels(const std::string& page) {
     models[model["id"]] = model;
   }
   return models;
+}
+
+// Only the worst corner's least VCE is simulated: every other corner's is an
+// estimate, which the corner plot names as such and never draws below 0 V; the
+// simulated point stands at the corner of lowest VCEQ, with the figure the
+// verdict quotes for the worst corner.
+TEST_F(ReportToolTest, TheCornerPlotShowsNoEstimateAsSimulatedAndNoneBelowZero) {
+  const ToolRun run = RunTool({"N,12,60,0.1,1000,5"});
+  ASSERT_EQ(run.status, kExitDone) << run.err;
+  const nlohmann::json corners = PlotModels(run.out).at("corners");
+  const nlohmann::json* simulated = nullptr;
+  double lowest_VCEQ = 1e9;
+  for (const nlohmann::json& series : corners["series"]) {
+    const std::string name = series["name"];
+    for (const double y : series["y"]) {
+      EXPECT_GE(y, 0.0) << name;
+      if (name.starts_with("VCEQ,")) lowest_VCEQ = std::min(lowest_VCEQ, y);
+    }
+    if (name.find("simulated") != std::string::npos) {
+      simulated = &series;
+    } else {
+      EXPECT_TRUE(name.starts_with("VCEQ,") || name.find("(estimate") != std::string::npos) << name;
+    }
+  }
+  ASSERT_NE(simulated, nullptr);
+  ASSERT_EQ((*simulated)["x"].size(), 1U);
+  const double worst_x = (*simulated)["x"][0];
+  const double least_V = (*simulated)["y"][0];
+  bool lowest_at_worst = false;
+  for (const nlohmann::json& series : corners["series"]) {
+    if (!series["name"].get<std::string>().starts_with("VCEQ,")) continue;
+    for (std::size_t i = 0; i < series["x"].size(); ++i) {
+      lowest_at_worst |= series["x"][i] == worst_x && series["y"][i] == lowest_VCEQ;
+    }
+  }
+  EXPECT_TRUE(lowest_at_worst) << "the simulated point stands at corner " << worst_x;
+  std::array<char, 32> figure{};
+  std::snprintf(figure.data(), figure.size(), "%.3g", least_V);
+  std::string verdict = "VCE falls to ";
+  verdict += figure.data();
+  verdict += " V at the largest input at the worst tolerance corner";
+  EXPECT_NE(run.out.find(verdict), std::string::npos) << verdict;
 }
 
 TEST_F(ReportToolTest, TwoVariedAnswersGiveASeriesPerValueOfTheOne) {

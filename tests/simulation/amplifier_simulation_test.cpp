@@ -162,6 +162,11 @@ TEST(AmplifierSimulation, ADozenDesignsStayWithinTheirBands) {
     EXPECT_NEAR(m.VinFor1pctTHD, e.vin_1pct, 0.10 * e.vin_1pct);
     EXPECT_NEAR(m.corner_summary.vce_min_V, e.vce_worst, 0.1);
     EXPECT_EQ(m.corners.size(), (a.swamped() ? 32U : 16U) * 2);
+    // The worst corner's least VCE alone is simulated; the rest are estimates.
+    for (std::size_t i = 0; i < m.corners.size(); ++i) {
+      EXPECT_EQ(m.corners[i].vce_min_simulated, i == m.corner_summary.worst_corner) << i;
+    }
+    EXPECT_EQ(m.corners[m.corner_summary.worst_corner].vce_min_V, m.corner_summary.vce_min_V);
     EXPECT_EQ(AgreesWithPanel(m, PanelFiguresFromDesign(record), a).ok, e.agrees);
     EXPECT_EQ(MeetsRequest(m, a).ok, e.meets);
   }
