@@ -164,7 +164,43 @@ void DrawLegend(const Plot& plot) {
            symbol_scales.data(), symbol_numbers.data(), symbols.data());
 }
 
+// How far in world units a mark's label stands from its line, across it, so
+// that the line does not strike through the letters: in PLplot's SVG the
+// reference point falls near the letters' baseline, so a label above its line
+// stands clear of it, descenders included, by more than its own height; an
+// upright label beside its line turns its tops to it and needs less.
+struct LabelGap {
+  double x = 0;        // beside an upright label's line
+  double y = 0;        // above a lying label's line
+  double y_below = 0;  // below it
+};
+
+// A label above its line reaches this many gaps up, letters included.
+constexpr double kCrowdedGaps = 1.7;
+
+LabelGap MarkLabelGap(const Range& x, const Range& y) {
+  PLFLT default_mm = 0;
+  PLFLT height_mm = 0;
+  plgchr(&default_mm, &height_mm);
+  PLFLT page_x0 = 0, page_x1 = 0, page_y0 = 0, page_y1 = 0;  // mm
+  plgspa(&page_x0, &page_x1, &page_y0, &page_y1);
+  PLFLT port_x0 = 0, port_x1 = 0, port_y0 = 0, port_y1 = 0;  // shares of the page
+  plgvpd(&port_x0, &port_x1, &port_y0, &port_y1);
+  const double width_mm = (port_x1 - port_x0) * (page_x1 - page_x0);
+  const double tall_mm = (port_y1 - port_y0) * (page_y1 - page_y0);
+  constexpr double kBesideHeights = 0.9;  // letter heights, for an upright label
+  constexpr double kAboveHeights = 1.7;   // for a label lying along its line
+  constexpr double kBelowHeights = 1.3;   // for one below it: its tops face the line
+  LabelGap gap;
+  gap.x = width_mm > 0 ? kBesideHeights * height_mm / width_mm * (x.high - x.low) : 0;
+  const double y_per_mm = tall_mm > 0 ? (y.high - y.low) / tall_mm : 0;
+  gap.y = kAboveHeights * height_mm * y_per_mm;
+  gap.y_below = kBelowHeights * height_mm * y_per_mm;
+  return gap;
+}
+
 void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
+  const LabelGap gap = MarkLabelGap(x, y);
   for (const Mark& mark : plot.marks) {
     std::array<PLFLT, 2> xs{};
     std::array<PLFLT, 2> ys{};
@@ -180,14 +216,18 @@ void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
       plline(2, xs.data(), ys.data());
       // Upright along the line, from near the bottom: neighbouring marks'
       // labels stand side by side instead of over each other.
-      plptex(at + (x.high - x.low) * 0.012, y.low + (y.high - y.low) * 0.03, 0, 1, 0,
-             label.c_str());
+      plptex(at + gap.x, y.low + (y.high - y.low) * 0.03, 0, 1, 0, label.c_str());
     } else {
       if (!std::isfinite(mark.at)) continue;
       xs = {x.low, x.high};
       ys = {mark.at, mark.at};
       plline(2, xs.data(), ys.data());
-      plptex(x.low + (x.high - x.low) * 0.01, mark.at + (y.high - y.low) * 0.015, 1, 0, 0,
+      // Below the line when the next mark up would cross the label above it.
+      const bool crowded = std::ranges::any_of(plot.marks, [&](const Mark& other) {
+        return other.axis == Mark::Axis::kY && other.at > mark.at &&
+               other.at - mark.at < gap.y * kCrowdedGaps;
+      });
+      plptex(x.low + (x.high - x.low) * 0.01, mark.at + (crowded ? -gap.y_below : gap.y), 1, 0, 0,
              label.c_str());
     }
     pllsty(kSolidLine);

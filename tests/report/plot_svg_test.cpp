@@ -43,28 +43,62 @@ int Dots(const std::string& svg, const std::string& colour) {
   return dots;
 }
 
-// The texts of the SVG, each tspan's character references decoded (PLplot
-// writes every character as one).
+// A tspan's text with its character references decoded (PLplot writes every
+// character as one).
+std::string Decoded(const std::string& coded) {
+  std::string text;
+  for (std::size_t at = 0; at < coded.size();) {
+    if (coded.compare(at, 3, "&#x") == 0) {
+      const std::size_t end = coded.find(';', at);
+      const unsigned long code = std::stoul(coded.substr(at + 3, end - at - 3), nullptr, 16);
+      text += code < 128 ? static_cast<char>(code) : '?';
+      at = end + 1;
+    } else {
+      text += coded[at++];
+    }
+  }
+  return text;
+}
+
+// The texts of the SVG.
 std::vector<std::string> Texts(const std::string& svg) {
   static const std::regex tspan(R"re(<tspan[^>]*>([^<]*)</tspan>)re");
   std::vector<std::string> texts;
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tspan); it != std::sregex_iterator();
        ++it) {
-    const std::string coded = (*it)[1];
-    std::string text;
-    for (std::size_t at = 0; at < coded.size();) {
-      if (coded.compare(at, 3, "&#x") == 0) {
-        const std::size_t end = coded.find(';', at);
-        const unsigned long code = std::stoul(coded.substr(at + 3, end - at - 3), nullptr, 16);
-        text += code < 128 ? static_cast<char>(code) : '?';
-        at = end + 1;
-      } else {
-        text += coded[at++];
-      }
-    }
-    texts.push_back(text);
+    texts.push_back(Decoded((*it)[1]));
   }
   return texts;
+}
+
+// Where a lying text stands, in the SVG's drawing frame (y up, as the lines').
+struct PlacedText {
+  double baseline = 0;
+  double font_size = 0;
+};
+
+PlacedText PlacedLabel(const std::string& svg, const std::string& label) {
+  static const std::regex text(
+      R"re(<text[^>]*font-size="([0-9.]+)"[^>]*transform="matrix\(1\.0+ 0\.0+ 0\.0+ -1\.0+ )re"
+      R"re([-0-9.]+ ([-0-9.]+)\)"[^>]*y="([-0-9.]+)"\s*>\s*<tspan[^>]*>([^<]*)</tspan>)re");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+       ++it) {
+    if (Decoded((*it)[4]) == label) {
+      return {std::stod((*it)[2]) - std::stod((*it)[3]), std::stod((*it)[1])};
+    }
+  }
+  return {std::nan(""), 0};
+}
+
+// The height of the first level line stroked in `colour`, NaN when none.
+double LevelLine(const std::string& svg, const std::string& colour) {
+  static const std::regex line(
+      R"re(<polyline[^>]*stroke="(#[0-9A-F]{6})"[^>]*points="[-0-9.]+,([-0-9.]+) [-0-9.]+,([-0-9.]+)")re");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator();
+       ++it) {
+    if ((*it)[1] == colour && (*it)[2] == (*it)[3]) return std::stod((*it)[2]);
+  }
+  return std::nan("");
 }
 
 bool HasText(const std::string& svg, const std::string& text) {
@@ -97,6 +131,33 @@ TEST(PlotSvgTest, EverySeriesIsDrawnInItsColourWithAllItsPoints) {
   // The legend shows one dot for the dots series besides its five points.
   EXPECT_EQ(Dots(svg, SeriesColour(1)), 5 + 1);
   EXPECT_TRUE(HasText(svg, "half way"));
+}
+
+// A mark's label stands clear of its own dashed line: above it, its
+// descenders (a fifth of the letters' size) clear; below it when the next mark
+// up would cross it there, its tops (three quarters of the size) clear.
+TEST(PlotSvgTest, AMarksLabelStandsOffItsLine) {
+  const struct {
+    double other_at;  // a second mark, NaN for none
+    bool above;
+  } cases[] = {{std::nan(""), true}, {0.05, false}};
+  for (const auto& c : cases) {
+    Plot plot = Sample();
+    plot.marks = {{.axis = Mark::Axis::kY, .at = 0, .label = "level"}};
+    if (!std::isnan(c.other_at)) {
+      plot.marks.push_back({.axis = Mark::Axis::kY, .at = c.other_at, .label = "next"});
+    }
+    const std::string svg = PlotSvg(plot);
+    const PlacedText label = PlacedLabel(svg, "level");
+    const double line = LevelLine(svg, MarkColour());
+    ASSERT_FALSE(std::isnan(label.baseline)) << c.other_at;
+    ASSERT_FALSE(std::isnan(line)) << c.other_at;
+    if (c.above) {
+      EXPECT_GE(label.baseline - line, 0.2 * label.font_size);
+    } else {
+      EXPECT_GE(line - label.baseline, 0.75 * label.font_size);
+    }
+  }
 }
 
 TEST(PlotSvgTest, IdsAreThePlotsOwn) {
