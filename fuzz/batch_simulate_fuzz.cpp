@@ -5,35 +5,16 @@
 // design. Few inputs a second: each valid design is simulated in full.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "batch/batch_tool.h"
+#include "batch_fuzz_support.h"
 #include "simulate/ngspice_simulator.h"
-#include "values/standard_value_table.h"
 
 namespace {
-
-// The build tree's tables: ZARNO/ in the fuzzer's folder or the one above it.
-vord::values::TableShelf LoadShelf() {
-  std::error_code error;
-  const std::filesystem::path here =
-      std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-  for (const std::filesystem::path& folder : {here / "ZARNO", here.parent_path() / "ZARNO"}) {
-    vord::values::TableShelf tables(folder);
-    if (tables.Preload()) return tables;
-  }
-  return vord::values::TableShelf(here / "no-tables");
-}
-
-vord::values::TableShelf& Shelf() {
-  static vord::values::TableShelf shelf = LoadShelf();
-  return shelf;
-}
 
 constexpr const char* kSimulationKeys[] = {"VB",          "VE",
                                            "VCEQ",        "ICQ",
@@ -44,22 +25,13 @@ constexpr const char* kSimulationKeys[] = {"VB",          "VE",
                                            "corners",     "agreesWithPanel",
                                            "meetsRequest"};
 
-bool HoldsNull(const nlohmann::json& json) {
-  if (json.is_null()) return true;
-  if (json.is_structured()) {
-    for (const nlohmann::json& item : json) {
-      if (HoldsNull(item)) return true;
-    }
-  }
-  return false;
-}
-
 void CheckLine(std::string_view text, vord::simulate::Simulator* simulator) {
-  const std::optional<std::string> answer = vord::batch::AnswerLine(text, 1, Shelf(), simulator);
+  const std::optional<std::string> answer =
+      vord::batch::AnswerLine(text, 1, vord::fuzz::BatchShelf(), simulator);
   if (!answer) return;
   if (answer->find('\n') != std::string::npos) __builtin_trap();
   const nlohmann::json json = nlohmann::json::parse(*answer, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || HoldsNull(json)) __builtin_trap();
+  if (json.is_discarded() || !json.is_object() || vord::fuzz::HoldsNull(json)) __builtin_trap();
   if (json.contains("error")) return;
   if (!json.contains("simulation")) __builtin_trap();
   const nlohmann::json& simulation = json["simulation"];
@@ -84,15 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static vord::simulate::Simulator* simulator =
       vord::simulate::ProcessSimulator().value_or(nullptr);
   if (simulator == nullptr) __builtin_trap();
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::size_t start = 0;
-  while (start <= input.size()) {
-    const std::size_t end = input.find('\n', start);
-    CheckLine(
-        input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
-        simulator);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  vord::fuzz::ForEachLine(std::string_view(reinterpret_cast<const char*>(data), size),
+                          [](std::string_view line) { CheckLine(line, simulator); });
   return 0;
 }
