@@ -39,6 +39,17 @@ Measurement Agreeing() {
   return m;
 }
 
+// A verdict that passes when reason is null, else fails with that one reason.
+void ExpectVerdict(const Verdict& verdict, const char* reason) {
+  if (reason == nullptr) {
+    EXPECT_TRUE(verdict.ok);
+    return;
+  }
+  EXPECT_FALSE(verdict.ok);
+  ASSERT_EQ(verdict.reasons.size(), 1U);
+  EXPECT_EQ(verdict.reasons[0], reason);
+}
+
 TEST(AgreesWithPanel, WithinEveryBandIsOk) {
   const Verdict verdict = AgreesWithPanel(Agreeing(), Panel(), TwelveVolts());
   EXPECT_TRUE(verdict.ok);
@@ -66,14 +77,7 @@ TEST(AgreesWithPanel, EachBandFailsAloneWithItsReason) {
     SCOPED_TRACE(c.name);
     Measurement m = Agreeing();
     c.change(m);
-    const Verdict verdict = AgreesWithPanel(m, Panel(), TwelveVolts());
-    if (c.reason == nullptr) {
-      EXPECT_TRUE(verdict.ok);
-      continue;
-    }
-    EXPECT_FALSE(verdict.ok);
-    ASSERT_EQ(verdict.reasons.size(), 1U);
-    EXPECT_EQ(verdict.reasons[0], c.reason);
+    ExpectVerdict(AgreesWithPanel(m, Panel(), TwelveVolts()), c.reason);
   }
 }
 
@@ -97,14 +101,7 @@ TEST(MeetsRequest, EachTestFailsAloneWithItsReason) {
     SCOPED_TRACE(c.name);
     Measurement m = Agreeing();
     c.change(m);
-    const Verdict verdict = MeetsRequest(m, TwelveVolts());
-    if (c.reason == nullptr) {
-      EXPECT_TRUE(verdict.ok);
-      continue;
-    }
-    EXPECT_FALSE(verdict.ok);
-    ASSERT_EQ(verdict.reasons.size(), 1U);
-    EXPECT_EQ(verdict.reasons[0], c.reason);
+    ExpectVerdict(MeetsRequest(m, TwelveVolts()), c.reason);
   }
 }
 
