@@ -44,8 +44,8 @@ constexpr int kMostJobs = 1024;
 // In the order of the help; the options are applied in this order too.
 const std::array kOptions = {
     OptionSpec{"--method", "NAME", kDesignGroup,
-               "classic (the program's, the default) or sound (designs for\n"
-               "the request and proves it by simulation)",
+               "classic (the program's, the default) or sound (designs\n"
+               "for the request and proves it by simulation)",
                [](BatchOptions& o, std::string_view value) -> Status {
                  if (value != "classic" && value != "sound") {
                    std::string what = "unknown method '";
@@ -57,7 +57,8 @@ const std::array kOptions = {
                  return {};
                }},
     OptionSpec{"--thd-limit", "PERCENT", kDesignGroup,
-               "THD limit, percent (sound method: default 1; --simulate: 10)",
+               "THD limit, percent (sound method: default 1;\n"
+               "--simulate: 10)",
                [](BatchOptions& o, std::string_view value) -> Status {
                  const std::string text(value);
                  char* end = nullptr;
@@ -101,7 +102,8 @@ const std::array kOptions = {
                  return {};
                }},
     OptionSpec{"--netlist", "", kOutputGroup,
-               "write each design's netlist after its line (classic method)",
+               "write each design's netlist after its line\n"
+               "(classic method)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.netlist = true;
                  return {};

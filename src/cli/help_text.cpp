@@ -13,7 +13,11 @@ constexpr std::size_t kWidestLeft = 28;  // a wider option has its help on the n
 
 // "--name VALUE", or "-o, --output FILE": the option as the user types it.
 std::string LeftColumn(const CLI::Option& option) {
-  std::string left = option.get_name(false, true);
+  std::string left;
+  for (const char c : option.get_name(false, true)) {
+    left += c;
+    if (c == ',') left += ' ';
+  }
   if (option.get_items_expected_max() != 0 && !option.get_type_name().empty()) {
     left += ' ';
     left += option.get_type_name();
