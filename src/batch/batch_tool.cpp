@@ -18,7 +18,7 @@
 #include "batch/batch_simulation.h"
 #include "batch/batch_sound.h"
 #include "batch/batch_workers.h"
-#include "platform/line_reader.h"
+#include "io/line_reader.h"
 #include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
