@@ -13,6 +13,7 @@ import base64
 import json
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
@@ -224,6 +225,65 @@ def check_quiet(driver, name):
             fail(f"{name}: {page_requests[params['requestId']]} failed: {params.get('errorText')}")
 
 
+# What must stand whole on one printed page, by a text of its start and of
+# its end: every table (its first row's text and its last row's), every plot
+# (its title and its caption) and the netlist (its first line and its last).
+WHOLE_SCRIPT = """
+const norm = s => s.replace(/\\s+/g, ' ').trim();
+const row = r => norm(Array.from(r.cells, c => c.textContent).join(' '));
+const out = [];
+for (const t of document.querySelectorAll('main table')) {
+  if (t.closest('details') || t.rows.length < 2) continue;
+  out.push([t.id || t.className, row(t.rows[0]), row(t.rows[t.rows.length - 1])]);
+}
+for (const f of document.querySelectorAll('figure.plot')) {
+  const model = JSON.parse(f.querySelector('script.plot-model').textContent);
+  out.push([f.id, model.title, norm(f.querySelector('figcaption').textContent)]);
+}
+const net = document.getElementById('netlist');
+if (net) {
+  const lines = net.textContent.split('\\n').map(norm).filter(l => l);
+  out.push(['netlist', lines[0], lines[lines.length - 1]]);
+}
+return out;
+"""
+
+
+def pdf_pages(pdf):
+    """Each page's text in the order the browser wrote it, white space collapsed."""
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    count = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    pages = []
+    for number in range(1, count + 1):
+        text = subprocess.run(["pdftotext", "-raw", "-f", str(number), "-l", str(number), pdf, "-"],
+                              capture_output=True, text=True, check=True).stdout
+        pages.append(" ".join(text.split()))
+    return pages
+
+
+def probe(text):
+    return " ".join(text.split())[:40]
+
+
+def check_print_whole(driver, name, pdf):
+    """No table, plot or netlist split across two A4 pages: the page that
+    ends it (found by a text of its end, which is its own) begins it too; and
+    no last page holding only a few lines of something."""
+    pages = pdf_pages(pdf)
+    for what, first, last in driver.execute_script(WHOLE_SCRIPT):
+        end = next((n for n, page in enumerate(pages) if probe(last) in page), None)
+        if end is None:
+            fail(f"{name}: printed, the end of '{what}' ({probe(last)!r}) is on no page")
+            continue
+        start = pages[end].find(probe(first))
+        if start < 0 or start > pages[end].find(probe(last)):
+            fail(f"{name}: printed, '{what}' is split: it ends on page {end + 1}, "
+                 f"which does not begin it")
+    footer = "Written by vord-report."
+    if len(pages) > 1 and len(pages[-1].replace(footer, "")) < 200:
+        fail(f"{name}: the last printed page holds only {pages[-1][:80]!r}")
+
+
 def check_layout_and_print(driver, name, page):
     width = driver.execute_script("return document.documentElement.scrollWidth")
     if width > 1280:
@@ -246,6 +306,7 @@ def check_layout_and_print(driver, name, page):
     data = base64.b64decode(pdf["data"])
     with open(base + ".pdf", "wb") as out:
         out.write(data)
+    check_print_whole(driver, name, base + ".pdf")
     pages = len(re.findall(rb"/Type\s*/Page[^s]", data))
     if not 1 <= pages <= 8:
         fail(f"{name}: {pages} A4 pages in print")
