@@ -5,7 +5,9 @@ drawing each series of its model, the result screen's picture, the netlist
 download, the layout at 1280 x 800 and the print on A4.
 
 usage: report_page_check.py SCRATCH PAGE ...
-where PAGE is design:PAGE.html or sweep:N:PAGE.html (N design lines).
+where PAGE is design:PAGE.html, nearest:PAGE.html (a sound design of a
+request it cannot meet, taking less input than asked) or sweep:N:PAGE.html
+(N design lines).
 Writes a screenshot and a PDF of each page beside it, and a design page's
 picture of the result screen as PAGE-screen.png."""
 
@@ -92,9 +94,15 @@ GEOMETRY_SCRIPT = """
 const svg = arguments[0], markColour = arguments[1];
 const box = r => [r.left, r.top, r.right, r.bottom];
 const dashes = [], texts = [], vertices = [];
+let frame = null;  // the box the data are drawn in: the union of the axes' long ink lines
 for (const p of svg.querySelectorAll('polyline')) {
   const c = p.getAttribute('stroke');
   if (c === markColour) { dashes.push(box(p.getBoundingClientRect())); continue; }
+  const r = p.getBoundingClientRect();
+  if (c === '#000000' && Math.max(r.width, r.height) > 150) {
+    frame = frame ? [Math.min(frame[0], r.left), Math.min(frame[1], r.top),
+                     Math.max(frame[2], r.right), Math.max(frame[3], r.bottom)] : box(r);
+  }
   const m = p.getScreenCTM();
   for (let i = 0; i < p.points.numberOfItems; ++i) {
     const q = p.points.getItem(i).matrixTransform(m);
@@ -109,7 +117,7 @@ for (const t of svg.querySelectorAll('text')) {
   }
   texts.push({text, fill: t.getAttribute('fill'), box: box(r)});
 }
-return {dashes, texts, vertices};
+return {dashes, texts, vertices, frame};
 """
 
 
@@ -133,15 +141,15 @@ def check_labels_and_legend(driver, where, svg, model):
         for other in labels[i + 1:]:
             if overlaps(label["box"], other["box"], 0.5):
                 fail(f"{where}: the labels '{label['text']}' and '{other['text']}' overlap")
+    # The legend stands outside the frame the data are drawn in.
     names = {s["name"] for s in model["series"] if s["style"] != "words"}
-    colours = {s["colour"] for s in model["series"]}
+    frame = drawn["frame"]
+    if frame is None:
+        fail(f"{where}: no frame around the data")
+        return drawn
     for text in drawn["texts"]:
-        if text["text"] not in names:
-            continue
-        for x, y, colour in drawn["vertices"]:
-            if colour in colours and overlaps(text["box"], [x, y, x, y], 0.5):
-                fail(f"{where}: the legend's '{text['text']}' stands over the data")
-                break
+        if text["text"] in names and overlaps(text["box"], frame):
+            fail(f"{where}: the legend's '{text['text']}' stands over the data")
     return drawn
 
 
@@ -321,6 +329,69 @@ def check_layout_and_print(driver, name, page):
         fail(f"{name}: {printed} px wide in print, A4 holds about 705")
 
 
+# The result screen's picture: the values panel's right border, the column
+# right of the divider most of whose pixels in the panel's rows are white,
+# and whether it stands unbroken, no value running over it.
+PANEL_BORDER_SCRIPT = """
+const img = arguments[0];
+const c = document.createElement('canvas');
+c.width = 640; c.height = 480;
+const g = c.getContext('2d');
+g.drawImage(img, 0, 0);
+const d = g.getImageData(0, 0, 640, 480).data;
+const white = (x, y) => { const i = (y * 640 + x) * 4; return d[i] > 200 && d[i + 1] > 200 && d[i + 2] > 200; };
+let border = -1, most = 0;
+for (let x = 62; x < 300; ++x) {
+  let n = 0;
+  for (let y = 30; y < 350; ++y) n += white(x, y) ? 1 : 0;
+  if (n > most) { most = n; border = x; }
+}
+const broken = [];
+for (let y = 27; y < 354; ++y) if (!white(border, y)) broken.push(y);
+return {border, broken};
+"""
+
+# The picture and the values panel side by side at 1280 px: how far the
+# taller ends below the other.
+EMPTY_UNDER_SCRIPT = """
+const f = document.querySelector('.screen-and-panel > figure').getBoundingClientRect();
+const p = document.querySelector('.screen-and-panel > div').getBoundingClientRect();
+return Math.abs(f.bottom - p.bottom);
+"""
+
+
+def leading_number(text):
+    found = re.match(r"\s*(-?[0-9.]+)", text)
+    return float(found.group(1)) if found else None
+
+
+def check_request_and_verdict_texts(driver, name, nearest):
+    """The request row shows the input asked, and apart the one the nearest
+    design takes; each verdict says what it allows; a classic design that does
+    not meet the request points to the sound method's."""
+    answers = [a.strip() for a in driver.find_element("id", "answers").text.split(",")]
+    asked = leading_number(driver.find_element("id", "input-asked").text)
+    if asked is None or abs(asked - float(answers[3])) > 1e-9:
+        fail(f"{name}: the request row shows {asked} V asked, the answers {answers[3]}")
+    reached = driver.find_elements("id", "input-reached")
+    if nearest:
+        taken = leading_number(reached[0].text) if reached else None
+        if taken is None or not taken < asked:
+            fail(f"{name}: the nearest design's input reads {taken}, asked {asked}")
+    elif reached:
+        fail(f"{name}: an input reached beside the one asked, {reached[0].text}")
+    allows = driver.find_element("id", "agrees-allows").text
+    if "15 % of the supply" not in allows or "20 %" not in allows:
+        fail(f"{name}: 'agrees' does not say what it allows: {allows}")
+    classic_fails = ", classic method" in driver.find_element("css selector", "header.page").text \
+        and "no" in driver.find_element("css selector", "#meets .word").text
+    hint = driver.find_elements("id", "sound-hint")
+    if classic_fails and (not hint or "vord-report --method sound" not in hint[0].text):
+        fail(f"{name}: a classic design that fails the request does not point to the sound one")
+    if not classic_fails and hint:
+        fail(f"{name}: a pointer to the sound method where none is due")
+
+
 def check_design(driver, name, page):
     image = driver.find_element("css selector", "img.screen")
     natural = driver.execute_script(
@@ -328,6 +399,13 @@ def check_design(driver, name, page):
         image)
     if natural != [True, 640, 480]:
         fail(f"{name}: the result screen shows as {natural}")
+    panel = driver.execute_script(PANEL_BORDER_SCRIPT, image)
+    if panel["broken"]:
+        fail(f"{name}: the picture's values run over the panel's border at x {panel['border']}, "
+             f"rows {panel['broken'][0]} to {panel['broken'][-1]}")
+    empty = driver.execute_script(EMPTY_UNDER_SCRIPT)
+    if empty > 80:
+        fail(f"{name}: {empty:.0f} px empty under the shorter of the picture and the panel")
     source = image.get_attribute("src")
     prefix = "data:image/png;base64,"
     if not source.startswith(prefix):
@@ -380,11 +458,11 @@ def main():
         for argument in sys.argv[2:]:
             fields = argument.split(":")
             kind = fields[0]
-            page = fields[1] if kind == "design" else fields[2]
+            page = fields[1] if kind in ("design", "nearest") else fields[2]
             name = os.path.basename(page)
             driver.get("file://" + os.path.abspath(page))
             check_quiet(driver, name)
-            if kind == "design":
+            if kind in ("design", "nearest"):
                 plots = check_plots(driver, name, None)
                 # Four of the design, and both methods' outputs side by side.
                 if plots != 6:
@@ -393,6 +471,7 @@ def main():
                     if not driver.find_elements("id", f"figure-waveform-{method}"):
                         fail(f"{name}: no output plot of the {method} design")
                 check_design(driver, name, page)
+                check_request_and_verdict_texts(driver, name, kind == "nearest")
             else:
                 lines = int(fields[1])
                 plots = check_plots(driver, name, lines)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# vord-report end to end: the worked example's page by both methods, a PNP design's page and a
+# vord-report end to end: the worked example's page by both methods, a PNP design's page, the
+# sound method's nearest design of a request it cannot meet (0.5 V on 3 V) and a
 # load sweep from 100 ohm to 100 kohm, each opened in headless Chromium with
 # the network refused (report_page_check.py); a refused line gives vord-batch's
-# refusal, status 1 and no page. The worked example's screenshot at 1280 x 800
-# and its plots are kept in the build tree as report_worked_example.png and
-# report_worked_example_plots.png.
+# refusal, status 1 and no page. The worked example's screenshot at 1280 x 800,
+# its plots and its A4 pages are kept in the build tree as
+# report_worked_example.png, report_worked_example_plots.png and
+# report_worked_example_a4.png, and must match the pictures in docs/ (within
+# a tolerance for antialiasing); VORD_UPDATE_PICTURES=1 writes them there.
 set -u
 build=${1:?usage: report_page_test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +25,7 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 "$render" "$scratch/scripted-screen.png" '\nN\n12\n\n0.1\n\n5\n' || fail "cannot render the result screen"
 echo "P, -15, 100, 0.05, 4700, 10" | "$report" -o "$scratch/pnp.html" || fail "PNP design: status $?"
 "$report" N,12,60,0.1,1000,5 --method sound -o "$scratch/sound.html" || fail "sound method: status $?"
+"$report" N,3,60,0.5,10000,5 --method sound -o "$scratch/nearest.html" || fail "nearest design: status $?"
 grep -q 'download="vord-N_12_60_0.1_1000_5-sound.cir"' "$scratch/sound.html" ||
   fail "the sound design's netlist is not named for its method"
 loads=(100 220 470 1000 2200 4700 10000 22000 47000 100000)
@@ -47,7 +51,7 @@ grep -q '^vord-report: PLplot has no svg device' "$scratch/nodevice.err" ||
 [[ -e "$scratch/nodevice.html" ]] && fail "without PLplot's drivers a page was written"
 rm -f "$scratch/nodevice.err"
 
-[[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sound|sweep)\.html$|^scripted-screen\.png$|^refused\.err$')" ]] ||
+[[ -z "$(ls "$scratch" | grep -v -E '^(worked|pnp|sound|nearest|sweep)\.html$|^scripted-screen\.png$|^refused\.err$')" ]] ||
   fail "stray files: $(ls "$scratch")"
 
 # The browser runs in a network namespace of its own with only the loopback
@@ -60,6 +64,7 @@ if unshare -rn true 2>/dev/null && command -v ip >/dev/null; then
 fi
 "${isolate[@]}" /usr/bin/python3 "$here/report_page_check.py" "$scratch" \
   "design:$scratch/worked.html" "design:$scratch/pnp.html" "design:$scratch/sound.html" \
+  "nearest:$scratch/nearest.html" \
   "sweep:${#loads[@]}:$scratch/sweep.html" || status=1
 
 # The page's picture of the result screen holds the scripted host's pixels,
@@ -67,7 +72,40 @@ fi
 differing=$(compare -metric AE "$scratch/scripted-screen.png" "$scratch/worked-screen.png" null: 2>&1)
 [[ "$differing" == 0 ]] || fail "the page's result screen differs from the scripted host's in $differing pixels"
 
-[[ -s "$scratch/worked.png" ]] && cp "$scratch/worked.png" "$build/report_worked_example.png"
-[[ -s "$scratch/worked-plots.png" ]] && cp "$scratch/worked-plots.png" "$build/report_worked_example_plots.png"
+# The A4 pages side by side in one picture.
+if [[ -s "$scratch/worked.pdf" ]]; then
+  pdftoppm -r 40 -png "$scratch/worked.pdf" "$scratch/a4" || fail "cannot render the A4 pages"
+  mapfile -t a4_pages < <(ls -v "$scratch"/a4-*.png)
+  montage "${a4_pages[@]}" -tile 4x -geometry +6+6 -background '#888888' "$scratch/worked-a4.png" ||
+    fail "cannot put the A4 pages together"
+fi
+docs="$here/../../docs"
+for picture in worked:report-worked-example worked-plots:report-worked-example-plots \
+  worked-a4:report-worked-example-a4; do
+  made="$scratch/${picture%%:*}.png"
+  kept="$docs/${picture#*:}.png"
+  [[ -s "$made" ]] || {
+    fail "no picture $made"
+    continue
+  }
+  cp "$made" "$build/$(echo "${picture#*:}" | tr - _).png"
+  if [[ -n "${VORD_UPDATE_PICTURES:-}" ]]; then
+    cp "$made" "$kept"
+    continue
+  fi
+  # Stale when the sizes differ or more than 1 % of the pixels differ by more
+  # than 10 % (antialiasing moves a few).
+  size_made=$(identify -format '%wx%h' "$made")
+  size_kept=$(identify -format '%wx%h' "$kept" 2>/dev/null)
+  if [[ "$size_made" != "$size_kept" ]]; then
+    fail "docs/${picture#*:}.png is $size_kept, the page today $size_made; make it again: VORD_UPDATE_PICTURES=1 bash $0 $build"
+    continue
+  fi
+  differing=$(compare -metric AE -fuzz 10% "$made" "$kept" null: 2>&1)
+  pixels=$((${size_made%x*} * ${size_made#*x}))
+  if ! [[ "$differing" =~ ^[0-9]+$ ]] || ((differing * 100 > pixels)); then
+    fail "docs/${picture#*:}.png differs from the page today in $differing of $pixels pixels; make it again: VORD_UPDATE_PICTURES=1 bash $0 $build"
+  fi
+done
 [[ $status == 0 ]] && echo "report_page_test: ok"
 exit $status
