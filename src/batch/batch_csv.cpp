@@ -1,5 +1,6 @@
 #include "batch/batch_csv.h"
 
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "batch/record_fields.h"
@@ -30,6 +31,25 @@ std::string Field(std::string_view text) {
   }
   quoted += '"';
   return quoted;
+}
+
+// The input line as the JSON repeats it: bytes that are not UTF-8 replaced by
+// U+FFFD by the same JSON library's repair, and ESC written \u001b as the
+// JSON writes it, so that a terminal showing the CSV takes no sequence from it.
+std::string InputText(std::string_view input) {
+  const nlohmann::json line = std::string(input);
+  const std::string repaired =
+      nlohmann::json::parse(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+          .get<std::string>();
+  std::string text;
+  for (const char c : repaired) {
+    if (c == '\x1b') {
+      text += "\\u001b";
+    } else {
+      text += c;
+    }
+  }
+  return text;
 }
 
 std::string Join(const std::vector<std::string>& fields) {
@@ -92,7 +112,7 @@ std::string ErrorCsv(const LineOrigin& origin, std::string_view error, std::stri
   fields[0] = Field(origin.file);
   fields[1] = std::to_string(origin.line);
   fields[2] = Field(error);
-  fields[3] = Field(input);
+  fields[3] = Field(InputText(input));
   return Join(fields);
 }
 

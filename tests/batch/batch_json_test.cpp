@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_csv.h"
 #include "batch/batch_design.h"
 #include "batch/batch_simulation.h"
 #include "batch/record_fields.h"
@@ -140,6 +141,30 @@ TEST(ErrorJsonTest, LineMessageAndTheInputRepeated) {
   // Bytes that are not UTF-8 are replaced, never thrown on.
   EXPECT_EQ(ErrorJson({.line = 6}, "e", "N,\xff"),
             "{\"line\":6,\"error\":\"e\",\"input\":\"N,\xef\xbf\xbd\"}");
+}
+
+// The CSV's input column repeats the line as the JSON does: bytes that are
+// not UTF-8 replaced, ESC written as the JSON writes it.
+TEST(ErrorCsvTest, TheInputIsRepairedAndEscapedAsInTheJson) {
+  const struct {
+    std::string_view input;
+    std::string_view field;
+  } cases[] = {
+      {"N,\xff", "\"N,\xef\xbf\xbd\""},
+      {"N,\xc3\x28,1", "\"N,\xef\xbf\xbd(,1\""},
+      {"N \x1b[31m", "N \\u001b[31m"},
+      {"N \xc2\xb5 ok", "N \xc2\xb5 ok"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = ErrorCsv({.line = 1}, "e", c.input);
+    EXPECT_EQ(row.substr(0, row.find(",,")), "," + std::string("1,e,") + std::string(c.field))
+        << c.input;
+    const std::string json = ErrorJson({.line = 1}, "e", c.input);
+    const std::string in_json = nlohmann::json::parse(json)["input"];
+    if (c.input.find('\x1b') == std::string_view::npos) {
+      EXPECT_NE(std::string(c.field).find(in_json), std::string::npos) << c.input;
+    }
+  }
 }
 
 TEST_F(BatchJsonTest, AMissingSimulatorGivesItsReasonAsTheSimulation) {
