@@ -344,6 +344,8 @@ std::string_view ReasonKey(SoundReason reason) {
       return "unconfirmed";
     case SoundReason::kSimulationFailed:
       return "simulation";
+    case SoundReason::kThdTooLow:
+      return "thd";
   }
   return "";
 }
@@ -362,6 +364,27 @@ SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_li
 
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator) {
+  if (request.thd_limit_percent < kLeastThdLimitPercent) {
+    // Designed for the least limit the method can confirm, and never met.
+    SoundRequest least = request;
+    least.thd_limit_percent = kLeastThdLimitPercent;
+    SoundOutcome outcome = DesignSound(least, shelf, simulator);
+    const std::string designed =
+        outcome.met ? std::string("it meets that in simulation") : outcome.reason_text;
+    outcome.request = request;
+    outcome.met = false;
+    outcome.reason = SoundReason::kThdTooLow;
+    outcome.reason_text = "the THD limit of " + Figure(request.thd_limit_percent, "%") +
+                          " is below the least the simulation can confirm, " +
+                          Figure(kLeastThdLimitPercent, "%") + "; the design is for " +
+                          Figure(kLeastThdLimitPercent, "%") + ": " + designed;
+    if (outcome.simulated) {
+      outcome.meets_request.ok = false;
+      outcome.meets_request.reasons.insert(outcome.meets_request.reasons.begin(),
+                                           outcome.reason_text);
+    }
+    return outcome;
+  }
   SoundOutcome outcome;
   outcome.request = request;
   const values::TableId resistor_table = values::ResistorTableFor(request.tol);
