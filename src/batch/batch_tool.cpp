@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,6 +18,7 @@
 #include "batch/batch_sound.h"
 #include "batch/batch_workers.h"
 #include "platform/line_reader.h"
+#include "platform/output_file.h"
 #include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
@@ -123,13 +123,12 @@ class Run {
       output_.Line(options_.sound_method ? SoundCsvHeader() : CsvHeader());
     }
     if (!options_.netlist_dir.empty()) {
-      std::error_code error;
-      std::filesystem::create_directories(options_.netlist_dir, error);
-      if (error) {
-        streams_.err << kProgramName << ": cannot make the netlist folder " << options_.netlist_dir
-                     << ": " << error.message() << '\n';
+      Expected<platform::OutputFolder> folder = platform::OutputFolder::Open(options_.netlist_dir);
+      if (!folder) {
+        streams_.err << kProgramName << ": " << folder.error() << '\n';
         return kExitOutputFailed;
       }
+      netlist_folder_.emplace(std::move(folder).value());
     }
     if (options_.simulate || options_.sound_method) {
       pool_ = std::make_unique<WorkerPool>(
@@ -139,10 +138,10 @@ class Run {
           kWorkerJobLimit, kDesignsPerWorker);
     }
     if (options_.inputs.empty()) {
-      ReadInput(kStandardInputName);
+      ReadInput(kStandardInputName, 1);
     } else {
-      for (const std::string& input : options_.inputs) {
-        if (!ReadInput(input)) break;
+      for (std::size_t i = 0; i < options_.inputs.size(); ++i) {
+        if (!ReadInput(options_.inputs[i], i + 1)) break;
       }
     }
     if (pool_) {
@@ -156,8 +155,9 @@ class Run {
   }
 
  private:
-  // Reads one input to its end; false when the output failed.
-  bool ReadInput(std::string_view name) {
+  // Reads one input, the `position`th on the command line, to its end; false
+  // when the output failed.
+  bool ReadInput(std::string_view name, std::size_t position) {
     const bool standard = name == kStandardInputName;
     const std::string shown = standard ? "standard input" : std::string(name);
     platform::DescriptorSource file;
@@ -173,7 +173,7 @@ class Run {
     bool before_first_line = true;  // no line but blanks and comments yet
     std::string text;
     for (std::int64_t number = 1;; ++number) {
-      const LineOrigin origin{.file = file_name, .line = number};
+      const LineOrigin origin{.file = file_name, .line = number, .input = position};
       const platform::LineStatus status = reader.Next(text);
       switch (status) {
         case platform::LineStatus::kLine:
@@ -253,18 +253,24 @@ class Run {
     return cores > 0 ? static_cast<int>(cores) : 1;
   }
 
-  // A result travels as: origin's file, line number, the JSON line, the
-  // netlist (empty when none is asked for).
+  // A result travels as: origin's file, line number, input's place, the
+  // JSON line, the netlist (empty when none is asked for).
   static std::string ResultText(const LineOrigin& origin, const std::string& line,
                                 const std::string& netlist) {
     return std::string(origin.file) + kPartSeparator + std::to_string(origin.line) +
-           kPartSeparator + line + kPartSeparator + netlist;
+           kPartSeparator + std::to_string(origin.input) + kPartSeparator + line + kPartSeparator +
+           netlist;
   }
 
-  // A job travels as: origin's file, line number, the line's text.
+  // A job travels as: origin's file, line number, input's place, the line's
+  // text.
   static std::string JobText(const LineOrigin& origin, std::string_view text) {
     return std::string(origin.file) + kPartSeparator + std::to_string(origin.line) +
-           kPartSeparator + std::string(text);
+           kPartSeparator + std::to_string(origin.input) + kPartSeparator + std::string(text);
+  }
+
+  static LineOrigin OriginOf(const std::vector<std::string>& parts) {
+    return {.file = parts[0], .line = std::stoll(parts[1]), .input = std::stoul(parts[2])};
   }
 
   static std::vector<std::string> Parts(const std::string& text, std::size_t count) {
@@ -317,15 +323,15 @@ class Run {
   // In a worker: the job's line designed and simulated again. A worker whose
   // simulator stopped for good asks to be replaced.
   std::string RunJob(const std::string& job, bool* replace_me) {
-    const std::vector<std::string> parts = Parts(job, 3);
-    const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    const std::vector<std::string> parts = Parts(job, 4);
+    const LineOrigin origin = OriginOf(parts);
     if (options_.sound_method) {
-      std::string result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
+      std::string result = SoundResult(origin, ParseBatchLine(parts[3]).answers, parts[3]);
       simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
       *replace_me = simulator != nullptr && !simulator->Usable();
       return result;
     }
-    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
+    const LineAnswer answer = Answer(ParseBatchLine(parts[3]), shelf_);
     std::string result = Result(origin, answer.design);
     *replace_me = simulator_.has_value() && simulator_->ok() && !simulator_->value()->Usable();
     return result;
@@ -333,17 +339,17 @@ class Run {
 
   // In the tool: the job's design with the reason its simulation is missing.
   std::string LostJob(const std::string& job, const std::string& why) {
-    const std::vector<std::string> parts = Parts(job, 3);
-    const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    const std::vector<std::string> parts = Parts(job, 4);
+    const LineOrigin origin = OriginOf(parts);
     if (options_.sound_method) {
       const std::string error = "the sound method's simulation stopped: " + why;
       return ResultText(origin,
                         options_.format == OutputFormat::kCsv
-                            ? SoundErrorCsv(origin, error, WithoutReturn(parts[2]))
-                            : ErrorJson(origin, error, WithoutReturn(parts[2])),
+                            ? SoundErrorCsv(origin, error, WithoutReturn(parts[3]))
+                            : ErrorJson(origin, error, WithoutReturn(parts[3])),
                         {});
     }
-    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
+    const LineAnswer answer = Answer(ParseBatchLine(parts[3]), shelf_);
     const std::string simulation = SimulationErrorJson("the simulation stopped: " + why);
     const std::string netlist = options_.netlist ? DesignNetlist(answer.design.record) : "";
     return ResultText(origin, DesignJson(origin, answer.design, simulation), netlist);
@@ -353,25 +359,29 @@ class Run {
     while (const std::optional<std::string> result = pool_->Next(false)) Emit(*result);
   }
 
+  // The file a design's netlist goes to in the netlist folder: N.cir for
+  // line N of the one input; with several, the input's place on the command
+  // line and its name without its extension first, K-name-N.cir (K-N.cir for
+  // standard input), so that two inputs of the same name never meet.
+  std::string NetlistName(const LineOrigin& origin) const {
+    std::string name = std::to_string(origin.line) + std::string(kNetlistExtension);
+    if (options_.inputs.size() <= 1) return name;
+    const std::string stem = std::filesystem::path(origin.file).stem().string();
+    return std::to_string(origin.input) + "-" + (stem.empty() ? "" : stem + "-") + name;
+  }
+
   // Writes a result: its line, then its netlist to standard output or to its file.
   void Emit(const std::string& result) {
-    const std::vector<std::string> parts = Parts(result, 4);
-    output_.Line(parts[2]);
-    if (parts[3].empty()) return;
-    if (options_.netlist_dir.empty()) {
-      output_.Text(parts[3]);
+    const std::vector<std::string> parts = Parts(result, 5);
+    output_.Line(parts[3]);
+    if (parts[4].empty()) return;
+    if (!netlist_folder_) {
+      output_.Text(parts[4]);
       return;
     }
-    std::string name = parts[1] + std::string(kNetlistExtension);
-    if (options_.inputs.size() > 1 && !parts[0].empty()) {
-      name = std::filesystem::path(parts[0]).stem().string() + "-" + name;
-    }
-    const std::filesystem::path path = std::filesystem::path(options_.netlist_dir) / name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << parts[3];
-    file.close();
-    if (!file) {
-      streams_.err << kProgramName << ": cannot write " << path.string() << '\n';
+    const Status written = netlist_folder_->Write(NetlistName(OriginOf(parts)), parts[4]);
+    if (!written) {
+      streams_.err << kProgramName << ": " << written.error() << '\n';
       netlist_failed_ = true;
     }
   }
@@ -393,7 +403,8 @@ class Run {
   Output output_;
   bool input_failed_ = false;
   bool netlist_failed_ = false;
-  std::unique_ptr<WorkerPool> pool_;  // with --simulate: the worker processes
+  std::unique_ptr<WorkerPool> pool_;                      // with --simulate: the worker processes
+  std::optional<platform::OutputFolder> netlist_folder_;  // with --netlist-dir
   // In a worker: its simulator, or why there is none, from its first design.
   std::optional<Expected<simulate::Simulator*>> simulator_;
   bool table_failed_ = false;  // a design stopped at a table

@@ -10,7 +10,7 @@
 #include "batch/batch_json.h"
 #include "batch/batch_line.h"
 #include "batch/batch_tool.h"
-#include "report/page_file.h"
+#include "platform/output_file.h"
 #include "report/plot.h"
 #include "report/report_arguments.h"
 #include "report/report_design.h"
@@ -107,7 +107,7 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
     out.flush();
     return static_cast<bool>(out);
   }
-  if (const Status written = WriteFileWhole(*arguments.output_path, page); !written) {
+  if (const Status written = platform::WriteOutputFile(*arguments.output_path, page); !written) {
     err << kProgramName << ": " << written.error() << '\n';
     return false;
   }
@@ -141,7 +141,10 @@ const std::string_view kUsage =
     "allows, for both methods' designs; without it 10 % for the classic design\n"
     "and 1 % for the sound one, which is designed for it.\n"
     "\n"
-    "The page goes to standard output, or to FILE (written whole or not at all).\n"
+    "The page goes to standard output, or to FILE: written whole or not at all,\n"
+    "to a temporary file beside it that replaces it when complete, keeping its\n"
+    "mode. A FILE that is a device or a FIFO (/dev/stdout, a pipe) is written\n"
+    "into; a symbolic link, a folder or a file you may not write is refused.\n"
     "A refused answer line gives vord-batch's {\"line\": n, \"error\": \"...\"} on\n"
     "standard error and no page.\n"
     "\n"
