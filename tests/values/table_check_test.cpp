@@ -16,7 +16,6 @@
 namespace vord::values {
 namespace {
 
-using testing::EncodeTable;
 using testing::TableFolder;
 
 const std::vector<double> kResistors = {100, 120, 150, 180};
