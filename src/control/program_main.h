@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/expected.h"
-#include "platform/host.h"
+#include "pc/host.h"
 
 namespace vord::control {
 
