@@ -35,6 +35,24 @@ std::string Section(std::string_view id, std::string_view heading, const std::st
          "</section>\n";
 }
 
+// The largest input asked, as the form takes the answers; the sound method's
+// nearest design of a request it cannot meet may take less.
+double AskedInput(const ReportDesign& report) {
+  design::DesignRecord asked;
+  return batch::EnterAnswers(report.answers, asked) ? asked.Vin : report.design.record.Vin;
+}
+
+bool TakesLessThanAsked(const ReportDesign& report) {
+  return Number(AskedInput(report)) != Number(report.design.record.Vin);
+}
+
+// "Meets the request", or, for a design that takes less input than asked,
+// what its verdict is about.
+std::string MeetsTitle(const ReportDesign& report) {
+  if (!TakesLessThanAsked(report)) return "Meets the request";
+  return "Meets the request at the " + Number(report.design.record.Vin) + " V it takes";
+}
+
 std::string RequestSection(const ReportDesign& report) {
   const design::DesignRecord& r = report.design.record;
   const simulate::Amplifier& a = report.amplifier;
@@ -46,11 +64,8 @@ std::string RequestSection(const ReportDesign& report) {
   const std::string case_text = r.designCase == 3   ? "3: the emitter is swamped"
                                 : r.designCase == 2 ? "2: the Q point was centred"
                                                     : "1: the bias design stands as computed";
-  // What was asked, as the form takes the answers; the sound method's nearest
-  // design of a request it cannot meet may take less.
-  design::DesignRecord asked;
-  const double asked_Vin = batch::EnterAnswers(report.answers, asked) ? asked.Vin : r.Vin;
-  const bool input_differs = Number(asked_Vin) != Number(r.Vin);
+  const double asked_Vin = AskedInput(report);
+  const bool input_differs = TakesLessThanAsked(report);
   std::vector<Item> items = {
       {"Polarity", r.polarity},
       {"Supply", Joined({a.pnp ? "-" : "", Number(r.Vcc), " V"})},
@@ -262,7 +277,7 @@ std::string SimulationSection(const ReportDesign& report, const ReportDesign& ot
   body += "<div class=\"verdicts\">\n";
   body +=
       VerdictBox("agrees", "Agrees with the panel", report.agrees, AgreesAllows(report.amplifier));
-  body += VerdictBox("meets", "Meets the request", report.meets,
+  body += VerdictBox("meets", MeetsTitle(report), report.meets,
                      MeetsAllows(report.amplifier, report.limits));
   body += "</div>\n" + SoundHint(report, other) +
           "<h3>Panel against simulation</h3>\n<table class=\"compare\">\n<thead><tr>"
@@ -405,7 +420,7 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
       EscapeHtml(line) + "</span>, " + EscapeHtml(method) + " method</p></div>\n";
   if (report.simulated()) {
     html += "<div class=\"pills\">" + Pill("Agrees with the panel", report.agrees.ok) +
-            Pill("Meets the request", report.meets.ok) + "</div>\n";
+            Pill(MeetsTitle(report), report.meets.ok) + "</div>\n";
   }
   html += "</header>\n<main>\n";
   html += RequestSection(report);
