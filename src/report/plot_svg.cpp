@@ -396,8 +396,10 @@ void DrawMarks(const Plot& plot, const Frame& frame) {
 PLINT LegendColumns(const Plot& plot, PLINT entries) {
   std::size_t longest = 0;
   for (const Series& s : plot.series) longest = std::max(longest, Characters(s.name));
-  if (entries <= 2 || longest > 40) return 1;
-  if (entries <= 4 || longest > 26) return 2;
+  // Each column holds its symbol and its longest text; they stand side by
+  // side within the page's width.
+  if (entries <= 2 || longest > 34) return 1;
+  if (entries <= 4 || longest > 20) return 2;
   return 3;
 }
 

@@ -154,27 +154,30 @@ def check_labels_and_legend(driver, where, svg, model):
 
 
 def check_words(where, drawn, model):
-    """A series drawn as words: each point its word, in its colour, and each
-    row named; no numbers on such a plot's y axis."""
+    """A series drawn as words: each point its word, in its colour (or, where
+    the words would run into each other, a dot, with the word in the
+    legend); each row named; no numbers on such a plot's y axis."""
     for series in model["series"]:
         if series["style"] != "words":
             continue
         n = finite_points(series)
         written = sum(1 for t in drawn["texts"]
                       if t["text"] == series["word"] and t["fill"] == series["colour"])
-        if written != n:
-            fail(f"{where}: '{series['word']}' written {written} times for {n} designs")
+        dots = sum(1 for x, y, colour in drawn["vertices"] if colour == series["colour"])
+        legend = any(t["text"] == series["name"] for t in drawn["texts"])
+        if written != n and not (dots == n + 1 and legend):
+            fail(f"{where}: '{series['word']}' written {written} times, {dots} dots, "
+                 f"for {n} designs")
     shown = {t["text"] for t in drawn["texts"]}
     for row in model.get("rows", []):
         if row not in shown:
             fail(f"{where}: the row '{row}' is not named")
-    if model.get("rows"):
-        ys = [t for t in drawn["texts"] if re.fullmatch(r"-?[0-9.]+", t["text"])]
-        xs_top = min((t["box"][1] for t in ys), default=None)
-        bottom_words = max((t["box"][3] for t in drawn["texts"] if t["text"] in ("yes", "no")),
-                           default=0)
-        if xs_top is not None and xs_top < bottom_words:
-            fail(f"{where}: numbers beside the rows of words")
+    frame = drawn["frame"]
+    if model.get("rows") and frame is not None:
+        numbers = [t for t in drawn["texts"] if re.fullmatch(r"-?[0-9.]+", t["text"])
+                   and t["box"][2] <= frame[0]]
+        if numbers:
+            fail(f"{where}: numbers on the y axis of the rows: {numbers[0]['text']}")
 
 
 def check_plots(driver, name, expected_points):
@@ -477,6 +480,14 @@ def main():
                 plots = check_plots(driver, name, lines)
                 if plots != 5:
                     fail(f"{name}: {plots} plots, 5 expected")
+                # The verdicts as the words yes and no in named rows, not as
+                # numbers on an axis.
+                verdicts = json.loads(driver.find_element(
+                    "css selector", "#figure-sweep-verdicts script.plot-model")
+                    .get_attribute("textContent"))
+                if not verdicts.get("rows") or any(
+                        s["style"] != "words" for s in verdicts["series"]):
+                    fail(f"{name}: the verdicts are not drawn as words in rows")
                 rows = driver.find_elements("css selector", "#sweep-table tbody tr")
                 if len(rows) != lines:
                     fail(f"{name}: {len(rows)} rows for {lines} designs")
