@@ -7,7 +7,7 @@
 # its plots and its A4 pages are kept in the build tree as
 # report_worked_example.png, report_worked_example_plots.png and
 # report_worked_example_a4.png, and must match the pictures in docs/ (within
-# a tolerance for antialiasing); VORD_UPDATE_PICTURES=1 writes them there.
+# 0.1 % of their pixels); VORD_UPDATE_PICTURES=1 writes them there.
 set -u
 build=${1:?usage: report_page_test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -93,8 +93,9 @@ for picture in worked:report-worked-example worked-plots:report-worked-example-p
     cp "$made" "$kept"
     continue
   fi
-  # Stale when the sizes differ or more than 1 % of the pixels differ by more
-  # than 10 % (antialiasing moves a few).
+  # Stale when the sizes differ or more than 0.1 % of the pixels differ by
+  # more than 10 % (a legend's changed layout moves about 1 %; the same page
+  # drawn again here moves none).
   size_made=$(identify -format '%wx%h' "$made")
   size_kept=$(identify -format '%wx%h' "$kept" 2>/dev/null)
   if [[ "$size_made" != "$size_kept" ]]; then
@@ -103,7 +104,7 @@ for picture in worked:report-worked-example worked-plots:report-worked-example-p
   fi
   differing=$(compare -metric AE -fuzz 10% "$made" "$kept" null: 2>&1)
   pixels=$((${size_made%x*} * ${size_made#*x}))
-  if ! [[ "$differing" =~ ^[0-9]+$ ]] || ((differing * 100 > pixels)); then
+  if ! [[ "$differing" =~ ^[0-9]+$ ]] || ((differing * 1000 > pixels)); then
     fail "docs/${picture#*:}.png differs from the page today in $differing of $pixels pixels; make it again: VORD_UPDATE_PICTURES=1 bash $0 $build"
   fi
 done
