@@ -74,7 +74,8 @@ const std::array kOptions = {
                  o.thd_limit_given = true;
                  return {};
                }},
-    OptionSpec{"--simulate", "", "simulate each design with ngspice: a \"simulation\" object",
+    OptionSpec{"--simulate", "",
+               "simulate each design with ngspice: a \"simulation\" object (CSV: its columns)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.simulate = true;
                  return {};
@@ -200,14 +201,6 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
     if (Status taken = option->apply(options, value); !taken) {
       return Error{taken.error()};
     }
-  }
-  if ((options.simulate || options.netlist) && options.sound_method) {
-    return Error{
-        "--method sound simulates its own designs; --simulate and --netlist are "
-        "for the classic method"};
-  }
-  if (options.simulate && options.format == OutputFormat::kCsv) {
-    return Error{"--simulate writes JSON Lines; it cannot be combined with --csv"};
   }
   if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {
     return Error{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/byte_stream.h"
+
 namespace vord::report {
 namespace {
 
@@ -28,7 +30,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(std::vector<std::string_view> arguments, const std::string& input = "") {
-  std::istringstream in(input);
+  platform::TextSource in(input);
   std::ostringstream out;
   std::ostringstream err;
   ToolRun run;
