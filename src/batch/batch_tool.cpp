@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -14,6 +13,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_workers.h"
+#include "io/output_file.h"
 #include "request/answer_reader.h"
 #include "request/outcome.h"
 #include "request/outcome_csv.h"
@@ -91,13 +91,12 @@ class Run {
   int Go() {
     if (options_.format == OutputFormat::kCsv) output_.Line(request::CsvHeader(columns_));
     if (!options_.netlist_dir.empty()) {
-      std::error_code error;
-      std::filesystem::create_directories(options_.netlist_dir, error);
-      if (error) {
-        streams_.err << kProgramName << ": cannot make the netlist folder " << options_.netlist_dir
-                     << ": " << error.message() << '\n';
+      Expected<platform::OutputFolder> folder = platform::OutputFolder::Open(options_.netlist_dir);
+      if (!folder) {
+        streams_.err << kProgramName << ": " << folder.error() << '\n';
         return kExitOutputFailed;
       }
+      netlist_folder_.emplace(std::move(folder).value());
     }
     if (options_.simulate || options_.sound_method) {
       pool_ = std::make_unique<WorkerPool>(
@@ -106,10 +105,10 @@ class Run {
           kWorkerJobLimit, kDesignsPerWorker);
     }
     if (options_.inputs.empty()) {
-      ReadInput(kStandardInputName);
+      ReadInput(kStandardInputName, 1);
     } else {
-      for (const std::string& input : options_.inputs) {
-        if (!ReadInput(input)) break;
+      for (std::size_t i = 0; i < options_.inputs.size(); ++i) {
+        if (!ReadInput(options_.inputs[i], i + 1)) break;
       }
     }
     if (pool_) {
@@ -123,8 +122,9 @@ class Run {
   }
 
  private:
-  // Reads one input to its end; false when the output failed.
-  bool ReadInput(std::string_view name) {
+  // Reads one input, the `position`th on the command line, to its end; false
+  // when the output failed.
+  bool ReadInput(std::string_view name, std::size_t position) {
     const bool standard = name == kStandardInputName;
     const std::string shown = standard ? "standard input" : std::string(name);
     platform::DescriptorSource file;
@@ -138,7 +138,7 @@ class Run {
     const std::string_view file_name = standard ? std::string_view() : name;
     while (true) {
       const request::InputLine line = reader.Next();
-      const LineOrigin origin{.file = file_name, .line = line.number};
+      const LineOrigin origin{.file = file_name, .line = line.number, .input = position};
       switch (line.kind) {
         case request::InputLine::Kind::kAnswers:
           Answer(origin, line);
@@ -207,29 +207,35 @@ class Run {
     return cores > 0 ? static_cast<int>(cores) : 1;
   }
 
-  // A job or a result travels as: origin's file, line number, then the
-  // request's or the outcome's fields.
+  // A job or a result travels as: origin's file, line number, the input's
+  // place, then the request's or the outcome's fields.
   static Fields WithOrigin(const LineOrigin& origin, Fields fields) {
-    fields.insert(fields.begin(), {std::string(origin.file), std::to_string(origin.line)});
+    fields.insert(fields.begin(), {std::string(origin.file), std::to_string(origin.line),
+                                   std::to_string(origin.input)});
     return fields;
   }
 
   struct Unpacked {
     std::string file;
     std::int64_t line = 0;
+    std::size_t input = 0;
     Fields rest;
+
+    [[nodiscard]] LineOrigin origin() const { return {.file = file, .line = line, .input = input}; }
   };
 
   static Unpacked Unpack(const Fields& fields) {
+    constexpr std::size_t kOriginFields = 3;
     Unpacked unpacked;
-    if (fields.size() < 2) return unpacked;
+    if (fields.size() < kOriginFields) return unpacked;
     unpacked.file = fields[0];
     try {
       unpacked.line = std::stoll(fields[1]);
+      unpacked.input = static_cast<std::size_t>(std::stoull(fields[2]));
     } catch (const std::exception&) {
       unpacked.line = 0;
     }
-    unpacked.rest.assign(fields.begin() + 2, fields.end());
+    unpacked.rest.assign(fields.begin() + kOriginFields, fields.end());
     return unpacked;
   }
 
@@ -238,7 +244,7 @@ class Run {
   // asks to be replaced. A job that cannot be read is lost, saying why.
   Fields RunJob(const Fields& job, bool* replace_me) {
     const Unpacked unpacked = Unpack(job);
-    const LineOrigin origin{.file = unpacked.file, .line = unpacked.line};
+    const LineOrigin origin = unpacked.origin();
     const Expected<simulate::Simulator*>& simulator = Simulator();
     Outcome outcome;
     if (options_.sound_method) {
@@ -266,7 +272,7 @@ class Run {
   // with that reason. Nothing is designed again.
   Fields LostJob(const Fields& job, const std::string& why) {
     const Unpacked unpacked = Unpack(job);
-    const LineOrigin origin{.file = unpacked.file, .line = unpacked.line};
+    const LineOrigin origin = unpacked.origin();
     if (options_.sound_method) {
       const Expected<request::Request> taken = request::RequestFromFields(unpacked.rest);
       const std::string input = taken ? taken->input : std::string();
@@ -290,7 +296,7 @@ class Run {
   // Writes a worker's result in its turn.
   void Emit(const Fields& result) {
     const Unpacked unpacked = Unpack(result);
-    const LineOrigin origin{.file = unpacked.file, .line = unpacked.line};
+    const LineOrigin origin = unpacked.origin();
     const Expected<Outcome> outcome = request::OutcomeFromFields(unpacked.rest);
     if (!outcome) {
       Write(origin, request::RefusedOutcome(method_, {}, outcome.error()));
@@ -306,22 +312,26 @@ class Run {
                      : request::OutcomeJson(origin, outcome));
     if (!options_.netlist || !outcome.designed()) return;
     const std::string netlist = request::OutcomeNetlist(outcome);
-    if (options_.netlist_dir.empty()) {
+    if (!netlist_folder_) {
       output_.Text(netlist);
       return;
     }
-    std::string name = std::to_string(origin.line) + std::string(kNetlistExtension);
-    if (options_.inputs.size() > 1 && !origin.file.empty()) {
-      name = std::filesystem::path(origin.file).stem().string() + "-" + name;
-    }
-    const std::filesystem::path path = std::filesystem::path(options_.netlist_dir) / name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << netlist;
-    file.close();
-    if (!file) {
-      streams_.err << kProgramName << ": cannot write " << path.string() << '\n';
+    const Status written = netlist_folder_->Write(NetlistName(origin), netlist);
+    if (!written) {
+      streams_.err << kProgramName << ": " << written.error() << '\n';
       netlist_failed_ = true;
     }
+  }
+
+  // The file a design's netlist goes to in the netlist folder: N.cir for
+  // line N of the one input; with several, the input's place on the command
+  // line and its name without its extension first, K-name-N.cir (K-N.cir for
+  // standard input), so that two inputs of the same name never meet.
+  std::string NetlistName(const LineOrigin& origin) const {
+    std::string name = std::to_string(origin.line) + std::string(kNetlistExtension);
+    if (options_.inputs.size() <= 1) return name;
+    const std::string stem = std::filesystem::path(origin.file).stem().string();
+    return std::to_string(origin.input) + "-" + (stem.empty() ? "" : stem + "-") + name;
   }
 
   void Complain(const std::string& what) {
@@ -344,6 +354,7 @@ class Run {
   bool input_failed_ = false;
   bool netlist_failed_ = false;
   std::unique_ptr<WorkerPool> pool_;  // with --simulate or the sound method: the workers
+  std::optional<platform::OutputFolder> netlist_folder_;  // with --netlist-dir
   // In a worker: its simulator, or why there is none, from its first job.
   std::optional<Expected<simulate::Simulator*>> simulator_;
   bool table_failed_ = false;  // a design stopped at a table

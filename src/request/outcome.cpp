@@ -135,6 +135,7 @@ void SimulateOutcome(Outcome& outcome, const Expected<simulate::Simulator*>& sim
     const simulate::Measurement searched =
         simulate::MeasureAmplifier(**simulator, outcome.amplifier, search);
     outcome.measurement.VinFor1pctTHD = searched.VinFor1pctTHD;
+    outcome.measurement.VinFor1pctTHD_unknown = searched.VinFor1pctTHD_unknown;
     outcome.measurement.status = searched.status;
     return;
   }

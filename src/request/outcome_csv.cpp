@@ -115,6 +115,8 @@ void AppendSimulation(const Outcome& outcome, std::vector<std::string>& fields) 
                             m.corner_summary.ICQmax};
   std::size_t i = first;
   for (const double figure : figures) fields[i++] = Single(figure);
+  // No input under 1 % THD was found: the field stays empty.
+  if (!m.VinFor1pctTHD_unknown.empty()) fields[first + 11].clear();
   fields[i++] = outcome.agrees.ok ? "true" : "false";
   fields[i++] = outcome.meets.ok ? "true" : "false";
   std::string reasons;

@@ -283,6 +283,7 @@ Fields OutcomeToFields(const Outcome& outcome) {
   w.Outcome(outcome.simulator_status);
   w.Outcome(outcome.measurement.status);
   EachMeasured(outcome.measurement, [&](double value) { w.Real(value); });
+  w.Text(outcome.measurement.VinFor1pctTHD_unknown);
   w.Verdict(outcome.agrees);
   w.Verdict(outcome.meets);
   return w.Take();
@@ -325,6 +326,7 @@ Expected<Outcome> OutcomeFromFields(const Fields& fields) {
   outcome.simulator_status = r.Outcome();
   outcome.measurement.status = r.Outcome();
   EachMeasured(outcome.measurement, [&](double& value) { value = r.Real<double>(); });
+  outcome.measurement.VinFor1pctTHD_unknown = r.Text();
   outcome.agrees = r.Verdict();
   outcome.meets = r.Verdict();
   if (const Status read = r.Finish(); !read) return Error{read.error()};

@@ -1,6 +1,7 @@
 // An outcome as one JSON object on one line, as vord-batch writes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,10 +14,13 @@
 namespace vord::request {
 
 // Where an input line came from: the file named on the command line (empty
-// for standard input) and the line's number in it, from 1.
+// for standard input), the line's number in it, from 1, and the input's
+// place among the inputs named on the command line, from 1 (0 when it does
+// not matter: it names netlists, and is in no output line).
 struct LineOrigin {
   std::string_view file{};
   std::int64_t line = 0;
+  std::size_t input = 0;
 };
 
 // The outcome's object: a refusal's {"line", "error", "input"}, or the
@@ -38,8 +42,10 @@ std::string OutcomeJson(const LineOrigin& origin, const Outcome& outcome);
 // corners (VCEQmin, VCEQmax, ICQmin, ICQmax), agreesWithPanel and
 // meetsRequest (each {"ok": ..., "reasons": [...]}); SI units, magnitudes
 // for PNP; fLow3dB and fHigh3dB are 0 when the gain does not fall 3 dB
-// within the sweep. A failed or lost simulation gives {"error": "..."}; so
-// does a missing simulator ("no simulator: " and why there is none).
+// within the sweep; VinFor1pctTHD is null when no input was found under
+// 1 % THD, and "VinFor1pctTHDUnknown" after it says why. A failed or lost
+// simulation gives {"error": "..."}; so does a missing simulator ("no
+// simulator: " and why there is none).
 std::string SimulationJson(const Outcome& outcome);
 
 // {"line": n, "error": "...", "input": "..."}: `input` is the line as read,

@@ -123,6 +123,6 @@ refused = dict(zip(header, rows[-1]))
 assert refused["error"] and refused["simGain"] == "", refused
 PY
 
-"$batch" --help | grep -q -- '--simulate .*CSV' || fail "--help does not say --simulate takes CSV"
+"$batch" --help | grep -q -- 'with --csv, its figures as columns' || fail "--help does not say --simulate takes CSV"
 
 exit $status

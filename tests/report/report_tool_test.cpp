@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "io/byte_stream.h"
+#include "report/report_arguments.h"
 
 namespace vord::report {
 namespace {
@@ -188,7 +189,7 @@ TEST_F(ReportToolTest, WrongUseEndsWithStatusTwo) {
 TEST_F(ReportToolTest, HelpGoesToStandardOutput) {
   const ToolRun run = RunTool({"--help"});
   EXPECT_EQ(run.status, kExitDone);
-  EXPECT_EQ(run.out, kUsage);
+  EXPECT_EQ(run.out, ReportUsage());
 }
 
 TEST_F(ReportToolTest, ASweepRefusesEveryRefusedLineAndWritesNothing) {
