@@ -295,6 +295,29 @@ TEST_F(ReportToolTest, ADesignThatCannotBeBuiltLeavesAGapInTheSweep) {
   EXPECT_FALSE(gain["series"][0]["y"][1].is_null());
 }
 
+// A sweep of designs none of which can be built has nothing to draw: each
+// line is refused, and there is no page.
+TEST_F(ReportToolTest, ASweepWithNoDesignIsRefusedLineByLine) {
+  const std::string path = (folder_ / "sweep.html").string();
+  const ToolRun run = RunTool({"--sweep", "-o", path}, "N,12,60,0.1,1,5\nN,12,60,0.1,2,5\n");
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err,
+            "{\"line\":1,\"error\":\"This input signal is too large for this load "
+            "resistance.\",\"input\":\"N,12,60,0.1,1,5\"}\n"
+            "{\"line\":2,\"error\":\"This input signal is too large for this load "
+            "resistance.\",\"input\":\"N,12,60,0.1,2,5\"}\n");
+  EXPECT_TRUE(FilesInFolder().empty());
+}
+
+// The answers are read through the bounded line reader: a line too long is
+// refused as soon as its bound is passed, and one page needs no more input.
+TEST_F(ReportToolTest, ALineTooLongIsRefusedWithoutReadingOn) {
+  const ToolRun run = RunTool({}, std::string(1 << 20, '\0'));
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err, "{\"line\":1,\"error\":\"line too long\"}\n");
+  EXPECT_EQ(run.out, "");
+}
+
 TEST_F(ReportToolTest, ADesignThatCannotBeBuiltIsRefusedForOnePage) {
   const ToolRun run = RunTool({"N,12,60,0.1,1,5"});
   EXPECT_EQ(run.status, kExitRefused);
