@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_design.h"
 #include "present/panel_lines.h"
 #include "report/design_plots.h"
 #include "report/figure_text.h"
@@ -16,6 +15,7 @@
 #include "report/page_style.h"
 #include "report/panel_glossary.h"
 #include "report/plot.h"
+#include "request/request.h"
 
 namespace vord::report {
 namespace {
@@ -39,7 +39,7 @@ std::string Section(std::string_view id, std::string_view heading, const std::st
 // nearest design of a request it cannot meet may take less.
 double AskedInput(const ReportDesign& report) {
   design::DesignRecord asked;
-  return batch::EnterAnswers(report.answers, asked) ? asked.Vin : report.design.record.Vin;
+  return request::EnterAnswers(report.answers, asked) ? asked.Vin : report.design.record.Vin;
 }
 
 bool TakesLessThanAsked(const ReportDesign& report) {
@@ -61,8 +61,10 @@ std::string RequestSection(const ReportDesign& report) {
     std::string value;
     std::string id = {};
   };
-  const std::string case_text = r.designCase == 3   ? "3: the emitter is swamped"
-                                : r.designCase == 2 ? "2: the Q point was centred"
+  const design::DesignCase design_case = report.view.design_case;
+  const std::string case_text =
+      design_case == design::DesignCase::kSwamped   ? "3: the emitter is swamped"
+      : design_case == design::DesignCase::kCentred ? "2: the Q point was centred"
                                                     : "1: the bias design stands as computed";
   const double asked_Vin = AskedInput(report);
   const bool input_differs = TakesLessThanAsked(report);
@@ -219,7 +221,7 @@ std::string VerdictBox(std::string_view id, std::string_view title, const simula
 
 // The answers as one command-line argument: as they stand when every
 // character is one the shell leaves alone, else in single quotes.
-std::string ShellArgument(const batch::Answers& answers) {
+std::string ShellArgument(const request::Answers& answers) {
   std::string line;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) line += ',';
@@ -387,7 +389,7 @@ std::string NetlistSection(const ReportDesign& report) {
 
 }  // namespace
 
-std::string AnswerLineText(const batch::Answers& answers) {
+std::string AnswerLineText(const request::Answers& answers) {
   std::string line;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) line += ", ";
@@ -396,7 +398,7 @@ std::string AnswerLineText(const batch::Answers& answers) {
   return line;
 }
 
-std::string NetlistFileName(const batch::Answers& answers) {
+std::string NetlistFileName(const request::Answers& answers) {
   std::string name = "vord-";
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) name += '_';
