@@ -16,6 +16,7 @@ set(VORD_WEB_PAGE_FILES
   "${CMAKE_CURRENT_LIST_DIR}/page/vord_page.js")
 # The page's icon is the desktop entry's (so no request for favicon.ico).
 set(VORD_WEB_ICON "${CMAKE_SOURCE_DIR}/packaging/vord.svg")
+set(VORD_WEB_ICON ${VORD_WEB_ICON} PARENT_SCOPE)
 # The tests serve these pages around programs of their own.
 set(VORD_WEB_PAGE_FILES ${VORD_WEB_PAGE_FILES} PARENT_SCOPE)
 
