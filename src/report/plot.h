@@ -60,7 +60,17 @@ Status CheckPlotDevice();
 // inline in an HTML page: 640 x 400 user units, scaled by the page. Points that
 // are not finite numbers are left out; a plot with nothing to draw shows its
 // empty axes.
+// A PLplot error gives nothing (the process goes on); TakePlotFailure then
+// says what PLplot said.
 std::string PlotSvg(const Plot& plot);
+
+// Success when every plot since the last call was drawn; otherwise the first
+// PLplot error since then ("PLplot: ..."), forgotten once taken.
+Status TakePlotFailure();
+
+// Tests only: every plot fails as PLplot fails, with `message`, once PLplot
+// has started its stream (nullptr: plots are drawn again).
+void FailPlotsForTests(const char* message);
 
 // The plot's series as JSON: [{"name", "colour", "style", "x": [...], "y": [...]}, ...]
 // and its marks, for the page's model of every plot.

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "report/html_text.h"
@@ -127,41 +130,68 @@ void SetPalette() {
   }
 }
 
-void DrawLegend(const Plot& plot) {
+// The legend's rows as pllegend takes them, made before drawing begins.
+struct Legend {
+  PLINT rows = 0;
+  std::vector<PLINT> options;
+  std::vector<PLINT> colours;
+  std::vector<PLINT> styles;
+  std::vector<PLFLT> widths;
+  std::vector<PLINT> symbol_numbers;
+  std::vector<PLFLT> symbol_scales;
+  std::vector<std::string> texts;
+  std::vector<const char*> text_pointers;
+  std::vector<const char*> symbols;
+  std::vector<PLINT> box_colours;
+  std::vector<PLINT> box_patterns;
+  std::vector<PLFLT> box_scales;
+  std::vector<PLFLT> box_widths;
+  std::vector<PLINT> text_colours;
+};
+
+Legend PrepareLegend(const Plot& plot) {
+  Legend legend;
   const auto n = static_cast<PLINT>(plot.series.size());
-  if (n == 0) return;
-  std::vector<PLINT> options(n);
-  std::vector<PLINT> colours(n);
-  std::vector<PLINT> styles(n, kSolidLine);
-  std::vector<PLFLT> widths(n);
-  std::vector<PLINT> symbol_numbers(n, 1);
-  std::vector<PLFLT> symbol_scales(n, kDotScale);
-  std::vector<std::string> texts(n);
-  std::vector<const char*> text_pointers(n);
-  std::vector<const char*> symbols(n, "•");
-  for (PLINT i = 0; i < n; ++i) {
-    const Series& s = plot.series[static_cast<std::size_t>(i)];
-    options[i] = s.style == SeriesStyle::kDots   ? PL_LEGEND_SYMBOL
-                 : s.style == SeriesStyle::kLine ? PL_LEGEND_LINE
-                                                 : PL_LEGEND_LINE | PL_LEGEND_SYMBOL;
-    colours[i] = SeriesColourIndex(static_cast<std::size_t>(i));
-    widths[i] = s.width_px;
-    texts[i] = PlplotText(s.name);
-    text_pointers[i] = texts[i].c_str();
+  legend.rows = n;
+  const auto size = static_cast<std::size_t>(n);
+  legend.options.resize(size);
+  legend.colours.resize(size);
+  legend.styles.assign(size, kSolidLine);
+  legend.widths.resize(size);
+  legend.symbol_numbers.assign(size, 1);
+  legend.symbol_scales.assign(size, kDotScale);
+  legend.texts.resize(size);
+  legend.text_pointers.resize(size);
+  legend.symbols.assign(size, "•");
+  legend.box_colours.assign(size, 0);
+  legend.box_patterns.assign(size, 0);
+  legend.box_scales.assign(size, 0);
+  legend.box_widths.assign(size, 0);
+  legend.text_colours.assign(size, kInk);
+  for (std::size_t i = 0; i < size; ++i) {
+    const Series& s = plot.series[i];
+    legend.options[i] = s.style == SeriesStyle::kDots   ? PL_LEGEND_SYMBOL
+                        : s.style == SeriesStyle::kLine ? PL_LEGEND_LINE
+                                                        : PL_LEGEND_LINE | PL_LEGEND_SYMBOL;
+    legend.colours[i] = SeriesColourIndex(i);
+    legend.widths[i] = s.width_px;
+    legend.texts[i] = PlplotText(s.name);
+    legend.text_pointers[i] = legend.texts[i].c_str();
   }
-  std::vector<PLINT> box_colours(n, 0);
-  std::vector<PLINT> box_patterns(n, 0);
-  std::vector<PLFLT> box_scales(n, 0);
-  std::vector<PLFLT> box_widths(n, 0);
+  return legend;
+}
+
+void DrawLegend(const Legend& legend) {
+  if (legend.rows == 0) return;
   PLFLT width = 0;
   PLFLT height = 0;
-  const std::vector<PLINT> text_colours(n, kInk);
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
            PL_POSITION_INSIDE | PL_POSITION_TOP | PL_POSITION_RIGHT, 0.01, 0.01, 0.08, kBackground,
-           kInk, kSolidLine, 0, 0, n, options.data(), 1.0, 0.8, 2.0, 0.0, text_colours.data(),
-           text_pointers.data(), box_colours.data(), box_patterns.data(), box_scales.data(),
-           box_widths.data(), colours.data(), styles.data(), widths.data(), colours.data(),
-           symbol_scales.data(), symbol_numbers.data(), symbols.data());
+           kInk, kSolidLine, 0, 0, legend.rows, legend.options.data(), 1.0, 0.8, 2.0, 0.0,
+           legend.text_colours.data(), legend.text_pointers.data(), legend.box_colours.data(),
+           legend.box_patterns.data(), legend.box_scales.data(), legend.box_widths.data(),
+           legend.colours.data(), legend.styles.data(), legend.widths.data(), legend.colours.data(),
+           legend.symbol_scales.data(), legend.symbol_numbers.data(), legend.symbols.data());
 }
 
 // How far in world units a mark's label stands from its line, across it, so
@@ -199,12 +229,15 @@ LabelGap MarkLabelGap(const Range& x, const Range& y) {
   return gap;
 }
 
-void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
+// `labels` are the marks' labels in PLplot's text.
+void DrawMarks(const Plot& plot, const std::vector<std::string>& labels, const Range& x,
+               const Range& y) {
   const LabelGap gap = MarkLabelGap(x, y);
-  for (const Mark& mark : plot.marks) {
+  for (std::size_t m = 0; m < plot.marks.size(); ++m) {
+    const Mark& mark = plot.marks[m];
+    const char* label = labels[m].c_str();
     std::array<PLFLT, 2> xs{};
     std::array<PLFLT, 2> ys{};
-    const std::string label = PlplotText(mark.label);
     plcol0(kMarkInk);
     plwidth(1.0);
     pllsty(kDashedLine);
@@ -216,7 +249,7 @@ void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
       plline(2, xs.data(), ys.data());
       // Upright along the line, from near the bottom: neighbouring marks'
       // labels stand side by side instead of over each other.
-      plptex(at + gap.x, y.low + (y.high - y.low) * 0.03, 0, 1, 0, label.c_str());
+      plptex(at + gap.x, y.low + (y.high - y.low) * 0.03, 0, 1, 0, label);
     } else {
       if (!std::isfinite(mark.at)) continue;
       xs = {x.low, x.high};
@@ -228,7 +261,7 @@ void DrawMarks(const Plot& plot, const Range& x, const Range& y) {
                other.at - mark.at < gap.y * kCrowdedGaps;
       });
       plptex(x.low + (x.high - x.low) * 0.01, mark.at + (crowded ? -gap.y_below : gap.y), 1, 0, 0,
-             label.c_str());
+             label);
     }
     pllsty(kSolidLine);
   }
@@ -285,10 +318,136 @@ std::string& PlplotComplaints() {
   return complaints;
 }
 
-void KeepComplaint(PLCHAR_VECTOR message) {
-  std::string& complaints = PlplotComplaints();
-  if (!complaints.empty()) complaints += "; ";
-  complaints += message;
+// PLplot's abort handler, called from C: keeps the message (the first few
+// hundred bytes of all of them), and throws nothing back into PLplot.
+void KeepComplaint(PLCHAR_VECTOR message) noexcept {
+  constexpr std::size_t kMostComplaintBytes = 1000;
+  try {
+    std::string& complaints = PlplotComplaints();
+    if (complaints.size() >= kMostComplaintBytes || message == nullptr) return;
+    if (!complaints.empty()) complaints += "; ";
+    complaints += message;
+  } catch (...) {
+    // No memory for the message: what was kept stays.
+  }
+}
+
+// PLplot ends the process in plexit once its exit handler returns. Inside a
+// guarded drawing the handler never returns: it keeps PLplot's message in a
+// buffer of its own (nothing to allocate) and jumps back to where the
+// drawing began, which ends PLplot's stream and reports the failure.
+// Between that start and PLplot, drawing code holds no object with a
+// destructor (everything it draws is made before), so the jump skips none.
+std::jmp_buf* plplot_exit_to = nullptr;
+std::array<char, 256> plplot_exit_message{};
+bool plplot_failed = false;  // since the last TakePlotFailure
+const char* failure_for_tests = nullptr;
+
+int LeavePlplot(PLCHAR_VECTOR message) noexcept {
+  if (!plplot_failed) {
+    std::snprintf(plplot_exit_message.data(), plplot_exit_message.size(), "%s",
+                  message != nullptr ? message : "");
+  }
+  plplot_failed = true;
+  if (plplot_exit_to != nullptr) std::longjmp(*plplot_exit_to, 1);
+  return 1;  // outside a guarded drawing PLplot ends the process, as it would
+}
+
+extern "C" void plexit(PLCHAR_VECTOR message);  // PLplot's own, to fail on purpose
+
+// Everything a plot's drawing needs, made before PLplot starts.
+struct Prepared {
+  Range x;
+  Range y;
+  std::string title;
+  std::string x_label;
+  std::string y_label;
+  std::vector<Points> points;  // each series'
+  std::vector<std::string> mark_labels;
+  Legend legend;
+};
+
+Prepared Prepare(const Plot& plot) {
+  Prepared prepared;
+  PlotRanges(plot, &prepared.x, &prepared.y);
+  prepared.title = PlplotText(plot.title);
+  prepared.x_label = PlplotText(plot.x_label);
+  prepared.y_label = PlplotText(plot.y_label);
+  for (const Series& s : plot.series) prepared.points.push_back(DrawnPoints(plot, s));
+  for (const Mark& mark : plot.marks) prepared.mark_labels.push_back(PlplotText(mark.label));
+  prepared.legend = PrepareLegend(plot);
+  return prepared;
+}
+
+// The drawing itself, PLplot calls over what `prepared` holds.
+void Draw(const Plot& plot, const Prepared& prepared, FILE* memory) {
+  const Range& x = prepared.x;
+  const Range& y = prepared.y;
+  PLINT stream = 0;
+  plmkstrm(&stream);
+  plsdev("svg");
+  plsfile(memory);  // PLplot closes it at plend1
+  plspage(0, 0, kPageWidth, kPageHeight, 0, 0);
+  SetPalette();
+  plinit();
+  if (failure_for_tests != nullptr) plexit(failure_for_tests);
+  pladv(0);
+  plschr(0, 0.95);
+  plvpor(0.11, 0.97, 0.13, 0.90);
+  plwind(x.low, x.high, y.low, y.high);
+  const char* x_grid = plot.log_x ? "gl" : "g";
+  const char* x_axis = plot.log_x ? "bcnstl" : "bcnst";
+  plcol0(kGrid);
+  plwidth(0.5);
+  plbox(x_grid, 0, 0, "g", 0, 0);
+  plcol0(kInk);
+  plwidth(1.0);
+  plbox(x_axis, 0, 0, "bcnstv", 0, 0);
+  plmtex("b", 2.6, 0.5, 0.5, prepared.x_label.c_str());
+  plmtex("l", 4.2, 0.5, 0.5, prepared.y_label.c_str());
+  plschr(0, 1.1);
+  plmtex("t", 1.2, 0.5, 0.5, prepared.title.c_str());
+  plschr(0, 0.95);
+
+  DrawMarks(plot, prepared.mark_labels, x, y);
+  for (std::size_t i = 0; i < plot.series.size(); ++i) {
+    const Series& s = plot.series[i];
+    const Points& points = prepared.points[i];
+    if (points.x.empty()) continue;
+    const auto n = static_cast<PLINT>(points.x.size());
+    plcol0(SeriesColourIndex(i));
+    plwidth(s.width_px);
+    if (s.style != SeriesStyle::kDots && n > 1) plline(n, points.x.data(), points.y.data());
+    if (s.style != SeriesStyle::kLine) {
+      plssym(0, kDotScale);
+      plpoin(n, points.x.data(), points.y.data(), kDotSymbol);
+      plssym(0, 1.0);
+    }
+  }
+  plwidth(1.0);
+  plcol0(kInk);
+  DrawLegend(prepared.legend);
+  plend1();
+}
+
+// Draws, and says whether PLplot saw it through; after a PLplot error its
+// stream is ended (which closes `memory` when PLplot had taken it).
+bool DrawGuarded(const Plot& plot, const Prepared& prepared, FILE* memory) {
+  std::jmp_buf start;
+  if (setjmp(start) == 0) {
+    plplot_exit_to = &start;
+    plsexit(LeavePlplot);
+    Draw(plot, prepared, memory);
+    plplot_exit_to = nullptr;
+    return true;
+  }
+  std::jmp_buf cleanup;
+  if (setjmp(cleanup) == 0) {
+    plplot_exit_to = &cleanup;
+    plend1();
+  }
+  plplot_exit_to = nullptr;
+  return false;
 }
 
 }  // namespace
@@ -327,64 +486,30 @@ std::string MarkColour() {
 }
 
 std::string PlotSvg(const Plot& plot) {
+  const Prepared prepared = Prepare(plot);
   char* buffer = nullptr;
   std::size_t size = 0;
   FILE* memory = open_memstream(&buffer, &size);
-  if (memory == nullptr) return {};
-
-  Range x;
-  Range y;
-  PlotRanges(plot, &x, &y);
-
-  plsabort(KeepComplaint);
-  PLINT stream = 0;
-  plmkstrm(&stream);
-  plsdev("svg");
-  plsfile(memory);  // PLplot closes it at plend1
-  plspage(0, 0, kPageWidth, kPageHeight, 0, 0);
-  SetPalette();
-  plinit();
-  pladv(0);
-  plschr(0, 0.95);
-  plvpor(0.11, 0.97, 0.13, 0.90);
-  plwind(x.low, x.high, y.low, y.high);
-  const char* x_grid = plot.log_x ? "gl" : "g";
-  const char* x_axis = plot.log_x ? "bcnstl" : "bcnst";
-  plcol0(kGrid);
-  plwidth(0.5);
-  plbox(x_grid, 0, 0, "g", 0, 0);
-  plcol0(kInk);
-  plwidth(1.0);
-  plbox(x_axis, 0, 0, "bcnstv", 0, 0);
-  plmtex("b", 2.6, 0.5, 0.5, PlplotText(plot.x_label).c_str());
-  plmtex("l", 4.2, 0.5, 0.5, PlplotText(plot.y_label).c_str());
-  plschr(0, 1.1);
-  plmtex("t", 1.2, 0.5, 0.5, PlplotText(plot.title).c_str());
-  plschr(0, 0.95);
-
-  DrawMarks(plot, x, y);
-  for (std::size_t i = 0; i < plot.series.size(); ++i) {
-    const Series& s = plot.series[i];
-    const Points points = DrawnPoints(plot, s);
-    if (points.x.empty()) continue;
-    const auto n = static_cast<PLINT>(points.x.size());
-    plcol0(SeriesColourIndex(i));
-    plwidth(s.width_px);
-    if (s.style != SeriesStyle::kDots && n > 1) plline(n, points.x.data(), points.y.data());
-    if (s.style != SeriesStyle::kLine) {
-      plssym(0, kDotScale);
-      plpoin(n, points.x.data(), points.y.data(), kDotSymbol);
-      plssym(0, 1.0);
-    }
+  if (memory == nullptr) {
+    LeavePlplot("no memory for the plot's SVG");
+    return {};
   }
-  plwidth(1.0);
-  plcol0(kInk);
-  DrawLegend(plot);
-  plend1();
-
-  std::string svg(buffer, size);
+  plsabort(KeepComplaint);
+  const bool drawn = DrawGuarded(plot, prepared, memory);
+  std::string svg = drawn ? std::string(buffer, size) : std::string();
   std::free(buffer);  // NOLINT: open_memstream's buffer
+  if (!drawn) return {};
   return InlineSvg(std::move(svg), plot.id, plot.title);
+}
+
+Status TakePlotFailure() {
+  if (!plplot_failed) return {};
+  plplot_failed = false;
+  return Error{std::string("PLplot: ") + plplot_exit_message.data()};
+}
+
+void FailPlotsForTests(const char* message) {
+  failure_for_tests = message;
 }
 
 }  // namespace vord::report

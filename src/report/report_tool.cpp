@@ -102,6 +102,10 @@ std::vector<NumberedAnswers> ReadAnswerLines(const std::optional<std::string>& a
 
 bool WritePage(const std::string& page, const ReportArguments& arguments, std::ostream& out,
                std::ostream& err) {
+  if (const Status drawn = TakePlotFailure(); !drawn) {
+    err << kProgramName << ": the plots could not be drawn: " << drawn.error() << '\n';
+    return false;
+  }
   if (!arguments.output_path) {
     out << page;
     out.flush();
