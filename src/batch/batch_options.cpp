@@ -139,7 +139,8 @@ const cli::HelpLayout kHelpLayout{
         "a first line of field names are skipped. A rejected answer gives\n"
         "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
         "\n"
-        "An option's value follows it as --name VALUE or --name=VALUE.\n",
+        "An option's value follows it after a blank or an equals sign\n"
+        "(--jobs 4, --jobs=4).\n",
     .closing =
         "vord-report draws one design (or a sweep) as a page with plots; vord and\n"
         "vord-window design on the program's own screens.\n"
