@@ -6,10 +6,13 @@
 // guess (as mkstemp makes it, retried on a clash), synced, given the old
 // file's mode and owner (a new one: 0666 less the umask), and renamed over the
 // target; the target holds its old content or all of the new. A target that
-// is a character device or a FIFO (/dev/stdout, /dev/null, a pipe someone
-// reads) is written into directly, as the shell's `>` would. Everything else
-// is refused and left as it is: a symbolic link (the file it names is not
-// written through it: name that file), a folder, a block device, a socket.
+// is a character device or a FIFO (/dev/null, a pipe someone reads), or a
+// symbolic link that ends at one, is written into directly, as the shell's
+// `>` would; "-", /dev/stdout, /dev/stderr and /dev/fd/N are the process's
+// own descriptors, written into whatever they are. Everything else is
+// refused and left as it is: a symbolic link to a file or to nothing (the
+// file is not replaced through it: name that file), a folder, a block
+// device, a socket.
 // A regular file the user may not write (mode 444) is refused with
 // "Permission denied", as `>` refuses it. On any failure the temporary file
 // is removed and the message gives the reason.

@@ -68,6 +68,10 @@ expect "-o /dev/full" 1 $? "vord-report: cannot write /dev/full: No space left o
 expect "-o -" 0 $? ""
 is_page to_standard_output || fail "-o -: the page is not on standard output"
 [ ! -e ./- ] || fail "-o -: a file named - was written"
+# /dev/stdout is a link to the descriptor: written into, here a file > made.
+"$report" "$answers" -o /dev/stdout >via_dev_stdout 2>err
+expect "-o /dev/stdout" 0 $? ""
+is_page via_dev_stdout || fail "-o /dev/stdout: the page is not on standard output"
 
 echo old >private
 chmod 600 private
