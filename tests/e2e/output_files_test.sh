@@ -57,21 +57,36 @@ wait "$reader"
 [ -p pipe ] || fail "-o onto a FIFO: it is no FIFO any more"
 is_page from_pipe || fail "-o onto a FIFO: the reader did not get the page"
 
-"$report" "$answers" -o /dev/null 2>err
-expect "-o /dev/null" 0 $? ""
-[ -c /dev/null ] || fail "-o /dev/null: no longer a device"
-"$report" "$answers" -o /dev/full 2>err
-expect "-o /dev/full" 1 $? "vord-report: cannot write /dev/full: No space left on device"
-[ -c /dev/full ] || fail "-o /dev/full: no longer a device"
+# The system's own devices: a tool that replaced what it writes to (as one
+# built before these checks did) would replace them for the whole machine,
+# so root runs these as nobody, who cannot.
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null; then
+    unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod o+x "$scratch"
+  else
+    echo "SKIP: devices, as root without setpriv" >&2
+  fi
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#unprivileged[@]} -gt 0 ]; then
+  "${unprivileged[@]}" "$report" "$answers" -o /dev/null 2>err
+  expect "-o /dev/null" 0 $? ""
+  [ -c /dev/null ] || fail "-o /dev/null: no longer a device"
+  "${unprivileged[@]}" "$report" "$answers" -o /dev/full 2>err
+  expect "-o /dev/full" 1 $? "vord-report: cannot write /dev/full: No space left on device"
+  [ -c /dev/full ] || fail "-o /dev/full: no longer a device"
+  # /dev/stdout is a link to the descriptor: written into, here a file > made.
+  "${unprivileged[@]}" "$report" "$answers" -o /dev/stdout >via_dev_stdout 2>err
+  expect "-o /dev/stdout" 0 $? ""
+  is_page via_dev_stdout || fail "-o /dev/stdout: the page is not on standard output"
+  [ -L /dev/stdout ] || fail "-o /dev/stdout: no longer a link"
+fi
 
 "$report" "$answers" -o - >to_standard_output 2>err
 expect "-o -" 0 $? ""
 is_page to_standard_output || fail "-o -: the page is not on standard output"
 [ ! -e ./- ] || fail "-o -: a file named - was written"
-# /dev/stdout is a link to the descriptor: written into, here a file > made.
-"$report" "$answers" -o /dev/stdout >via_dev_stdout 2>err
-expect "-o /dev/stdout" 0 $? ""
-is_page via_dev_stdout || fail "-o /dev/stdout: the page is not on standard output"
 
 echo old >private
 chmod 600 private

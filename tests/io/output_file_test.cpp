@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,17 +181,28 @@ TEST_F(OutputFileTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
 }
 
 // A device is written into, and stays the device; so is one a link names,
-// and the link stays.
+// and the link stays. Root writes to devices of its own making: a writer
+// that replaced its target would replace the system's for every user.
 TEST_F(OutputFileTest, ADeviceIsWrittenIntoDirectly) {
-  ASSERT_TRUE(WriteOutputFile("/dev/null", "page"));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  fs::create_symlink("/dev/null", folder_ / "to-null");
+  fs::path null_device = "/dev/null";
+  fs::path full_device = "/dev/full";
+  if (::geteuid() == 0) {
+    null_device = folder_ / "null";
+    full_device = folder_ / "full";
+    if (::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(full_device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+      GTEST_SKIP() << "root, but no devices of its own: " << std::strerror(errno);
+    }
+  }
+  ASSERT_TRUE(WriteOutputFile(null_device, "page"));
+  EXPECT_TRUE(fs::is_character_file(null_device));
+  fs::create_symlink(null_device, folder_ / "to-null");
   ASSERT_TRUE(WriteOutputFile(folder_ / "to-null", "page"));
-  EXPECT_EQ(fs::read_symlink(folder_ / "to-null"), "/dev/null");
-  const Status full = WriteOutputFile("/dev/full", "page");
+  EXPECT_EQ(fs::read_symlink(folder_ / "to-null"), null_device);
+  const Status full = WriteOutputFile(full_device, "page");
   ASSERT_FALSE(full);
-  EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(full.error(), "cannot write " + full_device.string() + ": No space left on device");
+  EXPECT_TRUE(fs::is_character_file(full_device));
 }
 
 TEST_F(OutputFileTest, AFifoIsWrittenIntoAndStaysAFifo) {
