@@ -12,8 +12,9 @@ bool ReserveIfClosed(int fd) {
   // The lowest free number is taken, which is `fd` when those below are open.
   const int opened = ::open("/dev/null", O_RDWR);
   if (opened >= 0 && opened != fd) {
-    ::dup2(opened, fd);
-    ::close(opened);
+    // A dup2 that fails leaves `fd` closed, and the copy stays open: the
+    // number it holds is above the standard three, where it harms nothing.
+    if (::dup2(opened, fd) == fd) ::close(opened);
   }
   return true;
 }
