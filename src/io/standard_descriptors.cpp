@@ -12,8 +12,8 @@ bool ReserveIfClosed(int fd) {
   // The lowest free number is taken, which is `fd` when those below are open.
   const int opened = ::open("/dev/null", O_RDWR);
   if (opened >= 0 && opened != fd) {
-    // A dup2 that fails leaves `fd` closed, and the copy stays open: the
-    // number it holds is above the standard three, where it harms nothing.
+    // A dup2 that fails leaves `fd` closed, as reported, and the copy open
+    // rather than closed twice.
     if (::dup2(opened, fd) == fd) ::close(opened);
   }
   return true;
