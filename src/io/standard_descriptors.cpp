@@ -12,8 +12,7 @@ bool ReserveIfClosed(int fd) {
   // The lowest free number is taken, which is `fd` when those below are open.
   const int opened = ::open("/dev/null", O_RDWR);
   if (opened >= 0 && opened != fd) {
-    // A dup2 that fails leaves `fd` closed, as reported, and the copy open
-    // rather than closed twice.
+    // When dup2 fails, `fd` stays closed (as reported) and the copy is kept.
     if (::dup2(opened, fd) == fd) ::close(opened);
   }
   return true;
