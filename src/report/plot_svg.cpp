@@ -719,6 +719,20 @@ int LeavePlplot(PLCHAR_VECTOR message) noexcept {
   return 1;  // outside a stream PLplot ends the process, as it always did
 }
 
+// PLplot's devices, as plgDevs lists them; false after a PLplot error.
+bool ListDevices(PLCHAR_VECTOR** menu, PLCHAR_VECTOR** names, int* count) {
+  std::jmp_buf start;
+  if (setjmp(start) != 0) {
+    plplot_exit_to = nullptr;
+    return false;
+  }
+  plplot_exit_to = &start;
+  plsexit(LeavePlplot);
+  plgDevs(menu, names, count);
+  plplot_exit_to = nullptr;
+  return true;
+}
+
 }  // namespace
 
 Status CheckPlotDevice() {
@@ -730,7 +744,12 @@ Status CheckPlotDevice() {
   PLCHAR_VECTOR* menu_pointer = menu.data();
   PLCHAR_VECTOR* name_pointer = names.data();
   int count = kMostDevices;
-  plgDevs(&menu_pointer, &name_pointer, &count);
+  if (!ListDevices(&menu_pointer, &name_pointer, &count)) {
+    // PLplot gave up finding its drivers (it writes their list to a
+    // temporary file first): said here, not by PLplot ending the program.
+    count = 0;
+    KeepComplaint(TakePlotFailure().error().c_str());
+  }
   for (int i = 0; i < count && i < kMostDevices; ++i) {
     if (names[static_cast<std::size_t>(i)] != nullptr &&
         std::string_view(names[static_cast<std::size_t>(i)]) == "svg") {
