@@ -1,5 +1,6 @@
 #include "report/report_tool.h"
 
+#include <cerrno>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -107,9 +108,17 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
     return false;
   }
   if (!arguments.output_path) {
+    errno = 0;
     out << page;
     out.flush();
-    return static_cast<bool>(out);
+    if (!out) {
+      // The stream keeps no reason; the failed write(2) left it in errno.
+      const int error_number = errno;
+      err << kProgramName << ": cannot write standard output"
+          << (error_number != 0 ? ": " + platform::ErrorText(error_number) : std::string()) << '\n';
+      return false;
+    }
+    return true;
   }
   if (const Status written = platform::WriteOutputFile(*arguments.output_path, page); !written) {
     err << kProgramName << ": " << written.error() << '\n';

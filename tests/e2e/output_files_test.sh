@@ -76,6 +76,11 @@ if [ "$(id -u)" -ne 0 ] || [ ${#unprivileged[@]} -gt 0 ]; then
   "${unprivileged[@]}" "$report" "$answers" -o /dev/full 2>err
   expect "-o /dev/full" 1 $? "vord-report: cannot write /dev/full: No space left on device"
   [ -c /dev/full ] || fail "-o /dev/full: no longer a device"
+  if [ -c /dev/full ]; then
+    "${unprivileged[@]}" "$report" "$answers" >/dev/full 2>err
+    expect "standard output on /dev/full" 1 $? \
+      "vord-report: cannot write standard output: No space left on device"
+  fi
   # /dev/stdout is a link to the descriptor: written into, here a file > made.
   "${unprivileged[@]}" "$report" "$answers" -o /dev/stdout >via_dev_stdout 2>err
   expect "-o /dev/stdout" 0 $? ""
