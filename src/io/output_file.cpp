@@ -100,10 +100,6 @@ int CloseChecked(int fd) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The descriptor a name of one of the process's own open descriptors stands
 // for ("/dev/stdout", "/dev/fd/3"), or nothing for any other name.
 std::optional<int> OwnDescriptor(const std::string& name) {
