@@ -238,6 +238,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       shown_(std::move(other.shown_)),
       write_error_(other.write_error_),
       mode_(other.mode_),
+      sync_(other.sync_),
       keep_owner_(other.keep_owner_),
       owner_(other.owner_),
       group_(other.group_) {}
@@ -254,6 +255,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     shown_ = std::move(other.shown_);
     write_error_ = other.write_error_;
     mode_ = other.mode_;
+    sync_ = other.sync_;
     keep_owner_ = other.keep_owner_;
     owner_ = other.owner_;
     group_ = other.group_;
@@ -303,7 +305,7 @@ Status OutputFile::Commit() {
     if (closed != 0) return Failed("", closed);
     return {};
   }
-  if (::fsync(fd_) != 0) return Failed("", errno);
+  if (sync_ && ::fsync(fd_) != 0) return Failed("", errno);
   if (const int closed = CloseChecked(std::exchange(fd_, -1)); closed != 0) {
     return Failed("", closed);
   }
@@ -313,7 +315,7 @@ Status OutputFile::Commit() {
   temporary_.clear();
   // The rename made lasting; a file system that cannot sync a folder says
   // EINVAL and has nothing to sync.
-  if (::fsync(folder_fd_) != 0 && errno != EINVAL) {
+  if (sync_ && ::fsync(folder_fd_) != 0 && errno != EINVAL) {
     return Error{
         CannotWrite(shown_, "written, but its folder could not be synced: " + ErrorText(errno))};
   }
@@ -369,8 +371,21 @@ Status OutputFolder::Write(const std::string& name, std::string_view bytes) {
   if (folder_fd < 0) return Error{CannotWrite(shown, ErrorText(errno))};
   Expected<OutputFile> file = OutputFile::OpenIn(folder_fd, name, shown, false);
   if (!file) return Error{file.error()};
+  file->sync_ = false;  // the folder syncs once, in Sync
   file->Write(bytes);
   return file->Commit();
+}
+
+Status OutputFolder::Sync() {
+#ifndef __EMSCRIPTEN__
+  if (::syncfs(fd_) != 0) {
+    return Error{"cannot write the folder " + path_.string() + ": " + ErrorText(errno)};
+  }
+#endif
+  if (::fsync(fd_) != 0 && errno != EINVAL) {
+    return Error{"cannot write the folder " + path_.string() + ": " + ErrorText(errno)};
+  }
+  return {};
 }
 
 }  // namespace vord::platform

@@ -80,6 +80,7 @@ class OutputFile final : public ByteSink {
   std::string shown_;
   int write_error_ = 0;
   unsigned mode_ = 0;  // what the new file is given
+  bool sync_ = true;   // synced before the rename (a folder's files: by the folder)
   bool keep_owner_ = false;
   unsigned owner_ = 0;
   unsigned group_ = 0;
@@ -105,9 +106,16 @@ class OutputFolder {
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
-  // Writes `bytes` as the file `name` (one path component) in the folder.
-  // Errors: "<folder>/<name>: <why>".
+  // Writes `bytes` as the file `name` (one path component) in the folder,
+  // whole or not at all, as an OutputFile does, but not synced on its own:
+  // a folder of many small files syncs once, in Sync (one sync a file would
+  // take longer than designing and simulating them).
+  // Errors: "cannot write <folder>/<name>: <why>".
   Status Write(const std::string& name, std::string_view bytes);
+
+  // Makes every file written so far lasting (syncfs, then the folder itself).
+  // Errors: "cannot write the folder <folder>: <why>".
+  Status Sync();
 
  private:
   OutputFolder() = default;
