@@ -47,7 +47,8 @@ def run(bell):
     if not read_for(10, b"Select NPN"):
         sys.exit(f"FAIL: VORD_BELL={bell}: no form")
     os.write(fd, b"N\r")
-    time.sleep(0.3)
+    if not read_for(10, b"Vcc (in volts)="):
+        sys.exit(f"FAIL: VORD_BELL={bell}: no supply prompt")
     start = len(seen)
     os.write(fd, b"0\r")
     if not read_for(10, b"Press <ENTER> to try again."):
