@@ -92,7 +92,7 @@ grep -q '^.model 2N5087 PNP(' "$scratch/nets/3.cir" || record_failure "the PNP n
 # Usage errors: status 2 and the reason.
 "$batch" --jobs 0 </dev/null >/dev/null 2>"$scratch/err.txt"
 [ $? -eq 2 ] || record_failure "--jobs 0 is not taken"
-"$batch" --simulate --csv </dev/null >/dev/null 2>"$scratch/err.txt"
-[ $? -eq 2 ] || record_failure "--simulate with --csv is not taken"
+"$batch" --netlist --csv </dev/null >/dev/null 2>"$scratch/err.txt"
+[ $? -eq 2 ] || record_failure "--netlist into CSV is taken"
 
 e2e_finish "simulate_test: ok"
