@@ -34,8 +34,9 @@ std::string CsvHeader(const CsvColumns& columns = {});
 std::string OutcomeCsv(const LineOrigin& origin, const Outcome& outcome,
                        const CsvColumns& columns = {});
 
-// `text` as one CSV field: quoted when it holds a separator, a quote or a
-// line end, with quotes inside doubled.
+// `text` as one CSV field: quoted when it holds a separator or a quote, with
+// quotes inside doubled; a control byte but the tab is written as \xHH (a
+// unit separator as \x1F), so that no byte of an input splits a row.
 std::string CsvField(std::string_view text);
 
 // A refusal's row: "file", "line", "error" and "input"; the rest empty.

@@ -44,7 +44,7 @@ assert len(rows) == 7, len(rows)
 assert all(len(r) == len(header) for r in rows), [len(r) for r in rows]
 assert [r[1] for r in rows[1:]] == ["1", "2", "3", "4", "5", "6"], [r[1] for r in rows[1:]]
 assert rows[1][2] == "" and rows[6][2] == "" and rows[1][4:] == rows[6][4:], "lines 1 and 6"
-assert rows[4][2] and "\x1f" in rows[4][3], rows[4][:4]
+assert rows[4][2] and "\\x1F" in rows[4][3], rows[4][:4]
 PY
 done
 
