@@ -1,8 +1,8 @@
-#include "request/outcome_csv.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "request/outcome_csv.h"
 
 namespace vord::request {
 namespace {
