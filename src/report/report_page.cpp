@@ -38,8 +38,9 @@ std::string Section(std::string_view id, std::string_view heading, const std::st
 // The largest input asked, as the form takes the answers; the sound method's
 // nearest design of a request it cannot meet may take less.
 double AskedInput(const ReportDesign& report) {
-  design::DesignRecord asked;
-  return request::EnterAnswers(report.answers, asked) ? asked.Vin : report.design.record.Vin;
+  const Expected<request::Request> asked =
+      request::TakeAnswers(report.answers, report.method, report.limits.thd_percent);
+  return asked ? asked->entered.Vin : report.design.record.Vin;
 }
 
 bool TakesLessThanAsked(const ReportDesign& report) {

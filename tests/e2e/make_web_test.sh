@@ -3,46 +3,41 @@
 # targets, and what those targets need, in a web configuration of its own
 # (the same preset), compiles no file of tests/. The page's tests are built
 # by `make test`.
-set -u
-build=${1:?usage: make_web_test.sh BUILD_DIR}
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source_dir=$(cd "$here/../.." && pwd)
 
 # The Makefile's commands for `make web`, not run.
-commands=$(make --no-print-directory -n -C "$source_dir" web) || fail "make -n web: status $?"
+commands=$(make --no-print-directory -n -C "$source_dir" web) || record_failure "make -n web: status $?"
 mapfile -t builds < <(grep -E '^cmake --build' <<<"$commands")
-[[ ${#builds[@]} -gt 0 ]] || fail "make web runs no cmake --build"
+[[ ${#builds[@]} -gt 0 ]] || record_failure "make web runs no cmake --build"
 targets=()
 for line in "${builds[@]}"; do
-  [[ "$line" == *--target* ]] || fail "make web builds a whole tree: $line"
+  [[ "$line" == *--target* ]] || record_failure "make web builds a whole tree: $line"
   read -r -a words <<<"${line#*--target}"
   targets+=("${words[@]}")
 done
 for target in "${targets[@]}"; do
-  [[ "$target" == *test* ]] && fail "make web builds the test target $target"
+  [[ "$target" == *test* ]] && record_failure "make web builds the test target $target"
 done
 
 # What the web page's target needs, from a fresh configuration.
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 if [[ -f "$toolchain" && -f "$build/generated/font_8x16.cpp" ]]; then
-  scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
   if cmake --preset web -S "$source_dir" -B "$scratch/web" \
     -DVORD_NATIVE_BUILD_DIR="$build" >"$scratch/configure.log" 2>&1; then
     web_targets=$(grep -oE -- '--preset web --target [^ ]+( [^ ]+)*' <<<"$commands" | sed 's/.*--target //')
     # shellcheck disable=SC2086
-    needed=$(ninja -C "$scratch/web" -t commands $web_targets 2>&1) || fail "ninja: $needed"
-    [[ -n "$needed" ]] || fail "the web page's targets ($web_targets) need no command"
-    grep -q 'vord.wasm\|-o vord.js\|vord\.js' <<<"$needed" || fail "the web page's targets do not link vord.js"
+    needed=$(ninja -C "$scratch/web" -t commands $web_targets 2>&1) || record_failure "ninja: $needed"
+    [[ -n "$needed" ]] || record_failure "the web page's targets ($web_targets) need no command"
+    grep -q 'vord.wasm\|-o vord.js\|vord\.js' <<<"$needed" || record_failure "the web page's targets do not link vord.js"
     if grep -q "$source_dir/tests/" <<<"$needed"; then
-      fail "the web page's targets compile tests: $(grep -m1 -o "$source_dir/tests/[^ ]*" <<<"$needed")"
+      record_failure "the web page's targets compile tests: $(grep -m1 -o "$source_dir/tests/[^ ]*" <<<"$needed")"
     fi
   else
-    fail "cannot configure the web preset: $(tail -3 "$scratch/configure.log")"
+    record_failure "cannot configure the web preset: $(tail -3 "$scratch/configure.log")"
   fi
 else
   echo "make_web_test: no emscripten or no native font here; only the Makefile checked"
 fi
-[[ $status == 0 ]] && echo "make_web_test: ok"
-exit $status
+e2e_finish "make_web_test: ok"
