@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/expected.h"
+#include "control/design_watcher.h"
 #include "platform/host.h"
 
 namespace vord::control {
@@ -14,10 +15,15 @@ namespace vord::control {
 // Makes the program's host, or a one-line error (without the program's name).
 using HostMaker = Expected<std::unique_ptr<platform::Host>> (*)();
 
+// Wraps the host a program made in a session of its own, or gives nothing.
+using SessionMaker = std::unique_ptr<HostSession> (*)(platform::Host& made);
+
 // The exit status of `program` run with main()'s `argc` and `argv`: the
 // command line's answer (AnswerCommandLine); 1 with one line on standard
 // error for a damaged table or a host that cannot be made; else the
-// program's own status on the host `make_host` makes.
-int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_host);
+// program's own status on the host `make_host` makes, run through the
+// session `make_session` wraps around it when there is one.
+int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_host,
+                SessionMaker make_session = nullptr);
 
 }  // namespace vord::control
