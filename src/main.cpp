@@ -10,9 +10,9 @@
 
 #include "base/expected.h"
 #include "control/program_main.h"
-#include "platform/host.h"
-#include "platform/terminal/terminal_host.h"
-#include "platform/window/window_host.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/window/window_host.h"
+#include "pc/host.h"
 #include "verdict/verdict_host.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "base/expected.h"
 #include "control/program_main.h"
-#include "platform/host.h"
-#include "platform/window/window_host.h"
+#include "hosts/window/window_host.h"
+#include "pc/host.h"
 #include "verdict/verdict_host.h"
 
 namespace {

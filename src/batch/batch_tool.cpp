@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@
 #include "batch/batch_simulation.h"
 #include "batch/batch_sound.h"
 #include "batch/batch_workers.h"
-#include "platform/line_reader.h"
+#include "io/line_reader.h"
 #include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
@@ -36,9 +37,6 @@ constexpr std::chrono::seconds kWorkerJobLimit{300};
 // libngspice keeps a little of every command for good; a fresh worker after
 // this many designs keeps a worker's memory within about a megabyte.
 constexpr int kDesignsPerWorker = 256;
-// Separates the parts of a worker's job and of its result; never in JSON
-// text (control characters are escaped there) nor in a netlist.
-constexpr char kPartSeparator = '\x1F';
 constexpr std::string_view kNetlistExtension = ".cir";
 
 // What one input line gives.
@@ -115,6 +113,8 @@ class Output {
 // One run over all inputs: the options, the tables and what went wrong.
 class Run {
  public:
+  using Fields = WorkerPool::Fields;
+
   Run(const BatchOptions& options, const BatchStreams& streams, values::TableShelf& shelf)
       : options_(options), streams_(streams), shelf_(shelf), output_(streams.out) {}
 
@@ -133,9 +133,8 @@ class Run {
     }
     if (options_.simulate || options_.sound_method) {
       pool_ = std::make_unique<WorkerPool>(
-          Jobs(),
-          [this](const std::string& job, bool* replace_me) { return RunJob(job, replace_me); },
-          [this](const std::string& job, const std::string& why) { return LostJob(job, why); },
+          Jobs(), [this](const Fields& job, bool* replace_me) { return RunJob(job, replace_me); },
+          [this](const Fields& job, const std::string& why) { return LostJob(job, why); },
           kWorkerJobLimit, kDesignsPerWorker);
     }
     if (options_.inputs.empty()) {
@@ -146,7 +145,7 @@ class Run {
       }
     }
     if (pool_) {
-      while (const std::optional<std::string> result = pool_->Next(true)) Emit(*result);
+      while (const std::optional<Fields> result = pool_->Next(true)) Emit(*result);
       pool_.reset();
     }
     if (!output_.Flush()) return OutputFailed();
@@ -209,7 +208,7 @@ class Run {
     if (first && line.kind == LineKind::kAnswers && IsHeaderLine(line.answers)) return;
     if (options_.sound_method && line.kind == LineKind::kAnswers) {
       if (pool_) {
-        pool_->Submit(JobText(origin, text));
+        pool_->Submit(JobFields(origin, text));
         Drain();
       } else {
         Emit(SoundResult(origin, line.answers, text));
@@ -224,7 +223,7 @@ class Run {
     }
     if (options_.simulate || options_.netlist) {
       if (pool_) {
-        pool_->Submit(JobText(origin, text));
+        pool_->Submit(JobFields(origin, text));
         Drain();
       } else {
         Emit(Result(origin, answer.design));
@@ -240,7 +239,7 @@ class Run {
                        : options_.sound_method               ? SoundErrorCsv(origin, error, input)
                                                              : ErrorCsv(origin, error, input);
     if (pool_) {
-      pool_->SubmitReady(ResultText(origin, line, {}));
+      pool_->SubmitReady(ResultFields(origin, line, {}));
       Drain();
       return;
     }
@@ -253,36 +252,27 @@ class Run {
     return cores > 0 ? static_cast<int>(cores) : 1;
   }
 
-  // A result travels as: origin's file, line number, the JSON line, the
+  // A result travels as: origin's file, line number, the output line, the
   // netlist (empty when none is asked for).
-  static std::string ResultText(const LineOrigin& origin, const std::string& line,
-                                const std::string& netlist) {
-    return std::string(origin.file) + kPartSeparator + std::to_string(origin.line) +
-           kPartSeparator + line + kPartSeparator + netlist;
+  static Fields ResultFields(const LineOrigin& origin, const std::string& line,
+                             const std::string& netlist) {
+    return {std::string(origin.file), std::to_string(origin.line), line, netlist};
   }
 
   // A job travels as: origin's file, line number, the line's text.
-  static std::string JobText(const LineOrigin& origin, std::string_view text) {
-    return std::string(origin.file) + kPartSeparator + std::to_string(origin.line) +
-           kPartSeparator + std::string(text);
+  static Fields JobFields(const LineOrigin& origin, std::string_view text) {
+    return {std::string(origin.file), std::to_string(origin.line), std::string(text)};
   }
 
-  static std::vector<std::string> Parts(const std::string& text, std::size_t count) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (parts.size() + 1 < count) {
-      const std::size_t end = text.find(kPartSeparator, start);
-      if (end == std::string::npos) break;
-      parts.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    parts.push_back(text.substr(start));
-    parts.resize(count);
+  // `fields` with at least `count` of them, the missing ones empty.
+  static Fields Parts(const Fields& fields, std::size_t count) {
+    Fields parts = fields;
+    parts.resize(std::max(parts.size(), count));
     return parts;
   }
 
   // The finished design's line with its simulation, and its netlist.
-  std::string Result(const LineOrigin& origin, const BatchDesign& design) {
+  Fields Result(const LineOrigin& origin, const BatchDesign& design) {
     std::string simulation;
     if (options_.simulate) {
       if (!simulator_.has_value()) {
@@ -295,11 +285,11 @@ class Run {
     const std::string line = options_.format == OutputFormat::kCsv
                                  ? DesignCsv(origin, design)
                                  : DesignJson(origin, design, simulation);
-    return ResultText(origin, line, netlist);
+    return ResultFields(origin, line, netlist);
   }
 
   // The sound method's line for one line's answers: its design, or the error.
-  std::string SoundResult(const LineOrigin& origin, const Answers& answers, std::string_view text) {
+  Fields SoundResult(const LineOrigin& origin, const Answers& answers, std::string_view text) {
     const SoundAnswer sound = SoundFromAnswers(answers, shelf_, options_.thd_limit_percent);
     std::string line;
     if (!sound.status) {
@@ -311,51 +301,51 @@ class Run {
     } else {
       line = SoundDesignJson(origin, sound.outcome);
     }
-    return ResultText(origin, line, {});
+    return ResultFields(origin, line, {});
   }
 
   // In a worker: the job's line designed and simulated again. A worker whose
   // simulator stopped for good asks to be replaced.
-  std::string RunJob(const std::string& job, bool* replace_me) {
-    const std::vector<std::string> parts = Parts(job, 3);
+  Fields RunJob(const Fields& job, bool* replace_me) {
+    const Fields parts = Parts(job, 3);
     const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
     if (options_.sound_method) {
-      std::string result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
+      Fields result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
       simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
       *replace_me = simulator != nullptr && !simulator->Usable();
       return result;
     }
     const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
-    std::string result = Result(origin, answer.design);
+    Fields result = Result(origin, answer.design);
     *replace_me = simulator_.has_value() && simulator_->ok() && !simulator_->value()->Usable();
     return result;
   }
 
   // In the tool: the job's design with the reason its simulation is missing.
-  std::string LostJob(const std::string& job, const std::string& why) {
-    const std::vector<std::string> parts = Parts(job, 3);
+  Fields LostJob(const Fields& job, const std::string& why) {
+    const Fields parts = Parts(job, 3);
     const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
     if (options_.sound_method) {
       const std::string error = "the sound method's simulation stopped: " + why;
-      return ResultText(origin,
-                        options_.format == OutputFormat::kCsv
-                            ? SoundErrorCsv(origin, error, WithoutReturn(parts[2]))
-                            : ErrorJson(origin, error, WithoutReturn(parts[2])),
-                        {});
+      return ResultFields(origin,
+                          options_.format == OutputFormat::kCsv
+                              ? SoundErrorCsv(origin, error, WithoutReturn(parts[2]))
+                              : ErrorJson(origin, error, WithoutReturn(parts[2])),
+                          {});
     }
     const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
     const std::string simulation = SimulationErrorJson("the simulation stopped: " + why);
     const std::string netlist = options_.netlist ? DesignNetlist(answer.design.record) : "";
-    return ResultText(origin, DesignJson(origin, answer.design, simulation), netlist);
+    return ResultFields(origin, DesignJson(origin, answer.design, simulation), netlist);
   }
 
   void Drain() {
-    while (const std::optional<std::string> result = pool_->Next(false)) Emit(*result);
+    while (const std::optional<Fields> result = pool_->Next(false)) Emit(*result);
   }
 
   // Writes a result: its line, then its netlist to standard output or to its file.
-  void Emit(const std::string& result) {
-    const std::vector<std::string> parts = Parts(result, 4);
+  void Emit(const Fields& result) {
+    const Fields parts = Parts(result, 4);
     output_.Line(parts[2]);
     if (parts[3].empty()) return;
     if (options_.netlist_dir.empty()) {

@@ -3,7 +3,7 @@
 // own work beside the program without changing what the program shows.
 #pragma once
 
-#include "platform/host.h"
+#include "pc/host.h"
 #include "record/design_record.h"
 
 namespace vord::control {

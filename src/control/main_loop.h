@@ -1,7 +1,7 @@
 #pragma once
 
 #include "control/design_watcher.h"
-#include "platform/console.h"
+#include "pc/console.h"
 #include "record/design_record.h"
 #include "values/standard_value_table.h"
 

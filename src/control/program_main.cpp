@@ -8,7 +8,7 @@
 
 #include "control/command_line.h"
 #include "control/main_loop.h"
-#include "platform/record_file.h"
+#include "io/data_folder.h"
 #include "values/standard_value_table.h"
 #include "values/table_check.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/expected.h"
 #include "control/design_watcher.h"
-#include "platform/host.h"
+#include "pc/host.h"
 
 namespace vord::control {
 

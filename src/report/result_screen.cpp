@@ -1,9 +1,9 @@
 #include "report/result_screen.h"
 
-#include "platform/console.h"
-#include "platform/png/png_writer.h"
-#include "platform/screen.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
+#include "pc/png/png_writer.h"
+#include "pc/screen.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
 

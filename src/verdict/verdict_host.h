@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "control/design_watcher.h"
-#include "platform/host.h"
+#include "pc/host.h"
 #include "verdict/child_process.h"
 
 namespace vord::verdict {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "entry/parameter_form.h"
-#include "platform/console.h"
-#include "platform/screen.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
+#include "pc/screen.h"
 #include "record/design_record.h"
 
 namespace vord::entry {

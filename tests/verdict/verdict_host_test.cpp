@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "control/main_loop.h"
-#include "platform/screen_rgb.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/screen_rgb.h"
 #include "values/standard_value_table.h"
 #include "verdict/child_process.h"
 
