@@ -369,6 +369,24 @@ Status MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptio
 
 }  // namespace
 
+double GainAt(const FrequencyResponse& r, double frequency_Hz) {
+  const std::size_t n = std::min(r.frequency_Hz.size(), r.gain.size());
+  if (n == 0) {
+    return r.midband_gain;
+  }
+  if (frequency_Hz <= r.frequency_Hz.front()) {
+    return r.gain.front();
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if (frequency_Hz <= r.frequency_Hz[i]) {
+      const double share = std::log(frequency_Hz / r.frequency_Hz[i - 1]) /
+                           std::log(r.frequency_Hz[i] / r.frequency_Hz[i - 1]);
+      return r.gain[i - 1] + share * (r.gain[i] - r.gain[i - 1]);
+    }
+  }
+  return r.gain[n - 1];
+}
+
 std::vector<std::string> CornerResistors(const Amplifier& amplifier) {
   if (amplifier.swamped()) {
     return {"R1", "R2", "RC", "RES", "REB"};

@@ -91,6 +91,11 @@ struct Measurement {
   CornerSummary corner_summary;
 };
 
+// The gain of `response` at `frequency_Hz`, interpolated in log frequency
+// between the sweep's points (its first or last point outside the sweep);
+// the mid-band gain when there is no sweep.
+double GainAt(const FrequencyResponse& response, double frequency_Hz);
+
 // The toleranced resistors' labels, in the order of Corner::signs: R1, R2,
 // RC, then RE, or RES and REB when swamped.
 std::vector<std::string> CornerResistors(const Amplifier& amplifier);

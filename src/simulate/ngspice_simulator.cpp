@@ -7,24 +7,25 @@
 // ("bg_" commands) so that the watchdog can halt it; the calling thread waits
 // for the end of the thread or the time limit. After ngspice's
 // ControlledExit nothing more is sent to it: ngspice 39 takes no commands
-// then and cannot be initialised a second time. Start-up files: ngspice reads spinit from
-// $SPICE_LIB_DIR/scripts and then .spiceinit from the working folder or,
-// when there is none, from the home folder of the user's password entry (not
-// $HOME). Initialisation therefore runs inside a private empty folder that
-// holds an empty .spiceinit, with SPICE_LIB_DIR pointing there, so neither
-// the system's spinit nor the user's ~/.spiceinit is read.
+// then and cannot be initialised a second time. Nothing of the environment,
+// the home folder or the working folder runs inside ngspice: StartUpFolder
+// says how. The callbacks are noexcept: what fails inside one is kept and
+// reported by the run it belongs to.
 #include "simulate/ngspice_simulator.h"
 
 #include <fcntl.h>
 #include <ngspice/sharedspice.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -32,12 +33,19 @@
 #include <sstream>
 #include <vector>
 
+extern "C" char** environ;
+
 namespace vord::simulate {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kWaitSlice = std::chrono::milliseconds(1);
+// How long a background thread may take to tell of its start before the
+// simulator asks whether any thread can start at all.
+constexpr auto kStartWait = std::chrono::milliseconds(50);
+// A thread that has not started this long after it was asked for never will.
+constexpr auto kLongestStart = std::chrono::seconds(1);
 
 constexpr std::string_view kStdoutPrefix = "stdout ";
 constexpr std::string_view kStderrPrefix = "stderr ";
@@ -128,56 +136,146 @@ class CLocale {
   std::string saved_;
 };
 
-// A private folder with an empty .spiceinit, the working folder and
-// SPICE_LIB_DIR while ngspice initialises; everything put back afterwards.
-class InitFolder {
+// Whether `name` is one of ngspice's own environment variables: ngspice 39
+// reads SPICE_LIB_DIR, SPICE_SCRIPTS (where spinit is), SPICE_NEWS,
+// SPICE_HELP_DIR, SPICE_PATH, SPICE_HOST, SPICE_BUGADDR, SPICE_EDITOR,
+// SPICE_ASCIIRAWFILE and NGSPICE_INPUT_DIR (a search folder for sourced and
+// included files) at start, and NGSPICE_MEAS_PRECISION later; later releases
+// add SPICE_EXEC_DIR, SPICE_USERINIT_DIR (a folder for .spiceinit) and the
+// code models' ngspice_vpath. Every name of either prefix goes, in any case.
+bool IsSpiceVariable(std::string_view name) {
+  auto starts = [&](std::string_view prefix) {
+    if (name.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      if (std::toupper(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    }
+    return true;
+  };
+  return starts("SPICE_") || starts("NGSPICE_");
+}
+
+// Takes every ngspice variable out of the environment for the rest of the
+// process: those read later would otherwise still act on the simulation.
+void RemoveSpiceVariables() {
+  std::vector<std::string> names;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (IsSpiceVariable(name)) names.emplace_back(name);
+  }
+  for (const std::string& name : names) unsetenv(name.c_str());
+}
+
+std::string SystemError(const char* what) {
+  const int code = errno;
+  return std::string(what) + ": " + std::strerror(code);
+}
+
+// Writes `text` to a new file `path`; the reason when it cannot.
+Status WriteNewFile(const std::filesystem::path& path, std::string_view text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Error{SystemError("the simulator's start-up file could not be made")};
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Error error{SystemError("the simulator's start-up file could not be written")};
+      close(fd);
+      return error;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (close(fd) != 0)
+    return Error{SystemError("the simulator's start-up file could not be written")};
+  return {};
+}
+
+// Where ngspice looks for start-up commands at ngSpice_Init, and what each
+// is while it starts:
+//  - spinit in SPICE_SCRIPTS, else in SPICE_LIB_DIR/scripts: both point to a
+//    private empty folder holding an empty spinit;
+//  - .spiceinit in the working folder, and only when there is none, in the
+//    home folder of the user's password entry (later releases and other
+//    systems: SPICE_USERINIT_DIR, HOME, USERPROFILE, and spice.rc beside each):
+//    the working folder is the private one, whose empty .spiceinit ends the
+//    search there; HOME and USERPROFILE point to it as well;
+//  - every other ngspice variable is removed from the environment for good.
+// HOME, USERPROFILE and the working folder are put back afterwards.
+class StartUpFolder {
  public:
-  InitFolder() {
+  StartUpFolder() = default;
+  StartUpFolder(const StartUpFolder&) = delete;
+  StartUpFolder& operator=(const StartUpFolder&) = delete;
+  ~StartUpFolder() { (void)Leave(); }
+
+  Status Enter() {
     std::error_code ignored;
     std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
-    if (base.empty()) {
-      base = "/tmp";
-    }
+    if (base.empty() || !base.is_absolute()) base = "/tmp";
     std::string pattern = (base / "vord-ngspice-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
-      return;
+      return Error{SystemError("the simulator's private start-up folder could not be made")};
     }
     folder_ = pattern;
-    std::ofstream(folder_ / ".spiceinit") << "* VORD: no start-up commands\n";
-    if (const char* lib = std::getenv("SPICE_LIB_DIR")) {
-      saved_lib_dir_ = lib;
+    for (const char* name : {".spiceinit", "spinit"}) {
+      if (Status made = WriteNewFile(folder_ / name, "* VORD: no start-up commands\n"); !made) {
+        return made;
+      }
     }
-    setenv("SPICE_LIB_DIR", folder_.c_str(), 1);
+    RemoveSpiceVariables();
+    for (const char* name : kHomeVariables) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name,
+                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const char* name : {"SPICE_LIB_DIR", "SPICE_SCRIPTS", "HOME", "USERPROFILE"}) {
+      if (setenv(name, folder_.c_str(), 1) != 0) {
+        return Error{SystemError("the simulator's start-up environment could not be set")};
+      }
+    }
     saved_cwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    entered_ = saved_cwd_ >= 0 && chdir(folder_.c_str()) == 0;
+    if (saved_cwd_ < 0) {
+      return Error{SystemError("the working folder could not be kept open")};
+    }
+    if (chdir(folder_.c_str()) != 0) {
+      return Error{SystemError("the simulator's private start-up folder could not be entered")};
+    }
+    entered_ = true;
+    return {};
   }
-  ~InitFolder() {
-    if (entered_) {
-      [[maybe_unused]] const int ignored_result = fchdir(saved_cwd_);
+
+  // Puts the working folder and the environment back and removes the
+  // folder; the first thing that could not be put back.
+  Status Leave() {
+    Status status;
+    if (entered_ && fchdir(saved_cwd_) != 0) {
+      status = Error{SystemError("the simulator could not go back to the working folder")};
     }
-    if (saved_cwd_ >= 0) {
-      close(saved_cwd_);
+    entered_ = false;
+    if (saved_cwd_ >= 0) close(saved_cwd_);
+    saved_cwd_ = -1;
+    if (folder_.empty()) return status;
+    unsetenv("SPICE_LIB_DIR");
+    unsetenv("SPICE_SCRIPTS");
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
     }
-    if (folder_.empty()) {
-      return;
-    }
-    if (saved_lib_dir_) {
-      setenv("SPICE_LIB_DIR", saved_lib_dir_->c_str(), 1);
-    } else {
-      unsetenv("SPICE_LIB_DIR");
-    }
+    saved_.clear();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+    folder_.clear();
+    return status;
   }
-  InitFolder(const InitFolder&) = delete;
-  InitFolder& operator=(const InitFolder&) = delete;
-
-  // Whether ngspice will start inside the private folder.
-  bool ready() const { return entered_; }
 
  private:
+  static constexpr const char* kHomeVariables[] = {"HOME", "USERPROFILE"};
   std::filesystem::path folder_;
-  std::optional<std::string> saved_lib_dir_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
   int saved_cwd_ = -1;
   bool entered_ = false;
 };
@@ -185,14 +283,16 @@ class InitFolder {
 class NgspiceSimulator final : public Simulator {
  public:
   Status Initialise() {
-    InitFolder folder;
-    if (!folder.ready()) {
-      return Error{"the simulator's private start-up folder could not be made"};
-    }
+    StartUpFolder folder;
+    if (Status entered = folder.Enter(); !entered) return entered;
     const CLocale locale;
     ngSpice_Init(&NgspiceSimulator::OnSendChar, &NgspiceSimulator::OnSendStat,
                  &NgspiceSimulator::OnControlledExit, nullptr, nullptr,
                  &NgspiceSimulator::OnBackgroundThread, this);
+    if (Status left = folder.Leave(); !left) {
+      broken_ = true;
+      return left;
+    }
     for (const char* setting : kSettings) {
       Command(setting);
     }
@@ -230,6 +330,9 @@ class NgspiceSimulator final : public Simulator {
     if (broken_ && run.status) {
       run.status = Error{"the simulator stopped itself"};
     }
+    if (output_lost_.exchange(false) && run.status) {
+      run.status = Error{"the simulator's messages could not be kept: out of memory"};
+    }
     return run;
   }
 
@@ -239,7 +342,7 @@ class NgspiceSimulator final : public Simulator {
     std::string errors;  // the stderr lines
   };
 
-  static int OnSendChar(char* text, int /*id*/, void* user) {
+  static int OnSendChar(char* text, int /*id*/, void* user) noexcept {
     auto* self = static_cast<NgspiceSimulator*>(user);
     std::string_view line(text != nullptr ? text : "");
     bool is_error = false;
@@ -249,20 +352,24 @@ class NgspiceSimulator final : public Simulator {
       line.remove_prefix(kStderrPrefix.size());
       is_error = true;
     }
-    const std::lock_guard lock(self->mutex_);
-    self->output_.log.append(line).push_back('\n');
-    if (is_error) {
-      self->output_.errors.append(line).push_back('\n');
+    try {
+      const std::lock_guard lock(self->mutex_);
+      self->output_.log.append(line).push_back('\n');
+      if (is_error) {
+        self->output_.errors.append(line).push_back('\n');
+      }
+    } catch (...) {
+      self->output_lost_ = true;  // the run that reads the output says so
     }
     return 0;
   }
 
-  static int OnSendStat(char* /*status*/, int /*id*/, void* /*user*/) { return 0; }
+  static int OnSendStat(char* /*status*/, int /*id*/, void* /*user*/) noexcept { return 0; }
 
   // ngspice asks to end the program: it is not ended, but the library takes
   // no more commands, and no later run is tried.
   static int OnControlledExit(int /*status*/, NG_BOOL /*unload*/, NG_BOOL /*quit*/, int /*id*/,
-                              void* user) {
+                              void* user) noexcept {
     auto* self = static_cast<NgspiceSimulator*>(user);
     self->broken_ = true;
     return 0;
@@ -270,11 +377,14 @@ class NgspiceSimulator final : public Simulator {
 
   // Called with `finished` false when the background thread starts and true
   // when it ends.
-  static int OnBackgroundThread(NG_BOOL finished, int /*id*/, void* user) {
+  static int OnBackgroundThread(NG_BOOL finished, int /*id*/, void* user) noexcept {
     auto* self = static_cast<NgspiceSimulator*>(user);
-    {
+    try {
       const std::lock_guard lock(self->mutex_);
       self->thread_finished_ = finished;
+      self->thread_started_ = true;
+    } catch (...) {
+      self->output_lost_ = true;
     }
     self->thread_changed_.notify_all();
     return 0;
@@ -357,22 +467,59 @@ class NgspiceSimulator final : public Simulator {
     return true;
   }
 
-  // Runs `command` on the background thread; false when the deadline came
-  // first (the thread is halted then).
-  bool RunInBackground(const std::string& command, Clock::time_point deadline) {
+  enum class Background { kFinished, kPastDeadline, kNoThread };
+
+  // Whether a thread can start now: ngspice does not say when its own could
+  // not, so a thread of ours asks the system the same question.
+  static Status ThreadCanStart() {
+    pthread_t thread;
+    const int code = pthread_create(
+        &thread, nullptr, [](void*) noexcept -> void* { return nullptr; }, nullptr);
+    if (code != 0) {
+      std::string what = "the simulator's thread could not start: ";
+      what += std::strerror(code);
+      return Error{std::move(what)};
+    }
+    pthread_join(thread, nullptr);
+    return {};
+  }
+
+  // Runs `command` on the background thread until it ends or the deadline
+  // comes (the thread is halted then). A thread that has not told of its
+  // start after a moment is looked into: when no thread can start, or when
+  // it has still not started a while later, the reason comes back at once
+  // in `why`.
+  Background RunInBackground(const std::string& command, Clock::time_point deadline,
+                             std::string* why) {
     {
       const std::lock_guard lock(mutex_);
       thread_finished_ = false;
+      thread_started_ = false;
     }
+    const Clock::time_point asked = Clock::now();
     Command("bg_" + command);
     // The end is told by the callback; the short waits cover a callback
     // that comes before ngspice clears its running flag.
     bool finished = false;
+    bool looked = false;
     std::unique_lock lock(mutex_);
     while (true) {
       finished = thread_finished_ && !ngSpice_running();
       if (finished || Clock::now() >= deadline) {
         break;
+      }
+      if (!thread_started_ && Clock::now() >= asked + kStartWait) {
+        Status can_start;
+        if (!looked) {
+          looked = true;
+          lock.unlock();
+          can_start = ThreadCanStart();
+          lock.lock();
+        }
+        if (!thread_started_ && (!can_start || Clock::now() >= asked + kLongestStart)) {
+          *why = can_start ? "the simulator's thread did not start" : can_start.error();
+          return Background::kNoThread;
+        }
       }
       thread_changed_.wait_until(lock, std::min(deadline, Clock::now() + kWaitSlice));
     }
@@ -380,7 +527,7 @@ class NgspiceSimulator final : public Simulator {
     if (!finished) {
       Command("bg_halt");
     }
-    return finished;
+    return finished ? Background::kFinished : Background::kPastDeadline;
   }
 
   bool RunStep(const SimulationStep& step, Clock::time_point deadline, double limit_s,
@@ -392,7 +539,14 @@ class NgspiceSimulator final : public Simulator {
     const std::string before = CurrentPlot();
     bool in_time = true;
     if (analysis && FirstWord(step.command) != kForegroundAnalysis) {
-      in_time = RunInBackground(step.command, deadline);
+      std::string why;
+      const Background ran = RunInBackground(step.command, deadline, &why);
+      if (ran == Background::kNoThread) {
+        Keep(TakeOutput(), run);
+        run.status = Error{std::move(why)};
+        return false;
+      }
+      in_time = ran == Background::kFinished;
     } else {
       Command(step.command);  // alter, set and the like return at once
     }
@@ -465,9 +619,11 @@ class NgspiceSimulator final : public Simulator {
 
   std::mutex mutex_;
   std::condition_variable thread_changed_;
-  bool thread_finished_ = true;       // guarded by mutex_
-  Output output_;                     // guarded by mutex_
-  std::atomic<bool> broken_ = false;  // set by OnControlledExit, on either thread
+  bool thread_finished_ = true;            // guarded by mutex_
+  Output output_;                          // guarded by mutex_
+  bool thread_started_ = false;            // guarded by mutex_
+  std::atomic<bool> broken_ = false;       // set by OnControlledExit, on either thread
+  std::atomic<bool> output_lost_ = false;  // a callback could not keep what it was sent
 };
 
 }  // namespace
@@ -478,12 +634,13 @@ Expected<Simulator*> ProcessSimulator() {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    auto* made = new NgspiceSimulator();  // lives as long as the process, as ngspice does
+    // It lives as long as the process, as ngspice does, which may hold its
+    // address even when the start failed half-way.
+    auto* made = new NgspiceSimulator();
     if (const Status started = made->Initialise(); started) {
       simulator = made;
     } else {
       init_error = started.error();
-      delete made;
     }
   }
   if (simulator == nullptr) return Error{init_error};

@@ -89,6 +89,14 @@ Verdict MeetsRequest(const Measurement& m, const Amplifier& amplifier,
                               " times the lowest frequency asked for, " + Figure(amplifier.fLow) +
                               " Hz");
   }
+  // From the lowest frequency up to mid-band the gain rises, and above a
+  // peak below the lowest frequency it only falls: at and above the lowest
+  // frequency it is at least 1 when it is at that frequency.
+  if (const double gain = GainAt(m.response, amplifier.fLow); gain < limits.least_gain) {
+    verdict.reasons.push_back("the gain is " + Figure(gain) +
+                              " at the lowest frequency asked for, " + Figure(amplifier.fLow) +
+                              " Hz; at least " + Figure(limits.least_gain) + " is needed");
+  }
   if (m.waveform.thd_percent > limits.thd_percent) {
     verdict.reasons.push_back("THD at the largest input is " + Figure(m.waveform.thd_percent) +
                               " %, above the limit of " + Figure(limits.thd_percent) + " %");

@@ -29,6 +29,7 @@ struct PanelBands {
 struct RequestLimits {
   double thd_percent = 10;  // THD at the largest input at most this
   double vce_min_V = 1;     // VCE at least this at every corner
+  double least_gain = 1;    // the gain at and above the lowest frequency at least this
 };
 
 Verdict AgreesWithPanel(const Measurement& measurement, const PanelFigures& panel,

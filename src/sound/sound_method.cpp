@@ -271,11 +271,8 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
   v.agrees =
       simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromDesign(record), amplifier);
+  // A gain below 1 at and above the lowest frequency is the verdict's own.
   const double gain = v.measurement.response.midband_gain;
-  if (v.measurement.status.ok() && gain < 1.0) {
-    v.meets.ok = false;
-    v.meets.reasons.push_back("the gain is " + Figure(gain, "") + ", below 1");
-  }
   const double f_high = v.measurement.response.fHigh3dB_Hz;
   const double band_top = band_top_factor * request.fLow;
   if (v.measurement.status.ok() && f_high > 0 && f_high < band_top) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vord::simulate {
 namespace {
 
@@ -102,6 +104,53 @@ TEST(MeetsRequest, EachTestFailsAloneWithItsReason) {
     Measurement m = Agreeing();
     c.change(m);
     ExpectVerdict(MeetsRequest(m, TwelveVolts()), c.reason);
+  }
+}
+
+// A response whose gain is `low` at 0.5 fLow, `at_flow` at fLow, `peak` at
+// 10 fLow and `high` at 100 fLow.
+FrequencyResponse Response(double low, double at_flow, double peak, double high) {
+  FrequencyResponse r;
+  r.frequency_Hz = {30, 60, 600, 6000};
+  r.gain = {low, at_flow, peak, high};
+  r.midband_gain = std::max({low, at_flow, peak, high});
+  return r;
+}
+
+FrequencyResponse NoSweep(double midband_gain) {
+  FrequencyResponse r;
+  r.midband_gain = midband_gain;
+  return r;
+}
+
+TEST(MeetsRequest, NeedsAGainOfAtLeastOneAtAndAboveTheLowestFrequency) {
+  struct {
+    const char* name;
+    FrequencyResponse response;
+    double fLow;
+    const char* reason;
+  } const cases[] = {
+      {"amplifies from fLow up", Response(0.5, 20, 30, 25), 60, nullptr},
+      {"attenuates everywhere (a stage beyond its part's speed)", Response(0.2, 0.239, 0.2, 0.1),
+       60, "the gain is 0.239 at the lowest frequency asked for, 60 Hz; at least 1 is needed"},
+      {"amplifies only above fLow", Response(0.1, 0.8, 30, 25), 60,
+       "the gain is 0.8 at the lowest frequency asked for, 60 Hz; at least 1 is needed"},
+      {"a gain of exactly 1 at fLow", Response(0.5, 1, 30, 25), 60, nullptr},
+      {"fLow between points, interpolated in log frequency", Response(0.5, 0.5, 1.3, 1), 189.7367,
+       "the gain is 0.9 at the lowest frequency asked for, 190 Hz; at least 1 is needed"},
+      {"fLow above the sweep: its last point", Response(30, 30, 20, 0.5), 10000,
+       "the gain is 0.5 at the lowest frequency asked for, 10000 Hz; at least 1 is needed"},
+      {"no sweep: the mid-band gain", NoSweep(0.9), 60,
+       "the gain is 0.9 at the lowest frequency asked for, 60 Hz; at least 1 is needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Measurement m = Agreeing();
+    m.response = c.response;
+    m.response.fLow3dB_Hz = 1;
+    Amplifier a = TwelveVolts();
+    a.fLow = c.fLow;
+    ExpectVerdict(MeetsRequest(m, a), c.reason);
   }
 }
 

@@ -188,3 +188,30 @@ TEST(AmplifierSimulation, TheWorkedExampleClipsWellBelowThePanelsOutput) {
 
 }  // namespace
 }  // namespace vord::simulate
+
+namespace vord::simulate {
+namespace {
+
+// Stages whose output is smaller than their input, simulated: each fails
+// "meets the request" by its gain at the lowest frequency alone.
+TEST(AmplifierSimulation, AStageThatAttenuatesDoesNotMeetTheRequest) {
+  for (const char* answers :
+       {"N, 12, 250M, 0.1, 1000, 5", "N, 3, 250M, 0.000001, 1, 10", "P, -12, 100M, 0.01, 100, 5"}) {
+    SCOPED_TRACE(answers);
+    const Amplifier a = AmplifierFromDesign(Design(answers));
+    MeasureOptions no_search;
+    no_search.vin_for_1pct_thd = false;
+    const Measurement m = MeasureAmplifier(Sim(), a, no_search);
+    ASSERT_TRUE(m.status.ok()) << m.status.error();
+    const double gain = GainAt(m.response, a.fLow);
+    EXPECT_LT(gain, 1);
+    const Verdict verdict = MeetsRequest(m, a, {.thd_percent = 1e9, .vce_min_V = -1e9});
+    EXPECT_FALSE(verdict.ok);
+    ASSERT_EQ(verdict.reasons.size(), 1U);
+    EXPECT_TRUE(verdict.reasons[0].starts_with("the gain is ")) << verdict.reasons[0];
+    EXPECT_NE(verdict.reasons[0].find(" at the lowest frequency asked for, "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vord::simulate
