@@ -41,6 +41,8 @@ constexpr std::uint32_t kVisualBellMs = 150;
 constexpr int kInterruptStatus = 130;
 // How long a key wait sleeps at most when no cursor blinks.
 constexpr int kIdleWaitMs = 500;
+// The most rows the window grows for, to show the lines beside the screen.
+constexpr int kAsideMostRows = 6;
 constexpr int kAudioSampleRateHz = 48000;
 constexpr std::uint16_t kAudioBufferSamples = 1024;
 
@@ -170,6 +172,7 @@ struct WindowHost::Sdl {
   bool closed = false;
   bool interrupted = false;  // Ctrl+C
   bool fullscreen = false;
+  bool aside_grown = false;  // the window grew once to show the lines beside the screen
   bool flashing = false;
   std::uint32_t flash_end_ms = 0;
   FramePacer pacer;
@@ -393,6 +396,27 @@ std::optional<Key> WindowHost::PollKey(const Screen& screen) {
   const Key key = sdl_->keys.front();
   sdl_->keys.pop_front();
   return key;
+}
+
+void WindowHost::ShowAside(const std::vector<AsideLine>& lines) {
+  sdl_->presenter->SetAside(lines);
+  // A window without room for the lines grows, the frame staying centred,
+  // unless it fills the screen or the user has made it as large as it is.
+  if (lines.empty() || sdl_->closed || sdl_->presenter->AsideFits()) return;
+  const std::uint32_t flags = SDL_GetWindowFlags(sdl_->window);
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) !=
+      0) {
+    return;
+  }
+  if (sdl_->aside_grown) return;
+  sdl_->aside_grown = true;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(sdl_->window, &width, &height);
+  const WindowRect place = FrameInWindow(width, height, ScalingFromEnvironment());
+  const int rows = std::min(sdl_->presenter->AsideRowsWanted(), kAsideMostRows);
+  SDL_SetWindowSize(sdl_->window, width, height + AsideGrowthPx(place, rows));
+  sdl_->presenter->Invalidate();
 }
 
 void WindowHost::Bell() {
