@@ -22,17 +22,18 @@ int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_
           AnswerCommandLine(program, arguments, tables, std::cout, std::cerr)) {
     return *answered;
   }
+  const platform::Settings settings = platform::ReadEnvironmentSettings(program, std::cerr);
   values::TableShelf shelf(tables);
   if (const Status fit = values::CheckTables(shelf, program); !fit) {
     std::cerr << fit.error() << '\n';
     return 1;
   }
-  Expected<std::unique_ptr<platform::Host>> host = make_host();
+  Expected<std::unique_ptr<platform::Host>> host = make_host(settings);
   if (!host) {
     std::cerr << program << ": " << host.error() << '\n';
     return 1;
   }
-  std::unique_ptr<HostSession> session = make_session ? make_session(**host) : nullptr;
+  std::unique_ptr<HostSession> session = make_session ? make_session(**host, settings) : nullptr;
   const int status =
       session ? RunProgram(*session, shelf, session.get()) : RunProgram(**host, shelf);
   host->reset();  // gives the terminal or the window back

@@ -6,8 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -188,10 +186,9 @@ void VerdictHost::AfterHost() {
   std::cout.flush();
 }
 
-std::unique_ptr<control::HostSession> MakeVerdictSession(platform::Host& made) {
-  const char* setting = std::getenv("VORD_VERDICT");
-  const bool shown = setting == nullptr || std::strcmp(setting, "off") != 0;
-  return std::make_unique<VerdictHost>(made, ExecutableFolder() / "vord-batch", shown);
+std::unique_ptr<control::HostSession> MakeVerdictSession(platform::Host& made,
+                                                         const platform::Settings& settings) {
+  return std::make_unique<VerdictHost>(made, ExecutableFolder() / "vord-batch", settings.verdict);
 }
 
 }  // namespace vord::verdict

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/design_watcher.h"
+#include "io/settings.h"
 #include "pc/host.h"
 #include "verdict/child_process.h"
 
@@ -77,7 +78,8 @@ class VerdictHost : public control::HostSession {
 };
 
 // The verdict session of vord and vord-window: verdicts from the vord-batch
-// beside the running program, shown unless VORD_VERDICT is "off".
-std::unique_ptr<control::HostSession> MakeVerdictSession(platform::Host& made);
+// beside the running program, shown unless the settings say off.
+std::unique_ptr<control::HostSession> MakeVerdictSession(platform::Host& made,
+                                                         const platform::Settings& settings);
 
 }  // namespace vord::verdict
