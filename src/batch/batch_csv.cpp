@@ -17,19 +17,32 @@ constexpr std::string_view kLeadingColumns[] = {"file",     "line",         "err
                                                 "pnp",      "centringSteps"};
 constexpr std::string_view kPanelEmitterColumn = "panelRE";
 
-// A field quoted when it holds a separator, a quote or a line end; quotes
-// inside doubled.
+// A control byte other than a tab, which no reader takes as the text it is
+// (a line end, a NUL, a unit separator).
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20U && c != '\t') || byte == 0x7FU;
+}
+
+// A field quoted when it holds a separator or a quote; quotes inside doubled,
+// control bytes written as \xHH.
 std::string Field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return std::string(text);
-  }
-  std::string quoted = "\"";
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  std::string escaped;
+  bool quote = false;
   for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+    if (IsControl(c)) {
+      const auto byte = static_cast<unsigned char>(c);
+      escaped += "\\x";
+      escaped += kHexDigits[byte >> 4U];
+      escaped += kHexDigits[byte & 0xFU];
+      continue;
+    }
+    quote = quote || c == kSeparator || c == '"';
+    if (c == '"') escaped += '"';
+    escaped += c;
   }
-  quoted += '"';
-  return quoted;
+  return quote ? '"' + escaped + '"' : escaped;
 }
 
 std::string Join(const std::vector<std::string>& fields) {

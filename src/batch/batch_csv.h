@@ -18,8 +18,9 @@ std::string CsvHeader();
 // "input" empty.
 std::string DesignCsv(const LineOrigin& origin, const BatchDesign& design);
 
-// `text` as one CSV field: quoted when it holds a separator, a quote or a
-// line end, with quotes inside doubled.
+// `text` as one CSV field: quoted when it holds a separator or a quote, with
+// quotes inside doubled; a control byte but the tab is written as \xHH (a
+// unit separator as \x1F), so that no byte of an input splits a row.
 std::string CsvField(std::string_view text);
 
 // An error's row: "file", "line", "error" and "input"; the rest empty.
