@@ -59,10 +59,10 @@ tmux_stop
 
 # 100 x 34: the verdict below the screen, within a second or so.
 worked_example_at 100 34
-tmux_wait_for "Sound design of the same request" 10 || fail "100 x 34: no verdict below the screen"
+tmux_wait_for "Sound design" 10 || fail "100 x 34: no verdict below the screen"
 below=$(tmux_screen | sed -n '31,34p')
 grep -q "it distorts" <<<"$below" || fail "100 x 34: the verdict does not name the distortion: $below"
-grep -q "Sound design of the same request: 2N3904" <<<"$below" ||
+grep -q "Sound design: 2N3904" <<<"$below" ||
   fail "100 x 34: the verdict does not name the sound design: $below"
 pc_screen >"$work/tall.txt"
 cmp -s "$work/plain.txt" "$work/tall.txt" ||

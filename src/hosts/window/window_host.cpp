@@ -410,7 +410,12 @@ void WindowHost::ShowAside(const std::vector<AsideLine>& lines) {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(sdl_->window, &width, &height);
-  const int rows = std::min(sdl_->presenter->AsideRowsWanted(), kAsideMostRows);
+  // As many rows as the display leaves room for, up to what the lines take.
+  SDL_Rect usable{0, 0, width, height};
+  SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_->window)), &usable);
+  int rows = std::min(sdl_->presenter->AsideRowsWanted(), kAsideMostRows);
+  while (rows > 0 && height + AsideGrowthPx(sdl_->presenter->place(), rows) > usable.h) --rows;
+  if (rows == 0) return;
   SDL_SetWindowSize(sdl_->window, width, height + AsideGrowthPx(sdl_->presenter->place(), rows));
   sdl_->presenter->Invalidate();
 }
