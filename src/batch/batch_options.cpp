@@ -117,7 +117,9 @@ const std::array kOptions = {
                  return {};
                }},
     OptionSpec{"--netlist-dir", "DIR", kOutputGroup,
-               "write each design's netlist to DIR/N.cir instead",
+               "write each design's netlist to DIR/N.cir instead (the\n"
+               "Kth of several input files: DIR/K-NAME-N.cir); a link,\n"
+               "FIFO or folder of that name in DIR is refused",
                [](BatchOptions& o, std::string_view value) -> Status {
                  if (value.empty()) return Error{"--netlist-dir needs a folder"};
                  o.netlist = true;

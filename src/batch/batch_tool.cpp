@@ -116,6 +116,12 @@ class Run {
       while (const std::optional<Fields> result = pool_->Next(true)) Emit(*result);
       pool_.reset();
     }
+    if (netlist_folder_) {
+      if (const Status synced = netlist_folder_->Sync(); !synced) {
+        streams_.err << kProgramName << ": " << synced.error() << '\n';
+        netlist_failed_ = true;
+      }
+    }
     if (!output_.Flush()) return OutputFailed();
     if (netlist_failed_) return kExitOutputFailed;
     if (input_failed_) return kExitInputUnreadable;

@@ -342,14 +342,15 @@ std::string_view ReasonKey(SoundReason reason) {
   return "";
 }
 
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent) {
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent) {
   SoundRequest request;
-  request.pnp = record.polarity == "PNP";
-  request.Vcc = record.Vcc;
-  request.fLow = record.fLow;
-  request.Vin = record.Vin;
-  request.RL = record.RL;
-  request.tol = record.tol;
+  request.pnp = parameters.polarity == design::Polarity::kPnp;
+  request.Vcc = parameters.Vcc;
+  request.fLow = parameters.fLow;
+  request.Vin = parameters.Vin;
+  request.RL = parameters.RL;
+  request.tol = static_cast<float>(parameters.tol);
   request.thd_limit_percent = thd_limit_percent;
   return request;
 }

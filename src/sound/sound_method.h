@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "record/amplifier_view.h"
-#include "record/design_record.h"
 #include "simulate/measurement.h"
 #include "simulate/simulator.h"
 #include "simulate/verdict.h"
@@ -63,8 +62,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
 // must reach 1 / RL, T being the degeneration the THD limit needs.
 double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& rules = {});
 
-// The request a validated design record holds (polarity, Vcc, fLow, Vin,
-// RL, tol), with the THD limit given.
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent);
+// The request for the parameters the form took, with the THD limit given.
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent);
 
 }  // namespace vord::sound

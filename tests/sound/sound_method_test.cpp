@@ -249,7 +249,8 @@ TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
   EXPECT_GT(classic_sim.waveform.thd_percent, 10);
 
   const SoundOutcome sound = DesignSound(
-      RequestFromRecord(test_support::WorkedExampleParameters(), 1.0), shelf_, simulator_);
+      RequestFromParameters(design::ParametersOf(test_support::WorkedExampleParameters()), 1.0),
+      shelf_, simulator_);
   ASSERT_TRUE(sound.met);
   EXPECT_LT(sound.measurement.waveform.thd_percent, 1);
   EXPECT_LT(sound.design.predicted.AV, classic.AV);
