@@ -35,7 +35,8 @@ w, h = map(int, sys.argv[2].split())
 glyphs = {}
 for line in open(sys.argv[3]):
     code, *rows = line.split()
-    glyphs.setdefault(tuple(int(r, 16) for r in rows), chr(int(code)) if 32 <= int(code) < 127 else "?")
+    if 32 <= int(code) < 127:
+        glyphs.setdefault(tuple(int(r, 16) for r in rows), chr(int(code)))
 s = min(w // 640, h // 480)
 x0, y0 = (w - 640 * s) // 2, (h - 480 * s) // 2
 top = y0 + 480 * s + 8 * s

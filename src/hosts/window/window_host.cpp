@@ -416,7 +416,15 @@ void WindowHost::ShowAside(const std::vector<AsideLine>& lines) {
   int rows = std::min(sdl_->presenter->AsideRowsWanted(), kAsideMostRows);
   while (rows > 0 && height + AsideGrowthPx(sdl_->presenter->place(), rows) > usable.h) --rows;
   if (rows == 0) return;
-  SDL_SetWindowSize(sdl_->window, width, height + AsideGrowthPx(sdl_->presenter->place(), rows));
+  const int grown = height + AsideGrowthPx(sdl_->presenter->place(), rows);
+  SDL_SetWindowSize(sdl_->window, width, grown);
+  // Up as far as it must go to stay on the display.
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(sdl_->window, &x, &y);
+  if (y + grown > usable.y + usable.h) {
+    SDL_SetWindowPosition(sdl_->window, x, std::max(usable.y, usable.y + usable.h - grown));
+  }
   sdl_->presenter->Invalidate();
 }
 
