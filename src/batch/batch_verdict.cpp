@@ -67,10 +67,9 @@ std::string SoundSentence(const request::Outcome& sound) {
   if (!sound.designed()) return "The sound method designs nothing: " + sound.design.status.error();
   const std::string part = sound.view.transistor;
   if (sound.sound && sound.sound->met && Measured(sound)) {
-    return "Sound design: " + part + ", gain " +
-           Figure(sound.measurement.response.midband_gain) + ", THD " +
-           Figure(sound.measurement.waveform.thd_percent) + " % at " + Figure(sound.view.Vin) +
-           " V: it meets the request.";
+    return "Sound design: " + part + ", gain " + Figure(sound.measurement.response.midband_gain) +
+           ", THD " + Figure(sound.measurement.waveform.thd_percent) + " % at " +
+           Figure(sound.view.Vin) + " V: it meets the request.";
   }
   std::string why = sound.sound ? sound.sound->reason_text : std::string();
   if (why.empty()) why = sound.simulation_failure();
