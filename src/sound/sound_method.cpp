@@ -258,14 +258,21 @@ struct SimulationVerdicts {
   bool met = false;
 };
 
+// What a round measures: every figure but the search for the largest input
+// under 1 % THD, the sine at the band's top.
+simulate::MeasureOptions RoundOptions(const SoundRequest& request, double band_top_factor) {
+  simulate::MeasureOptions options;
+  options.vin_for_1pct_thd = false;
+  options.signal_frequency_Hz = band_top_factor * request.fLow;
+  return options;
+}
+
 SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::DesignRecord& record,
                             const SoundRequest& request, double band_top_factor) {
   SimulationVerdicts v;
   const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
-  simulate::MeasureOptions options;
-  options.vin_for_1pct_thd = false;
-  options.signal_frequency_Hz = band_top_factor * request.fLow;
-  v.measurement = simulate::MeasureAmplifier(simulator, amplifier, options);
+  v.measurement = simulate::MeasureAmplifier(simulator, amplifier,
+                                             RoundOptions(request, band_top_factor));
   simulate::RequestLimits limits;
   limits.thd_percent = request.thd_limit_percent;
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
@@ -346,6 +353,14 @@ std::string_view ReasonKey(SoundReason reason) {
       return "simulation";
   }
   return "";
+}
+
+simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
+                                         simulate::Simulator& simulator) {
+  SoundRequest designed = outcome.request;
+  designed.Vin = outcome.record.Vin;
+  return simulate::MeasureAmplifier(simulator, simulate::AmplifierFromDesign(outcome.record),
+                                    RoundOptions(designed, DesignRules{}.band_top_factor));
 }
 
 SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent) {
