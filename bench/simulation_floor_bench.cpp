@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     std::ofstream decks(deck_path);
     for (const simulate::Amplifier& a : amplifiers) decks << simulate::AmplifierNetlist(a);
   }
-  const std::string command = std::string(VORD_FLOOR_PROGRAM) + " -r " +
-                              std::to_string(rounds) + " < " + deck_path;
+  const std::string command =
+      std::string(VORD_FLOOR_PROGRAM) + " -r " + std::to_string(rounds) + " < " + deck_path;
   double floor_ms = 0;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char text[256];
@@ -154,6 +154,20 @@ int main(int argc, char** argv) {
     (void)sound::MeasureFinalDesign(outcomes[i], simulator);
   });
 
+  if (std::getenv("VORD_BENCH_PARTS") != nullptr) {
+    const char* names[] = {"op", "+ac", "+tran", "+corners", "+search"};
+    for (int part = 0; part < 5; ++part) {
+      simulate::MeasureOptions o;
+      o.frequency_response = part >= 1;
+      o.waveform = part >= 2;
+      o.corners = part >= 3;
+      o.vin_for_1pct_thd = part >= 4;
+      std::printf("part %s\t%.3f\n", names[part],
+                  CpuMsPerCall(rounds, amplifiers.size(), [&](std::size_t i) {
+                    (void)simulate::MeasureAmplifier(simulator, amplifiers[i], o);
+                  }));
+    }
+  }
   std::printf("designs\t%zu\n", amplifiers.size());
   std::printf("simulated design, process CPU\t%.3f\tms\n", design_ms);
   std::printf("floor program, process CPU\t%.3f\tms\n", floor_ms);
@@ -164,7 +178,8 @@ int main(int argc, char** argv) {
   std::printf("sound design / its final simulation (goal <= 1.5)\t%.2f\tx\n", sound_ms / final_ms);
 
   if (memory_designs > 0) {
-    for (int i = 0; i < 200; ++i) (void)simulate::MeasureAmplifier(simulator, amplifiers[i % amplifiers.size()]);
+    for (int i = 0; i < 200; ++i)
+      (void)simulate::MeasureAmplifier(simulator, amplifiers[i % amplifiers.size()]);
     const long before = ResidentKilobytes();
     for (int i = 0; i < memory_designs; ++i) {
       (void)simulate::MeasureAmplifier(simulator, amplifiers[i % amplifiers.size()]);
