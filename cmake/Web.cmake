@@ -22,7 +22,7 @@ add_custom_target(vord_tables)
 # libc++ 13 lacks std::bit_cast and the floating-point to_chars/from_chars;
 # every source of this build sees the stand-ins first.
 target_compile_options(vord_options INTERFACE
-  "SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/web/libcxx_compat.h" -fexceptions)
+  "SHELL:-include ${CMAKE_SOURCE_DIR}/src/hosts/web/libcxx_compat.h" -fexceptions)
 target_link_options(vord_options INTERFACE -fexceptions)
 
 # Where the page's files go: build-web/web/.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/key_parser.h"
+#include "hosts/terminal/key_parser.h"
 
 namespace {
 

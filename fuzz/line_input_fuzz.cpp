@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
+#include "pc/keys.h"
+#include "pc/screen.h"
 
 namespace {
 

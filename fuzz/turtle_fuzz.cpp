@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "pc/screen.h"
 
 namespace {
 

@@ -10,13 +10,13 @@ set -euo pipefail
 mode=${1:-test}
 
 # Building and running: compilers, the libraries the programs link (ngspice
-# for the simulation, PLplot for vord-report's plots), the font the build
-# converts.
+# for the simulation, PLplot for vord-report's plots, CLI11 for the command
+# lines), the font the build converts.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libchafa-dev libsdl2-dev libpng-dev libfreetype-dev
   nlohmann-json3-dev xfonts-terminus-dos xfonts-terminus
-  libngspice0-dev libplplot-dev
+  libngspice0-dev libplplot-dev libcli11-dev
 )
 
 # Testing: the sanitizer compiler, the test and benchmark libraries, the

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "control/main_loop.h"
-#include "platform/web/web_host.h"
+#include "hosts/web/web_host.h"
 #include "values/standard_value_table.h"
 #include "values/table_check.h"
 

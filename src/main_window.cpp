@@ -5,13 +5,14 @@
 
 #include "base/expected.h"
 #include "control/program_main.h"
-#include "platform/host.h"
-#include "platform/window/window_host.h"
+#include "hosts/window/window_host.h"
+#include "pc/host.h"
 
 namespace {
 
-vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost() {
-  auto window = vord::platform::window::WindowHost::Create();
+vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost(
+    const vord::platform::Settings& settings) {
+  auto window = vord::platform::window::WindowHost::Create(settings);
   if (!window) return vord::Error{window.error()};
   return std::unique_ptr<vord::platform::Host>(std::move(window).value());
 }

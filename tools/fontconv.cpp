@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/screen.h"
+#include "pc/font.h"
+#include "pc/screen.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ bool WriteTable(const GlyphTable& table, const std::vector<Font>& fonts,
   out << "; do not edit.\n"
          "// Derived from Terminus Font by Dimitar Toshkov Zhekov, SIL Open Font License 1.1\n"
          "// (LICENSES/Terminus-Font-OFL.txt).\n"
-         "#include \"platform/font.h\"\n\n"
+         "#include \"pc/font.h\"\n\n"
          "namespace vord::platform {\n\n"
          "const std::uint8_t kFont8x16[kFontGlyphs * kGlyphHeight] = {\n";
   char line[128] = {};

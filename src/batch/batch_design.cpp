@@ -9,8 +9,8 @@
 #include "entry/prompt_table.h"
 #include "entry/single_value.h"
 #include "entry/validation_rules.h"
-#include "platform/screen.h"
-#include "platform/text_to_number.h"
+#include "pc/screen.h"
+#include "pc/text_to_number.h"
 
 namespace vord::batch {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/characters.h"
-#include "platform/input_line.h"
+#include "pc/characters.h"
+#include "pc/input_line.h"
 
 namespace vord::batch {
 

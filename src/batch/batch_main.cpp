@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "batch/batch_tool.h"
-#include "platform/byte_stream.h"
-#include "platform/record_file.h"
-#include "platform/standard_descriptors.h"
+#include "io/byte_stream.h"
+#include "io/data_folder.h"
+#include "io/standard_descriptors.h"
 
 int main(int argc, char** argv) {
   // A closed standard stream stays closed for the tool, and no file it opens

@@ -1,25 +1,32 @@
 #include "batch/batch_options.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "cli/option_parser.h"
+
 namespace vord::batch {
 
 namespace {
 
-// One option: its name, the name of its value ("" for a switch), its line in
-// the usage, and what it does to the options (success, or why the value
-// cannot be taken).
+// One option: its name, the name of its value ("" for a switch), the group
+// its line stands in and that line in the help, and what it does to the
+// options (success, or why the value cannot be taken).
 struct OptionSpec {
   std::string_view name;
   std::string_view value_name;
+  std::string_view group;
   std::string_view help;
   Status (*apply)(BatchOptions& options, std::string_view value);
 };
+
+constexpr std::string_view kDesignGroup = "Design";
+constexpr std::string_view kSimulationGroup = "Simulation";
+constexpr std::string_view kOutputGroup = "Output";
+constexpr std::string_view kHelpGroup = "Help";
 
 // A whole number from 1 to `largest`, all of `text`.
 std::optional<int> CountIn(std::string_view text, int largest) {
@@ -34,19 +41,11 @@ std::optional<int> CountIn(std::string_view text, int largest) {
 
 constexpr int kMostJobs = 1024;
 
+// In the order of the help; the options are applied in this order too.
 const std::array kOptions = {
-    OptionSpec{"--help", "", "print this help and exit",
-               [](BatchOptions& o, std::string_view) -> Status {
-                 o.help = true;
-                 return {};
-               }},
-    OptionSpec{"--csv", "", "write CSV with a header line instead of JSON Lines",
-               [](BatchOptions& o, std::string_view) -> Status {
-                 o.format = OutputFormat::kCsv;
-                 return {};
-               }},
-    OptionSpec{"--method", "NAME",
-               "classic (the program's, the default) or sound (proven by simulation)",
+    OptionSpec{"--method", "NAME", kDesignGroup,
+               "classic (the program's, the default) or sound (designs\n"
+               "for the request and proves it by simulation)",
                [](BatchOptions& o, std::string_view value) -> Status {
                  if (value != "classic" && value != "sound") {
                    std::string what = "unknown method '";
@@ -57,8 +56,9 @@ const std::array kOptions = {
                  o.sound_method = value == "sound";
                  return {};
                }},
-    OptionSpec{"--thd-limit", "PERCENT",
-               "THD limit, percent (sound method: default 1; --simulate: 10)",
+    OptionSpec{"--thd-limit", "PERCENT", kDesignGroup,
+               "THD limit, percent (sound method: default 1;\n"
+               "--simulate: 10)",
                [](BatchOptions& o, std::string_view value) -> Status {
                  const std::string text(value);
                  char* end = nullptr;
@@ -74,24 +74,15 @@ const std::array kOptions = {
                  o.thd_limit_given = true;
                  return {};
                }},
-    OptionSpec{"--simulate", "", "simulate each design with ngspice: a \"simulation\" object",
+    OptionSpec{"--simulate", "", kSimulationGroup,
+               "simulate each design with ngspice: a \"simulation\" object\n"
+               "(classic method, JSON Lines)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.simulate = true;
                  return {};
                }},
-    OptionSpec{"--netlist", "", "write each design's netlist after its line",
-               [](BatchOptions& o, std::string_view) -> Status {
-                 o.netlist = true;
-                 return {};
-               }},
-    OptionSpec{"--netlist-dir", "DIR", "write each design's netlist to DIR/N.cir instead",
-               [](BatchOptions& o, std::string_view value) -> Status {
-                 if (value.empty()) return Error{"--netlist-dir needs a folder"};
-                 o.netlist = true;
-                 o.netlist_dir = std::string(value);
-                 return {};
-               }},
-    OptionSpec{"--jobs", "N", "simulate in N worker processes (default: one a core)",
+    OptionSpec{"--jobs", "N", kSimulationGroup,
+               "simulate in N worker processes (default: one a core)",
                [](BatchOptions& o, std::string_view value) -> Status {
                  const std::optional<int> jobs = CountIn(value, kMostJobs);
                  if (!jobs) {
@@ -105,99 +96,108 @@ const std::array kOptions = {
                  o.jobs = *jobs;
                  return {};
                }},
+    OptionSpec{"--csv", "", kOutputGroup, "write CSV with a header line instead of JSON Lines",
+               [](BatchOptions& o, std::string_view) -> Status {
+                 o.format = OutputFormat::kCsv;
+                 return {};
+               }},
+    OptionSpec{"--netlist", "", kOutputGroup,
+               "write each design's netlist after its line\n"
+               "(classic method)",
+               [](BatchOptions& o, std::string_view) -> Status {
+                 o.netlist = true;
+                 return {};
+               }},
+    OptionSpec{"--netlist-dir", "DIR", kOutputGroup,
+               "write each design's netlist to DIR/N.cir instead",
+               [](BatchOptions& o, std::string_view value) -> Status {
+                 if (value.empty()) return Error{"--netlist-dir needs a folder"};
+                 o.netlist = true;
+                 o.netlist_dir = std::string(value);
+                 return {};
+               }},
+    OptionSpec{"--help", "", kHelpGroup, "print this help and exit",
+               [](BatchOptions& o, std::string_view) -> Status {
+                 o.help = true;
+                 return {};
+               }},
 };
 
-constexpr std::string_view kEndOfOptions = "--";
-constexpr std::string_view kStandardInput = "-";
+const cli::HelpLayout kHelpLayout{
+    .usage = "Usage: vord-batch [OPTION]... [FILE]...\n",
+    .description =
+        "Designs one common-emitter amplifier per input line and writes one JSON\n"
+        "object per design to standard output (JSON Lines). Reads the FILEs in\n"
+        "order, or standard input when there is none or a FILE is -; after --\n"
+        "every argument is a FILE.\n"
+        "\n"
+        "Each line holds the six answers of the form, separated by commas:\n"
+        "  polarity, supply voltage, lowest frequency, input signal, load, tolerance\n"
+        "for example: N, 12, 60, 0.1, 1000, 5\n"
+        "Answers are read as the form reads them (\"12,5\" in quotes is 12); empty\n"
+        "answers take the form's defaults. Blank lines, lines starting with # and\n"
+        "a first line of field names are skipped. A rejected answer gives\n"
+        "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
+        "\n"
+        "An option's value follows it after a blank or an equals sign\n"
+        "(--jobs 4, --jobs=4).\n",
+    .closing =
+        "vord-report draws one design (or a sweep) as a page with plots; vord and\n"
+        "vord-window design on the program's own screens.\n"
+        "\n"
+        "Exit status: 0 when all input was read, 1 when a\n"
+        "standard-value table is damaged or a design needs a value beyond its\n"
+        "table, 2 for a command line that cannot be taken, 3 when an input\n"
+        "cannot be read, 4 when the output cannot be written.\n",
+};
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& option : kOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
+// The command line's options, each bound to its text in `given`.
+struct BatchCommandLine {
+  std::unique_ptr<CLI::App> app = cli::MakeApp("vord-batch", kHelpLayout);
+  std::array<std::string, kOptions.size()> given{};
+  std::array<CLI::Option*, kOptions.size()> options{};
 
-std::string MakeUsage() {
-  std::string usage =
-      "Usage: vord-batch [OPTION]... [FILE]...\n"
-      "\n"
-      "Designs one common-emitter amplifier per input line and writes one JSON\n"
-      "object per design to standard output (JSON Lines). Reads the FILEs in\n"
-      "order, or standard input when there is none or a FILE is -.\n"
-      "\n"
-      "Each line holds the six answers of the form, separated by commas:\n"
-      "  polarity, supply voltage, lowest frequency, input signal, load, tolerance\n"
-      "for example: N, 12, 60, 0.1, 1000, 5\n"
-      "Answers are read as the form reads them (\"12,5\" in quotes is 12); empty\n"
-      "answers take the form's defaults. Blank lines, lines starting with # and\n"
-      "a first line of field names are skipped. A rejected answer gives\n"
-      "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
-      "\n"
-      "Options:\n";
-  // Each option and its value name, then its help in one column for all.
-  const auto left_of = [](const OptionSpec& option) {
-    std::string left = "  ";
-    left += option.name;
-    if (!option.value_name.empty()) {
-      left += ' ';
-      left += option.value_name;
+  BatchCommandLine() {
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+      const OptionSpec& spec = kOptions[i];
+      const std::string name(spec.name);
+      const std::string help(spec.help);
+      options[i] =
+          spec.value_name.empty()
+              ? app->add_flag(name)->description(help)
+              : app->add_option(name, given[i], help)->type_name(std::string(spec.value_name));
+      options[i]->group(std::string(spec.group));
     }
-    return left;
-  };
-  std::size_t help_column = 0;
-  for (const OptionSpec& option : kOptions) {
-    help_column = std::max(help_column, left_of(option).size() + 2);
   }
-  for (const OptionSpec& option : kOptions) {
-    std::string left = left_of(option);
-    left.resize(help_column, ' ');
-    usage += left;
-    usage += option.help;
-    usage += '\n';
+};
+
+// The sentence for a command line CLI11 could not take.
+std::string FaultSentence(const cli::Fault& fault) {
+  switch (fault.kind) {
+    case cli::FaultKind::kUnknownOption:
+      return "unknown option '" + fault.argument + "'";
+    case cli::FaultKind::kValueForSwitch:
+      return "option '" + fault.argument + "' takes no value";
+    case cli::FaultKind::kMissingValue:
+      return "option '" + fault.argument + "' needs a value";
+    case cli::FaultKind::kOther:
+      break;
   }
-  usage +=
-      "\n"
-      "Exit status: 0 when all input was read, 1 when a\n"
-      "standard-value table is damaged or a design needs a value beyond its\n"
-      "table, 2 for a command line that cannot be taken, 3 when an input\n"
-      "cannot be read, 4 when the output cannot be written.\n";
-  return usage;
+  return fault.argument;
 }
 
 }  // namespace
 
 Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arguments) {
+  BatchCommandLine command_line;
   BatchOptions options;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (options_ended || argument == kStandardInput || !argument.starts_with('-')) {
-      options.inputs.emplace_back(argument);
-      continue;
-    }
-    if (argument == kEndOfOptions) {
-      options_ended = true;
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    const OptionSpec* option = FindOption(name);
-    if (option == nullptr) {
-      return Error{"unknown option '" + std::string(argument) + "'"};
-    }
-    std::string_view value;
-    if (option->value_name.empty()) {
-      if (equals != std::string_view::npos) {
-        return Error{"option '" + std::string(name) + "' takes no value"};
-      }
-    } else if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return Error{"option '" + std::string(name) + "' needs a value"};
-    }
-    if (Status taken = option->apply(options, value); !taken) {
+  if (const std::optional<cli::Fault> fault = cli::ParseArguments(
+          *command_line.app, arguments, cli::EndOfOptions::kTaken, options.inputs)) {
+    return Error{FaultSentence(*fault)};
+  }
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    if (command_line.options[i]->count() == 0) continue;
+    if (Status taken = kOptions[i].apply(options, command_line.given[i]); !taken) {
       return Error{taken.error()};
     }
   }
@@ -216,7 +216,7 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
 }
 
 const std::string& BatchUsage() {
-  static const std::string usage = MakeUsage();
+  static const std::string usage = cli::HelpText(*BatchCommandLine().app);
   return usage;
 }
 

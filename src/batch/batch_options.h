@@ -37,13 +37,14 @@ struct BatchOptions {
   double VerdictThdLimit() const { return thd_limit_given ? thd_limit_percent : 10.0; }
 };
 
-// Options and file names in any order; "--" ends the options, so that a file
-// whose name begins with '-' can follow. An option that takes a value takes it
-// as "--name VALUE" or "--name=VALUE". A command line that cannot be taken
-// gives why ("unknown option '--x'").
+// Options and file names in any order, read by CLI11 (cli/option_parser.h);
+// "--" ends the options, so that a file whose name begins with '-' can
+// follow. An option that takes a value takes it as "--name VALUE" or
+// "--name=VALUE"; a switch takes none; the last of a repeated option counts.
+// A command line that cannot be taken gives why ("unknown option '--x'").
 Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arguments);
 
-// What --help prints, its option lines made from the table.
+// What --help prints: usage, the options by group, the exit statuses.
 const std::string& BatchUsage();
 
 }  // namespace vord::batch

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "batch/batch_line.h"
-#include "platform/byte_stream.h"
-#include "platform/input_line.h"
+#include "io/byte_stream.h"
+#include "pc/input_line.h"
 #include "simulate/simulator.h"
 #include "values/standard_value_table.h"
 

@@ -1,7 +1,7 @@
 #include "control/engine_stages.h"
 
 #include "design/swamp_emitter.h"
-#include "platform/screen_geometry.h"
+#include "pc/screen_geometry.h"
 
 namespace vord::control {
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "design/engine_pass.h"
-#include "platform/console.h"
+#include "pc/console.h"
 #include "record/design_record.h"
 #include "values/standard_value_table.h"
 #include "values/table_failure.h"

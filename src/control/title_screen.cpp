@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/screen_geometry.h"
-#include "platform/text_layout.h"
+#include "pc/screen_geometry.h"
+#include "pc/text_layout.h"
 
 namespace vord::control {
 namespace {

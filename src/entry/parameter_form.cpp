@@ -12,8 +12,8 @@
 #include "entry/prompt_table.h"
 #include "entry/single_value.h"
 #include "entry/validation_rules.h"
-#include "platform/screen_geometry.h"
-#include "platform/text_layout.h"
+#include "pc/screen_geometry.h"
+#include "pc/text_layout.h"
 
 namespace vord::entry {
 namespace {

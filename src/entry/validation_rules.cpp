@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/console.h"
+#include "pc/console.h"
 
 namespace vord::entry {
 namespace {

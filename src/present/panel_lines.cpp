@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "pc/screen.h"
 #include "present/number_text.h"
 #include "present/unit_rules.h"
 

@@ -1,7 +1,7 @@
 #include "present/results_panel.h"
 
-#include "platform/keys.h"
-#include "platform/screen_geometry.h"
+#include "pc/keys.h"
+#include "pc/screen_geometry.h"
 #include "present/panel_lines.h"
 
 namespace vord::present {

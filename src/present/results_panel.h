@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "record/design_record.h"
 
 namespace vord::present {

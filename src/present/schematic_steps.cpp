@@ -3,7 +3,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "platform/screen_geometry.h"
+#include "pc/screen_geometry.h"
 
 namespace vord::present {
 namespace {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "record/design_record.h"
 
 namespace vord::present {

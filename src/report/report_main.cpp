@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/record_file.h"
+#include "io/data_folder.h"
 #include "report/report_tool.h"
 
 int main(int argc, char** argv) {

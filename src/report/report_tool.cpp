@@ -10,7 +10,7 @@
 #include "batch/batch_json.h"
 #include "batch/batch_line.h"
 #include "batch/batch_tool.h"
-#include "report/page_file.h"
+#include "io/output_file.h"
 #include "report/plot.h"
 #include "report/report_arguments.h"
 #include "report/report_design.h"
@@ -107,7 +107,7 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
     out.flush();
     return static_cast<bool>(out);
   }
-  if (const Status written = WriteFileWhole(*arguments.output_path, page); !written) {
+  if (const Status written = platform::WriteOutputFile(*arguments.output_path, page); !written) {
     err << kProgramName << ": " << written.error() << '\n';
     return false;
   }
@@ -116,49 +116,16 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
 
 }  // namespace
 
-const std::string_view kUsage =
-    "Usage: vord-report [ANSWERS] [-o FILE] [--method classic|sound] [--thd-limit PERCENT]\n"
-    "       vord-report --sweep [-o FILE] [--method classic|sound] [--thd-limit PERCENT]\n"
-    "                   < designs.txt\n"
-    "\n"
-    "Writes one self-contained HTML page about one design: the request and the\n"
-    "transistor, the result screen, the values panel explained, the simulation\n"
-    "against the panel with both verdicts, the plots and the netlist.\n"
-    "\n"
-    "ANSWERS is one line of vord-batch input, the six answers separated by commas:\n"
-    "  polarity, supply voltage, lowest frequency, input signal, load, tolerance\n"
-    "for example: vord-report N,12,60,0.1,1000,5 -o amp.html\n"
-    "Without it the first answer line of standard input is taken.\n"
-    "\n"
-    "--sweep reads many answer lines from standard input that vary one or two of\n"
-    "the answers, and draws gain, VCEQ, THD, the lower -3 dB point and the\n"
-    "verdicts against the varied answer.\n"
-    "\n"
-    "--method classic (the default) is the program's own method, sound the one\n"
-    "that designs for the request and proves it by simulation; a design's page\n"
-    "shows the other method's design of the same request beside it.\n"
-    "--thd-limit is the THD at the largest input that \"Meets the request\"\n"
-    "allows, for both methods' designs; without it 10 % for the classic design\n"
-    "and 1 % for the sound one, which is designed for it.\n"
-    "\n"
-    "The page goes to standard output, or to FILE (written whole or not at all).\n"
-    "A refused answer line gives vord-batch's {\"line\": n, \"error\": \"...\"} on\n"
-    "standard error and no page.\n"
-    "\n"
-    "Exit status: 0 when the page was written, 1 for a refused line, a damaged\n"
-    "standard-value table or a page that could not be written, 2 for a wrong\n"
-    "argument or no answers.\n";
-
 int RunReportTool(std::span<const std::string_view> arguments, std::istream& in, std::ostream& out,
                   std::ostream& err, const std::filesystem::path& data_folder) {
   const Expected<ReportArguments> parsed = ParseReportArguments(arguments);
   if (!parsed) {
-    err << kProgramName << ": " << parsed.error() << '\n' << kUsage;
+    err << kProgramName << ": " << parsed.error() << '\n' << ReportUsage();
     return kExitUsage;
   }
   const ReportArguments& options = *parsed;
   if (options.help) {
-    out << kUsage;
+    out << ReportUsage();
     return kExitDone;
   }
 
@@ -180,7 +147,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   const std::vector<NumberedAnswers> lines =
       ReadAnswerLines(options.answers, in, options.sweep ? kMostSweepLines : 1);
   if (lines.empty()) {
-    err << kProgramName << ": no answer line given\n" << kUsage;
+    err << kProgramName << ": no answer line given\n" << ReportUsage();
     return kExitUsage;
   }
   if (!options.sweep && lines.size() > 1) {

@@ -14,9 +14,6 @@ inline constexpr int kExitRefused =
     1;                                // a refused answer line, a damaged table, an unwritable page
 inline constexpr int kExitUsage = 2;  // a wrong argument, or no answers at all
 
-// What --help prints.
-extern const std::string_view kUsage;
-
 // The whole tool. Refusals go to `err` as vord-batch words them
 // ({"line": n, "error": "..."}); the page goes to `out`, or to the -o file
 // through a temporary file that is renamed into place once complete.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "io/data_folder.h"
 #include "values/table_check.h"
 
 namespace vord::values {

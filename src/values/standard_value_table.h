@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/expected.h"
-#include "platform/record_file.h"
+#include "io/record_file.h"
 #include "values/table_failure.h"
 #include "values/table_format.h"
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/record_file.h"
+#include "io/record_file.h"
 
 namespace vord::values {
 

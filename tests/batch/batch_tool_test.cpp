@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
-#include "platform/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace vord::batch {
 namespace {

@@ -18,8 +18,8 @@
 #include "control/main_loop.h"
 #include "control/title_screen.h"
 #include "design/swamp_emitter.h"
-#include "platform/console.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
 #include "support/error_text.h"
 #include "values/standard_value_table.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
 #include "values/standard_value_table.h"
 
 namespace vord::control {

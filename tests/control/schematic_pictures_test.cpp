@@ -12,10 +12,10 @@
 #include <string>
 
 #include "control/main_loop.h"
-#include "platform/console.h"
-#include "platform/png/png_writer.h"
-#include "platform/screen_rgb.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
+#include "pc/png/png_writer.h"
+#include "pc/screen_rgb.h"
 #include "values/standard_value_table.h"
 
 namespace vord::control {

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "control/main_loop.h"
-#include "platform/host.h"
-#include "platform/png/png_writer.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/host.h"
+#include "pc/png/png_writer.h"
 #include "values/standard_value_table.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
+#include "pc/screen.h"
 #include "record/design_record.h"
 
 namespace vord::entry {

@@ -19,8 +19,8 @@
 #include "control/engine_stages.h"
 #include "control/main_loop.h"
 #include "control/title_screen.h"
-#include "platform/console.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
 #include "record/design_record.h"
 #include "values/standard_value_table.h"
 

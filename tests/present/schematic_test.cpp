@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen.h"
-#include "platform/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
+#include "pc/screen.h"
 #include "present/schematic_steps.h"
 #include "record/design_record.h"
 

@@ -32,6 +32,33 @@ TEST(ReportArgumentsTest, NothingGivenReadsStandardInputToStandardOutput) {
   EXPECT_EQ(a.method, Method::kClassic);
 }
 
+TEST(ReportArgumentsTest, ADashIsStandardInputOrStandardOutput) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    bool answers;
+    bool output_path;
+  } cases[] = {
+      {{"-o", "-"}, false, false},
+      {{"--output=-", "-"}, false, false},
+      {{"-", "--output", "amp.html"}, false, true},
+      {{"N,12,60,0.1,1000,5", "-o-"}, true, false},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseReportArguments(c.arguments);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed->answers.has_value(), c.answers) << c.arguments.front();
+    EXPECT_EQ(parsed->output_path.has_value(), c.output_path) << c.arguments.front();
+  }
+}
+
+TEST(ReportArgumentsTest, TheLastOfARepeatedOptionCounts) {
+  const auto parsed = ParseReportArguments(
+      std::vector<std::string_view>{"--method=sound", "--method", "classic", "-o", "a", "-ob"});
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed->method, Method::kClassic);
+  EXPECT_EQ(parsed->output_path, "b");
+}
+
 TEST(ReportArgumentsTest, WrongArgumentsSayWhatIsWrong) {
   const struct {
     std::vector<std::string_view> arguments;
@@ -47,6 +74,10 @@ TEST(ReportArgumentsTest, WrongArgumentsSayWhatIsWrong) {
       {{"--thd-limit", "nan"}, "--thd-limit takes"},
       {{"N,12,60,0.1,1000,5", "P,-12,60,0.1,1000,5"}, "one answer line only"},
       {{"--sweep", "N,12,60,0.1,1000,5"}, "--sweep reads its answer lines from standard input"},
+      {{"--sweep=no"}, "--sweep takes no value"},
+      {{"--sweep=true"}, "--sweep takes no value"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"-o", ""}, "-o needs a file name"},
   };
   for (const auto& c : cases) {
     const auto parsed = ParseReportArguments(c.arguments);

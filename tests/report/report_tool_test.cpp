@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report_arguments.h"
+
 namespace vord::report {
 namespace {
 
@@ -186,7 +188,7 @@ TEST_F(ReportToolTest, WrongUseEndsWithStatusTwo) {
 TEST_F(ReportToolTest, HelpGoesToStandardOutput) {
   const ToolRun run = RunTool({"--help"});
   EXPECT_EQ(run.status, kExitDone);
-  EXPECT_EQ(run.out, kUsage);
+  EXPECT_EQ(run.out, ReportUsage());
 }
 
 TEST_F(ReportToolTest, ASweepRefusesEveryRefusedLineAndWritesNothing) {

@@ -32,8 +32,8 @@ target_compile_definitions(vord_test_support INTERFACE
 # computed value and every screen is the native build's.
 set(vord_web_suites numbers tables engine screens)
 set(vord_web_numbers_sources
-  platform/text_to_number_test.cpp present/number_text_test.cpp)
-set(vord_web_numbers_libs vord_platform vord_present)
+  pc/text_to_number_test.cpp present/number_text_test.cpp)
+set(vord_web_numbers_libs vord_pc vord_present)
 set(vord_web_tables_sources
   values/standard_value_table_test.cpp values/table_check_test.cpp
   values/nearest_standard_value_test.cpp values/rounding_test.cpp)
@@ -47,7 +47,7 @@ set(vord_web_screens_sources
   entry/single_value_test.cpp entry/validation_rules_test.cpp
   present/panel_lines_test.cpp present/results_panel_test.cpp present/schematic_test.cpp
   control/main_loop_test.cpp control/title_screen_test.cpp)
-set(vord_web_screens_libs vord_control)
+set(vord_web_screens_libs vord_control vord_scripted)
 
 foreach(suite IN LISTS vord_web_suites)
   list(TRANSFORM vord_web_${suite}_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -67,7 +67,7 @@ endforeach()
 # whole program on the scripted host (its draws come from this build's
 # standard library, so they are other sessions than the native run's).
 add_executable(vord_web_monkey ${CMAKE_CURRENT_SOURCE_DIR}/monkey/monkey.cpp)
-target_link_libraries(vord_web_monkey PRIVATE vord_control vord_test_support vord_options)
+target_link_libraries(vord_web_monkey PRIVATE vord_control vord_scripted vord_test_support vord_options)
 target_link_options(vord_web_monkey PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
 add_test(NAME web.monkey.short
   COMMAND ${VORD_NODE} --no-experimental-fetch $<TARGET_FILE:vord_web_monkey> --sessions 300 --seed 1)
@@ -75,7 +75,7 @@ set_tests_properties(web.monkey.short PROPERTIES LABELS "web;monkey" TIMEOUT 600
 
 # The same number forms as the native build, value for value.
 add_executable(vord_web_number_forms_dump ${CMAKE_CURRENT_SOURCE_DIR}/web/number_forms_dump.cpp)
-target_link_libraries(vord_web_number_forms_dump PRIVATE vord_present vord_platform vord_options)
+target_link_libraries(vord_web_number_forms_dump PRIVATE vord_present vord_pc vord_options)
 target_link_options(vord_web_number_forms_dump PRIVATE -sENVIRONMENT=node)
 add_test(NAME web.unit.number_forms_as_native
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/web/number_forms_test.sh

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "present/number_text.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // status. The page must get the key to it.
 #include <optional>
 
-#include "platform/screen.h"
-#include "platform/web/web_host.h"
+#include "hosts/web/web_host.h"
+#include "pc/screen.h"
 
 int main() {
   vord::platform::web::WebHost host;
