@@ -660,13 +660,15 @@ class NgspiceSimulator final : public Simulator {
     return plot != nullptr ? plot : "";
   }
 
-  // One command line for both: ngspice 39 keeps about 0.2 KB of every
-  // command line it is given for the rest of the process.
+  // ngspice 39's front end keeps about 0.2 KB of every command line it is
+  // given (a control block) until it is told to let them go, which an
+  // empty command does.
   void RemoveCircuit(bool loaded) {
     if (ngSpice_running()) {
       Command("bg_halt");
     }
     Command(loaded ? kRemoveCircuitAndPlots : kRemovePlots);
+    ngSpice_Command(nullptr);  // and what the front end kept of every command line
     TakeOutput();
   }
 
