@@ -415,8 +415,9 @@ Amplifier AtCorner(const Amplifier& a, const std::vector<int>& signs) {
 constexpr ModelVariant kVariants[] = {ModelVariant::kTypical, ModelVariant::kMinimumGain};
 
 // One deck holding every corner's DC circuit for both models (the
-// capacitors carry no DC and are left out), so that a single operating
-// point gives them all: copy k has nodes bk, ck, ek (and mk), from 1.
+// capacitors carry no DC and are left out, and with them the node between
+// RES and REB), so that a single operating point gives them all: copy k has
+// nodes bk, ck, ek, from 1.
 std::string CornerDeck(const Amplifier& a, const std::vector<std::vector<int>>& signs) {
   std::string deck = "corners\nVCC vcc 0 DC " + SpiceNumber(a.pnp ? -a.Vcc : a.Vcc) + "\n";
   int copy = 0;
@@ -427,12 +428,8 @@ std::string CornerDeck(const Amplifier& a, const std::vector<std::vector<int>>& 
       deck += "R1_" + k + " vcc b" + k + " " + SpiceNumber(c.R1) + "\n";
       deck += "R2_" + k + " b" + k + " 0 " + SpiceNumber(c.R2) + "\n";
       deck += "RC_" + k + " vcc c" + k + " " + SpiceNumber(c.RC) + "\n";
-      if (a.swamped()) {
-        deck += "RES_" + k + " e" + k + " m" + k + " " + SpiceNumber(c.RES) + "\n";
-        deck += "REB_" + k + " m" + k + " 0 " + SpiceNumber(c.RE) + "\n";
-      } else {
-        deck += "RE_" + k + " e" + k + " 0 " + SpiceNumber(c.RE) + "\n";
-      }
+      // RES and REB carry the same current without C3: one resistor.
+      deck += "RE_" + k + " e" + k + " 0 " + SpiceNumber(c.RES + c.RE) + "\n";
       deck += "Q" + k + " c" + k + " b" + k + " e" + k + " " + ModelName(a.part, variant) + "\n";
     }
   }
