@@ -292,6 +292,7 @@ std::string CopiesDeck(const std::vector<Copy>& copies, const NetlistOptions& ne
         if (std::find(models.begin(), models.end(), line) == models.end()) models.push_back(line);
         continue;
       }
+      if (line[0] == '.') continue;  // control lines (.options, .print...) are the deck's own
       std::istringstream words(line);
       std::string word;
       std::string renamed;
