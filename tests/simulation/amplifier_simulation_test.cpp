@@ -277,7 +277,7 @@ namespace {
 #endif
 #endif
 
-long ResidentKilobytesNow() {
+[[maybe_unused]] long ResidentKilobytesNow() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
