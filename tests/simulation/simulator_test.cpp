@@ -160,9 +160,9 @@ TEST(NgspiceSimulatorDeathTest, AControlledExitEndsTheRunNotTheProgram) {
 // may start no thread (a root child becomes "nobody" first: root is not
 // held to the limit).
 [[noreturn]] void RunWithoutThreads() {
-  if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(2);
+  if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
   const rlimit none{1, 1};
-  if (setrlimit(RLIMIT_NPROC, &none) != 0) std::exit(3);
+  if (setrlimit(RLIMIT_NPROC, &none) != 0) std::_Exit(3);
   const auto started = std::chrono::steady_clock::now();
   const SimulationStep long_transient[] = {{"tran 1e-9 10 0 1e-9", {"time"}}};
   const CircuitRun run = Sim().Run(kDivider, long_transient, {.time_limit_s = 10});
@@ -175,7 +175,8 @@ TEST(NgspiceSimulatorDeathTest, AControlledExitEndsTheRunNotTheProgram) {
                        said.find("not start") != std::string::npos && took_s < 5 &&
                        after.status.ok() && std::abs(OnlyValue(after, 0, "v(b)") - 8.0) < 1e-9;
   if (!as_told) std::fprintf(stderr, "said \"%s\" after %.2f s\n", said.c_str(), took_s);
-  std::exit(as_told ? 0 : 1);
+  // _Exit: the leak checker of the sanitizer builds needs a thread at exit.
+  std::_Exit(as_told ? 0 : 1);
 }
 
 TEST(NgspiceSimulatorDeathTest, AThreadThatCannotStartIsSaidAtOnce) {
