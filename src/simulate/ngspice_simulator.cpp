@@ -74,8 +74,10 @@ constexpr const char* kStoppedForGood =
 constexpr const char* kRemoveCircuitAndPlots = "remcirc; destroy all";
 constexpr const char* kRemovePlots = "destroy all";
 
-// Settings so that no error waits for a keyboard and no output is paged.
-constexpr const char* kSettings[] = {"unset interactive", "set noaskquit", "set nomoremode"};
+// Settings so that no error waits for a keyboard, no output is paged and no
+// transient prints its initial solution.
+constexpr const char* kSettings[] = {"unset interactive", "set noaskquit", "set nomoremode",
+                                     "set noinit"};
 
 std::string FirstWord(std::string_view command) {
   const std::size_t start = command.find_first_not_of(' ');
