@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_design.h"
-#include "batch/batch_line.h"
+#include "design/design_view.h"
+#include "request/answer_line.h"
+#include "request/outcome.h"
 #include "simulate/amplifier.h"
 #include "simulate/measurement.h"
 #include "simulate/netlist.h"
@@ -107,10 +108,10 @@ int main(int argc, char** argv) {
   std::vector<simulate::Amplifier> amplifiers;
   std::vector<sound::SoundRequest> sound_requests;
   for (const std::string& line : Requests(count * 3)) {
-    const batch::BatchDesign design =
-        batch::DesignFromAnswers(batch::ParseBatchLine(line).answers, shelf);
+    const request::Design design =
+        request::DesignFromAnswers(request::ParseAnswerLine(line).answers, shelf);
     if (!design.status) continue;
-    const simulate::Amplifier a = simulate::AmplifierFromDesign(design.record);
+    const simulate::Amplifier a = simulate::AmplifierFromView(design::ViewOfDesign(design.record));
     if (!simulate::MeasureAmplifier(simulator, a).status) continue;
     amplifiers.push_back(a);
     sound_requests.push_back(sound::RequestFromRecord(design.record, 1.0));

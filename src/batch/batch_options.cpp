@@ -76,7 +76,7 @@ const std::array kOptions = {
                }},
     OptionSpec{"--simulate", "", kSimulationGroup,
                "simulate each design with ngspice: a \"simulation\" object\n"
-               "(classic method, JSON Lines)",
+               "(either method; with --csv, its figures as columns)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.simulate = true;
                  return {};
@@ -103,13 +103,15 @@ const std::array kOptions = {
                }},
     OptionSpec{"--netlist", "", kOutputGroup,
                "write each design's netlist after its line\n"
-               "(classic method)",
+               "(either method)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.netlist = true;
                  return {};
                }},
     OptionSpec{"--netlist-dir", "DIR", kOutputGroup,
-               "write each design's netlist to DIR/N.cir instead",
+               "write each design's netlist to DIR/N.cir instead (the\n"
+               "Kth of several input files: DIR/K-NAME-N.cir); a link,\n"
+               "FIFO or folder of that name in DIR is refused",
                [](BatchOptions& o, std::string_view value) -> Status {
                  if (value.empty()) return Error{"--netlist-dir needs a folder"};
                  o.netlist = true;
@@ -200,14 +202,6 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
     if (Status taken = kOptions[i].apply(options, command_line.given[i]); !taken) {
       return Error{taken.error()};
     }
-  }
-  if ((options.simulate || options.netlist) && options.sound_method) {
-    return Error{
-        "--method sound simulates its own designs; --simulate and --netlist are "
-        "for the classic method"};
-  }
-  if (options.simulate && options.format == OutputFormat::kCsv) {
-    return Error{"--simulate writes JSON Lines; it cannot be combined with --csv"};
   }
   if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {
     return Error{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};

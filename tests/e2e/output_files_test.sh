@@ -57,12 +57,36 @@ wait "$reader"
 [ -p pipe ] || fail "-o onto a FIFO: it is no FIFO any more"
 is_page from_pipe || fail "-o onto a FIFO: the reader did not get the page"
 
-"$report" "$answers" -o /dev/null 2>err
-expect "-o /dev/null" 0 $? ""
-[ -c /dev/null ] || fail "-o /dev/null: no longer a device"
-"$report" "$answers" -o /dev/full 2>err
-expect "-o /dev/full" 1 $? "vord-report: cannot write /dev/full: No space left on device"
-[ -c /dev/full ] || fail "-o /dev/full: no longer a device"
+# The system's own devices: a tool that replaced what it writes to (as one
+# built before these checks did) would replace them for the whole machine,
+# so root runs these as nobody, who cannot.
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null; then
+    unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod o+x "$scratch"
+  else
+    echo "SKIP: devices, as root without setpriv" >&2
+  fi
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#unprivileged[@]} -gt 0 ]; then
+  "${unprivileged[@]}" "$report" "$answers" -o /dev/null 2>err
+  expect "-o /dev/null" 0 $? ""
+  [ -c /dev/null ] || fail "-o /dev/null: no longer a device"
+  "${unprivileged[@]}" "$report" "$answers" -o /dev/full 2>err
+  expect "-o /dev/full" 1 $? "vord-report: cannot write /dev/full: No space left on device"
+  [ -c /dev/full ] || fail "-o /dev/full: no longer a device"
+  if [ -c /dev/full ]; then
+    "${unprivileged[@]}" "$report" "$answers" >/dev/full 2>err
+    expect "standard output on /dev/full" 1 $? \
+      "vord-report: cannot write standard output: No space left on device"
+  fi
+  # /dev/stdout is a link to the descriptor: written into, here a file > made.
+  "${unprivileged[@]}" "$report" "$answers" -o /dev/stdout >via_dev_stdout 2>err
+  expect "-o /dev/stdout" 0 $? ""
+  is_page via_dev_stdout || fail "-o /dev/stdout: the page is not on standard output"
+  [ -L /dev/stdout ] || fail "-o /dev/stdout: no longer a link"
+fi
 
 "$report" "$answers" -o - >to_standard_output 2>err
 expect "-o -" 0 $? ""
@@ -151,19 +175,22 @@ no_leftovers "vord-batch --netlist-dir"
 
 for load in $(seq 1000 100 20900); do echo "N,12,60,0.1,$load,5"; done >many.txt
 mkdir disk
-# Runs inside the mount namespace, or with the size limit given as its first
-# argument: fills the disk folder and leaves the tools' statuses, their
-# messages and what is on the disk outside it for the checks below. A size
-# limit is the tools' alone (standard error goes through a pipe), and they
-# are told of it by EFBIG in place of SIGXFSZ.
+# Runs inside the mount namespace, or with the size limits (in KiB) given as
+# its arguments, vord-report's and vord-batch's: fills the disk folder and
+# leaves the tools' statuses, their messages and what is on the disk outside
+# it for the checks below. A size limit is the tools' alone (standard error
+# goes through a pipe), and they are told of it by EFBIG in place of SIGXFSZ.
+# vord-report's is above what PLplot writes to its own temporary file, below
+# a page.
 cat >fill.sh <<EOF
 trap '' XFSZ
-limit=\${1:-unlimited}
+page_limit=\${1:-unlimited}
+net_limit=\${2:-unlimited}
 cd "$scratch/disk" || exit 1
-(ulimit -f "\$limit" && exec "$report" "$answers" -o page.html) 2>&1 >/dev/null |
+(ulimit -f "\$page_limit" && exec "$report" "$answers" -o page.html) 2>&1 >/dev/null |
   cat >"$scratch/page.err"
 echo "\${PIPESTATUS[0]}" >"$scratch/page.status"
-(ulimit -f "\$limit" && exec "$batch" --netlist-dir nets "$scratch/many.txt") 2>&1 >/dev/null |
+(ulimit -f "\$net_limit" && exec "$batch" --netlist-dir nets "$scratch/many.txt") 2>&1 >/dev/null |
   cat >"$scratch/nets.err"
 echo "\${PIPESTATUS[0]}" >"$scratch/nets.status"
 find . -mindepth 1 -printf '%y %s %p\n' >"$scratch/listing"
@@ -178,7 +205,7 @@ if unshare -rm sh -c "mount -t tmpfs -o size=32k tmpfs '$scratch/disk' && exec b
   (cd disk && [ -z "$(ls -A)" ]) || fail "full disk: the mount showed outside its namespace"
 else
   echo "no mount namespace here: a file size limit stands for the full disk" >&2
-  bash fill.sh 0
+  bash fill.sh 64 0
   reason="File too large"
 fi
 [ "$(cat page.status)" -eq 1 ] || fail "full disk: vord-report's status $(cat page.status)"
@@ -191,5 +218,13 @@ grep -v "^vord-batch: cannot write nets/[0-9]*\.cir: \(no temporary file in its 
 ! grep -q '^f 0 ' listing || fail "full disk: empty files left: $(grep '^f 0 ' listing | head -3)"
 ! grep -q 'page.html\|/\.' listing || fail "full disk: a partial file left: $(grep 'page.html\|/\.' listing)"
 [ ! -s cut_short ] || fail "full disk: netlists cut short: $(head -3 cut_short)"
+
+# PLplot lists its drivers in a temporary file of its own first; when it
+# cannot write it, it gives up: said by vord-report, not by PLplot ending it.
+(trap '' XFSZ && ulimit -f 0 && exec "$report" "$answers" -o nodrivers.html) 2>&1 >/dev/null |
+  cat >err
+expect "PLplot unable to write its own file" 1 "${PIPESTATUS[0]}" \
+  "vord-report: PLplot has no svg device to draw the plots with (PLplot: No device drivers found - please check the environment variable PLPLOT_DRV_DIR)"
+[ ! -e nodrivers.html ] || fail "PLplot unable to write its own file: a page was written"
 
 exit $status
