@@ -14,6 +14,7 @@
 
 #include "batch/batch_csv.h"
 #include "batch/batch_design.h"
+#include "batch/batch_export.h"
 #include "batch/batch_json.h"
 #include "batch/batch_options.h"
 #include "batch/batch_simulation.h"
@@ -131,7 +132,16 @@ class Run {
         return kExitOutputFailed;
       }
     }
-    if (options_.simulate || options_.sound_method) {
+    if (!options_.export_dir.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(options_.export_dir, error);
+      if (error) {
+        streams_.err << kProgramName << ": cannot make the export folder " << options_.export_dir
+                     << ": " << error.message() << '\n';
+        return kExitOutputFailed;
+      }
+    }
+    if (options_.simulate || options_.sound_method || !options_.export_dir.empty()) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const Fields& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const Fields& job, const std::string& why) { return LostJob(job, why); },
@@ -221,7 +231,7 @@ class Run {
       WriteError(origin, answer.error, WithoutReturn(text));
       return;
     }
-    if (options_.simulate || options_.netlist) {
+    if (options_.simulate || options_.netlist || !options_.export_dir.empty()) {
       if (pool_) {
         pool_->Submit(JobFields(origin, text));
         Drain();
@@ -285,7 +295,32 @@ class Run {
     const std::string line = options_.format == OutputFormat::kCsv
                                  ? DesignCsv(origin, design)
                                  : DesignJson(origin, design, simulation);
-    return ResultFields(origin, line, netlist);
+    Fields fields = ResultFields(origin, line, netlist);
+    if (!options_.export_dir.empty()) {
+      if (!simulator_.has_value()) {
+        simulator_ = simulate::ProcessSimulator();
+      }
+      const Expected<BenchFileTexts> files =
+          DesignBenchFiles(design.record, *simulator_, FileStem(origin.file, origin.line));
+      fields.resize(4);
+      if (!files) {
+        fields.push_back(files.error());
+      } else {
+        fields.insert(fields.end(),
+                      {"", files->netlist, files->schematic, files->parts_list, files->models});
+      }
+    }
+    return fields;
+  }
+
+  // The name a design's files share: its line number, after its input's
+  // name when there are several inputs.
+  std::string FileStem(std::string_view file, std::int64_t line) const {
+    std::string stem = std::to_string(line);
+    if (options_.inputs.size() > 1 && !file.empty()) {
+      stem = std::filesystem::path(file).stem().string() + "-" + stem;
+    }
+    return stem;
   }
 
   // The sound method's line for one line's answers: its design, or the error.
@@ -345,8 +380,9 @@ class Run {
 
   // Writes a result: its line, then its netlist to standard output or to its file.
   void Emit(const Fields& result) {
-    const Fields parts = Parts(result, 4);
+    const Fields parts = Parts(result, 9);
     output_.Line(parts[2]);
+    if (!options_.export_dir.empty() && !parts[1].empty()) ExportFiles(parts);
     if (parts[3].empty()) return;
     if (options_.netlist_dir.empty()) {
       output_.Text(parts[3]);
@@ -363,6 +399,33 @@ class Run {
     if (!file) {
       streams_.err << kProgramName << ": cannot write " << path.string() << '\n';
       netlist_failed_ = true;
+    }
+  }
+
+  // A design's bench files into the export folder, or why there are none.
+  void ExportFiles(const Fields& parts) {
+    const std::string stem = FileStem(parts[0], std::stoll(parts[1]));
+    if (!parts[4].empty() || parts[5].empty()) {
+      if (parts[4].empty() && parts[2].find("\"error\"") != std::string::npos) return;
+      streams_.err << kProgramName << ": no bench files for " << stem << ": "
+                   << (parts[4].empty() ? std::string("the simulation stopped") : parts[4]) << '\n';
+      netlist_failed_ = true;
+      return;
+    }
+    const std::pair<const char*, const std::string*> files[] = {{".cir", &parts[5]},
+                                                                {".kicad_sch", &parts[6]},
+                                                                {".bom.csv", &parts[7]},
+                                                                {".lib", &parts[8]}};
+    for (const auto& [extension, text] : files) {
+      const std::filesystem::path path =
+          std::filesystem::path(options_.export_dir) / (stem + extension);
+      std::ofstream file(path, std::ios::binary | std::ios::trunc);
+      file << *text;
+      file.close();
+      if (!file) {
+        streams_.err << kProgramName << ": cannot write " << path.string() << '\n';
+        netlist_failed_ = true;
+      }
     }
   }
 

@@ -113,6 +113,7 @@ std::string ControlBlock(const Bench& bench) {
   c << "let fundamental = sqrt(h[0] + h[1])\n";
   c << "let thd_percent = 100 * sqrt(mean(h) * 20 - h[0] - h[1]) / fundamental\n";
   c << "print thd_percent\n";
+  c << "quit 0\n";
   c << ".endc\n";
   return c.str();
 }
