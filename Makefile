@@ -2,8 +2,8 @@
 # the Debian packages it needs (scripts/setup.sh), configures and builds:
 # `make run` only the programs and their tables, `make test` everything,
 # the Debian package included.
-.PHONY: run test build build-programs build-sanitize build-release web setup setup-run bench deb \
-	test-long clean
+.PHONY: run test check build build-programs build-sanitize build-release web setup setup-run bench \
+	deb test-long clean
 
 setup-run:
 	@bash scripts/setup.sh run
@@ -41,11 +41,19 @@ web: build
 run: build-programs
 	@./build/vord
 
+# The package is checked once, by `make deb` (the package as Debian builds
+# it): the default test preset leaves out the check of the build tree's
+# package (label "package"; `ctest --test-dir build -L package` runs it).
 test: build build-sanitize build-release web deb
 	ctest --preset default
 	ctest --preset sanitize
 	ctest --preset release
 	ctest --preset web
+
+# The contributors' fast loop: the default build and its unit tests, in well
+# under a minute once built.
+check: build
+	ctest --preset check
 
 test-long: build-sanitize
 	ctest --preset long
@@ -59,4 +67,4 @@ deb: web
 	@bash scripts/build-deb.sh
 
 clean:
-	rm -rf build build-sanitize build-asan build-release build-deb build-web
+	rm -rf build build-sanitize build-release build-deb build-web

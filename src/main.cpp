@@ -4,7 +4,6 @@
 // is named.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -20,22 +19,23 @@ constexpr const char* kProgramName = "vord";
 
 // A display is named, even as an empty name: the window host then says why
 // none opens.
-bool DisplayNamed() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+bool DisplayNamed(const vord::platform::Settings& settings) {
+  return settings.display.has_value() || settings.wayland_display.has_value();
 }
 
 // The terminal host when standard output is a terminal (its keys may come
 // from anywhere, and their end ends the program); else the window host when
 // a display is named; else the terminal host all the same, which reports
 // what it misses.
-vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost() {
+vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost(
+    const vord::platform::Settings& settings) {
   const bool in_terminal = isatty(STDOUT_FILENO) != 0;
-  if (!in_terminal && DisplayNamed()) {
-    auto window = vord::platform::window::WindowHost::Create();
+  if (!in_terminal && DisplayNamed(settings)) {
+    auto window = vord::platform::window::WindowHost::Create(settings);
     if (!window) return vord::Error{window.error()};
     return std::unique_ptr<vord::platform::Host>(std::move(window).value());
   }
-  auto terminal = vord::platform::terminal::TerminalHost::Create();
+  auto terminal = vord::platform::terminal::TerminalHost::Create(settings);
   if (!terminal) return vord::Error{terminal.error()};
   return std::unique_ptr<vord::platform::Host>(std::move(terminal).value());
 }

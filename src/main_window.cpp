@@ -10,8 +10,9 @@
 
 namespace {
 
-vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost() {
-  auto window = vord::platform::window::WindowHost::Create();
+vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost(
+    const vord::platform::Settings& settings) {
+  auto window = vord::platform::window::WindowHost::Create(settings);
   if (!window) return vord::Error{window.error()};
   return std::unique_ptr<vord::platform::Host>(std::move(window).value());
 }

@@ -1,10 +1,9 @@
 // Turns the readable standard-value lists in data/ into the four binary table
-// files the program reads: each record an IEEE 754 binary64 value,
-// little-endian, followed in the capacitor table by 4 zero bytes.
+// files the program reads, in the table format's own names, record lengths
+// and encoding (values/table_format.h).
 //
 // usage: vord_mktables <list folder> <table folder>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -14,22 +13,29 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "values/table_format.h"
 
 namespace {
 
-struct TableSource {
-  const char* list_name;
-  const char* table_name;
-  std::size_t record_length_bytes;
-};
+using vord::values::TableId;
 
-constexpr TableSource kSources[] = {
-    {"capacitors.txt", "CAPTRARY.DAT", 12},
-    {"resistors-1.txt", "1RESARY.DAT", 8},
-    {"resistors-5.txt", "5RESARY.DAT", 8},
-    {"resistors-10.txt", "10RESARY.DAT", 8},
-};
+// The readable list in data/ that table `id` is made from.
+constexpr std::string_view ListNameOf(TableId id) {
+  switch (id) {
+    case TableId::kCapacitors:
+      return "capacitors.txt";
+    case TableId::kResistors1:
+      return "resistors-1.txt";
+    case TableId::kResistors5:
+      return "resistors-5.txt";
+    case TableId::kResistors10:
+      return "resistors-10.txt";
+  }
+  return "";
+}
 
 // Reads one value a line; blank lines and lines starting with # are skipped.
 bool ReadList(const std::filesystem::path& path, std::vector<double>* values) {
@@ -58,13 +64,7 @@ bool ReadList(const std::filesystem::path& path, std::vector<double>* values) {
 
 bool WriteTable(const std::filesystem::path& path, const std::vector<double>& values,
                 std::size_t record_length_bytes) {
-  std::vector<unsigned char> bytes;
-  bytes.reserve(values.size() * record_length_bytes);
-  for (const double value : values) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-    bytes.resize(bytes.size() + (record_length_bytes - 8), 0);
-  }
+  const std::vector<std::uint8_t> bytes = vord::values::EncodeTable(values, record_length_bytes);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
@@ -82,11 +82,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path tables = argv[2];
   std::error_code error;
   std::filesystem::create_directories(tables, error);
-  for (const TableSource& source : kSources) {
+  for (const vord::values::TableFormat& format : vord::values::kTableFormats) {
+    const std::filesystem::path list = lists / std::string(ListNameOf(format.id));
+    const std::filesystem::path table = tables / std::string(vord::values::FileNameOf(format.id));
     std::vector<double> values;
-    if (!ReadList(lists / source.list_name, &values)) return 1;
-    if (!WriteTable(tables / source.table_name, values, source.record_length_bytes)) {
-      std::cerr << "vord_mktables: cannot write " << (tables / source.table_name) << "\n";
+    if (!ReadList(list, &values)) return 1;
+    if (!WriteTable(table, values, format.record_length_bytes)) {
+      std::cerr << "vord_mktables: cannot write " << table << "\n";
       return 1;
     }
   }

@@ -8,7 +8,8 @@
 //   if (auto table = Load(...); !table) Report(table.error());
 #pragma once
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -21,6 +22,16 @@ namespace vord {
 struct Error {
   std::string message;
 };
+
+// Ends the program for a value asked of a failure, or an error asked of a
+// success: a fault in the caller, in every build, said on standard error
+// (with the failure's own message when there is one) before the abort.
+[[noreturn]] inline void ExpectedMisused(const char* what, const std::string* held_error) {
+  std::fprintf(stderr, "vord: %s%s%s\n", what, held_error != nullptr ? ": " : "",
+               held_error != nullptr ? held_error->c_str() : "");
+  std::fflush(stderr);
+  std::abort();
+}
 
 template <typename T = void>
 class [[nodiscard]] Expected {
@@ -35,10 +46,10 @@ class [[nodiscard]] Expected {
   [[nodiscard]] bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  // REQUIRES: ok().
-  T& value() & { return Checked(std::get_if<0>(&state_)); }
-  const T& value() const& { return Checked(std::get_if<0>(&state_)); }
-  T&& value() && { return std::move(Checked(std::get_if<0>(&state_))); }
+  // REQUIRES: ok(); otherwise the program ends with a message.
+  T& value() & { return HeldValue(); }
+  const T& value() const& { return HeldValue(); }
+  T&& value() && { return std::move(HeldValue()); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T* operator->() { return &value(); }
@@ -48,15 +59,22 @@ class [[nodiscard]] Expected {
     return ok() ? value() : static_cast<T>(std::forward<U>(fallback));
   }
 
-  // REQUIRES: !ok().
+  // REQUIRES: !ok(); otherwise the program ends with a message.
   [[nodiscard]] const std::string& error() const {
-    return Checked(std::get_if<1>(&state_)).message;
+    const Error* held = std::get_if<1>(&state_);
+    if (held == nullptr) ExpectedMisused("the error of an Expected that holds a value", nullptr);
+    return held->message;
   }
 
  private:
-  template <typename P>
-  static P& Checked(P* held) {
-    assert(held != nullptr);
+  T& HeldValue() {
+    T* held = std::get_if<0>(&state_);
+    if (held == nullptr) ExpectedMisused("the value of a failed Expected", &error());
+    return *held;
+  }
+  const T& HeldValue() const {
+    const T* held = std::get_if<0>(&state_);
+    if (held == nullptr) ExpectedMisused("the value of a failed Expected", &error());
     return *held;
   }
 
@@ -74,9 +92,9 @@ class [[nodiscard]] Expected<void> {
   [[nodiscard]] bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
 
-  // REQUIRES: !ok().
+  // REQUIRES: !ok(); otherwise the program ends with a message.
   [[nodiscard]] const std::string& error() const {
-    assert(error_.has_value());
+    if (!error_.has_value()) ExpectedMisused("the error of a Status that succeeded", nullptr);
     return error_->message;
   }
 

@@ -1,6 +1,7 @@
 // The batch tool's output: one JSON object per design, on one line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,10 +11,13 @@
 namespace vord::batch {
 
 // Where an input line came from: the file named on the command line (empty
-// for standard input) and the line's number in it, from 1.
+// for standard input), the line's number in it, from 1, and the input's
+// place among the inputs named on the command line, from 1 (0 when it does
+// not matter: it names netlists, and is in no output line).
 struct LineOrigin {
   std::string_view file{};
   std::int64_t line = 0;
+  std::size_t input = 0;
 };
 
 // A finished design: "line", the parameters, "Q1", the control codes,

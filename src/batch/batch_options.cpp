@@ -149,7 +149,7 @@ const cli::HelpLayout kHelpLayout{
         "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
         "\n"
         "An option's value follows it after a blank or an equals sign\n"
-        "(--jobs 4 or --jobs=4).\n",
+        "(--jobs 4, --jobs=4).\n",
     .closing =
         "vord-report draws one design (or a sweep) as a page with plots; vord and\n"
         "vord-window design on the program's own screens.\n"

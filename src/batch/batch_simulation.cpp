@@ -71,7 +71,12 @@ std::string SimulationJson(const design::DesignRecord& record,
   json["THDpercent"] = Single(m.waveform.thd_percent);
   json["outPeakPos"] = Single(m.waveform.out_peak_pos_V);
   json["outPeakNeg"] = Single(m.waveform.out_peak_neg_V);
-  json["VinFor1pctTHD"] = Single(m.VinFor1pctTHD);
+  if (m.VinFor1pctTHD_unknown.empty()) {
+    json["VinFor1pctTHD"] = Single(m.VinFor1pctTHD);
+  } else {
+    json["VinFor1pctTHD"] = nullptr;
+    json["VinFor1pctTHDUnknown"] = m.VinFor1pctTHD_unknown;
+  }
   Json corners;
   corners["VCEQmin"] = Single(m.corner_summary.VCEQmin);
   corners["VCEQmax"] = Single(m.corner_summary.VCEQmax);

@@ -19,9 +19,10 @@ struct SimulationSettings {
 // corners (VCEQmin, VCEQmax, ICQmin, ICQmax), agreesWithPanel and
 // meetsRequest (each {"ok": ..., "reasons": [...]}); SI units, magnitudes
 // for PNP; fLow3dB and fHigh3dB are 0 when the gain does not fall 3 dB
-// within the sweep. A failed simulation gives {"error": "..."}; so does a
-// missing simulator (`simulator` saying why there is none).
-// REQUIRES: a simulator given is not null.
+// within the sweep; VinFor1pctTHD is null when no input was found under
+// 1 % THD, and "VinFor1pctTHDUnknown" after it says why. A failed simulation gives {"error":
+// "..."}; so does a missing simulator (`simulator` saying why there is none). REQUIRES: a simulator
+// given is not null.
 std::string SimulationJson(const design::DesignRecord& record,
                            const Expected<simulate::Simulator*>& simulator,
                            const SimulationSettings& settings);

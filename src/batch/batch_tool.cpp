@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,6 +20,7 @@
 #include "batch/batch_sound.h"
 #include "batch/batch_workers.h"
 #include "io/line_reader.h"
+#include "io/output_file.h"
 #include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
@@ -124,22 +124,20 @@ class Run {
       output_.Line(options_.sound_method ? SoundCsvHeader() : CsvHeader());
     }
     if (!options_.netlist_dir.empty()) {
-      std::error_code error;
-      std::filesystem::create_directories(options_.netlist_dir, error);
-      if (error) {
-        streams_.err << kProgramName << ": cannot make the netlist folder " << options_.netlist_dir
-                     << ": " << error.message() << '\n';
+      Expected<platform::OutputFolder> folder = platform::OutputFolder::Open(options_.netlist_dir);
+      if (!folder) {
+        streams_.err << kProgramName << ": " << folder.error() << '\n';
         return kExitOutputFailed;
       }
+      netlist_folder_.emplace(std::move(folder).value());
     }
     if (!options_.export_dir.empty()) {
-      std::error_code error;
-      std::filesystem::create_directories(options_.export_dir, error);
-      if (error) {
-        streams_.err << kProgramName << ": cannot make the export folder " << options_.export_dir
-                     << ": " << error.message() << '\n';
+      Expected<platform::OutputFolder> folder = platform::OutputFolder::Open(options_.export_dir);
+      if (!folder) {
+        streams_.err << kProgramName << ": " << folder.error() << '\n';
         return kExitOutputFailed;
       }
+      export_folder_.emplace(std::move(folder).value());
     }
     if (options_.simulate || options_.sound_method || !options_.export_dir.empty()) {
       pool_ = std::make_unique<WorkerPool>(
@@ -148,10 +146,10 @@ class Run {
           kWorkerJobLimit, kDesignsPerWorker);
     }
     if (options_.inputs.empty()) {
-      ReadInput(kStandardInputName);
+      ReadInput(kStandardInputName, 1);
     } else {
-      for (const std::string& input : options_.inputs) {
-        if (!ReadInput(input)) break;
+      for (std::size_t i = 0; i < options_.inputs.size(); ++i) {
+        if (!ReadInput(options_.inputs[i], i + 1)) break;
       }
     }
     if (pool_) {
@@ -165,8 +163,9 @@ class Run {
   }
 
  private:
-  // Reads one input to its end; false when the output failed.
-  bool ReadInput(std::string_view name) {
+  // Reads one input, the `position`th on the command line, to its end; false
+  // when the output failed.
+  bool ReadInput(std::string_view name, std::size_t position) {
     const bool standard = name == kStandardInputName;
     const std::string shown = standard ? "standard input" : std::string(name);
     platform::DescriptorSource file;
@@ -182,7 +181,7 @@ class Run {
     bool before_first_line = true;  // no line but blanks and comments yet
     std::string text;
     for (std::int64_t number = 1;; ++number) {
-      const LineOrigin origin{.file = file_name, .line = number};
+      const LineOrigin origin{.file = file_name, .line = number, .input = position};
       const platform::LineStatus status = reader.Next(text);
       switch (status) {
         case platform::LineStatus::kLine:
@@ -263,15 +262,25 @@ class Run {
   }
 
   // A result travels as: origin's file, line number, the output line, the
-  // netlist (empty when none is asked for).
+  // netlist (empty when none is asked for), the input's place.
   static Fields ResultFields(const LineOrigin& origin, const std::string& line,
                              const std::string& netlist) {
-    return {std::string(origin.file), std::to_string(origin.line), line, netlist};
+    return {std::string(origin.file), std::to_string(origin.line), line, netlist,
+            std::to_string(origin.input)};
   }
 
-  // A job travels as: origin's file, line number, the line's text.
+  // A job travels as: origin's file, line number, the line's text, the
+  // input's place.
   static Fields JobFields(const LineOrigin& origin, std::string_view text) {
-    return {std::string(origin.file), std::to_string(origin.line), std::string(text)};
+    return {std::string(origin.file), std::to_string(origin.line), std::string(text),
+            std::to_string(origin.input)};
+  }
+
+  // The origin in `parts`, the input's place in `parts[input_field]`.
+  static LineOrigin OriginOf(const Fields& parts, std::size_t input_field) {
+    return {.file = parts[0],
+            .line = std::stoll(parts[1]),
+            .input = static_cast<std::size_t>(std::stoull(parts[input_field]))};
   }
 
   // `fields` with at least `count` of them, the missing ones empty.
@@ -301,8 +310,8 @@ class Run {
         simulator_ = simulate::ProcessSimulator();
       }
       const Expected<BenchFileTexts> files =
-          DesignBenchFiles(design.record, *simulator_, FileStem(origin.file, origin.line));
-      fields.resize(4);
+          DesignBenchFiles(design.record, *simulator_, FileStem(origin));
+      fields.resize(5);
       if (!files) {
         fields.push_back(files.error());
       } else {
@@ -313,14 +322,11 @@ class Run {
     return fields;
   }
 
-  // The name a design's files share: its line number, after its input's
-  // name when there are several inputs.
-  std::string FileStem(std::string_view file, std::int64_t line) const {
-    std::string stem = std::to_string(line);
-    if (options_.inputs.size() > 1 && !file.empty()) {
-      stem = std::filesystem::path(file).stem().string() + "-" + stem;
-    }
-    return stem;
+  // The name a design's bench files share: its netlist's name without the
+  // extension, so that they sit beside it under the same rule.
+  std::string FileStem(const LineOrigin& origin) const {
+    const std::string name = NetlistName(origin);
+    return name.substr(0, name.size() - kNetlistExtension.size());
   }
 
   // The sound method's line for one line's answers: its design, or the error.
@@ -342,8 +348,8 @@ class Run {
   // In a worker: the job's line designed and simulated again. A worker whose
   // simulator stopped for good asks to be replaced.
   Fields RunJob(const Fields& job, bool* replace_me) {
-    const Fields parts = Parts(job, 3);
-    const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    const Fields parts = Parts(job, 4);
+    const LineOrigin origin = OriginOf(parts, 3);
     if (options_.sound_method) {
       Fields result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
       simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
@@ -358,8 +364,8 @@ class Run {
 
   // In the tool: the job's design with the reason its simulation is missing.
   Fields LostJob(const Fields& job, const std::string& why) {
-    const Fields parts = Parts(job, 3);
-    const LineOrigin origin{.file = parts[0], .line = std::stoll(parts[1])};
+    const Fields parts = Parts(job, 4);
+    const LineOrigin origin = OriginOf(parts, 3);
     if (options_.sound_method) {
       const std::string error = "the sound method's simulation stopped: " + why;
       return ResultFields(origin,
@@ -371,59 +377,61 @@ class Run {
     const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
     const std::string simulation = SimulationErrorJson("the simulation stopped: " + why);
     const std::string netlist = options_.netlist ? DesignNetlist(answer.design.record) : "";
-    return ResultFields(origin, DesignJson(origin, answer.design, simulation), netlist);
+    Fields fields = ResultFields(origin, DesignJson(origin, answer.design, simulation), netlist);
+    if (!options_.export_dir.empty()) fields.push_back("the simulation stopped: " + why);
+    return fields;
   }
 
   void Drain() {
     while (const std::optional<Fields> result = pool_->Next(false)) Emit(*result);
   }
 
+  // The file a design's netlist goes to in the netlist folder: N.cir for
+  // line N of the one input; with several, the input's place on the command
+  // line and its name without its extension first, K-name-N.cir (K-N.cir for
+  // standard input), so that two inputs of the same name never meet.
+  std::string NetlistName(const LineOrigin& origin) const {
+    std::string name = std::to_string(origin.line) + std::string(kNetlistExtension);
+    if (options_.inputs.size() <= 1) return name;
+    const std::string stem = std::filesystem::path(origin.file).stem().string();
+    return std::to_string(origin.input) + "-" + (stem.empty() ? "" : stem + "-") + name;
+  }
+
   // Writes a result: its line, then its netlist to standard output or to its file.
   void Emit(const Fields& result) {
-    const Fields parts = Parts(result, 9);
+    const Fields parts = Parts(result, 10);
     output_.Line(parts[2]);
-    if (!options_.export_dir.empty() && !parts[1].empty()) ExportFiles(parts);
+    if (export_folder_ && !parts[1].empty()) ExportFiles(parts);
     if (parts[3].empty()) return;
-    if (options_.netlist_dir.empty()) {
+    if (!netlist_folder_) {
       output_.Text(parts[3]);
       return;
     }
-    std::string name = parts[1] + std::string(kNetlistExtension);
-    if (options_.inputs.size() > 1 && !parts[0].empty()) {
-      name = std::filesystem::path(parts[0]).stem().string() + "-" + name;
-    }
-    const std::filesystem::path path = std::filesystem::path(options_.netlist_dir) / name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << parts[3];
-    file.close();
-    if (!file) {
-      streams_.err << kProgramName << ": cannot write " << path.string() << '\n';
+    const Status written = netlist_folder_->Write(NetlistName(OriginOf(parts, 4)), parts[3]);
+    if (!written) {
+      streams_.err << kProgramName << ": " << written.error() << '\n';
       netlist_failed_ = true;
     }
   }
 
   // A design's bench files into the export folder, or why there are none.
+  // A line that gave an error, or whose simulation stopped, has none.
   void ExportFiles(const Fields& parts) {
-    const std::string stem = FileStem(parts[0], std::stoll(parts[1]));
-    if (!parts[4].empty() || parts[5].empty()) {
-      if (parts[4].empty() && parts[2].find("\"error\"") != std::string::npos) return;
-      streams_.err << kProgramName << ": no bench files for " << stem << ": "
-                   << (parts[4].empty() ? std::string("the simulation stopped") : parts[4]) << '\n';
+    const std::string stem = FileStem(OriginOf(parts, 4));
+    if (!parts[5].empty()) {
+      streams_.err << kProgramName << ": no bench files for " << stem << ": " << parts[5] << '\n';
       netlist_failed_ = true;
       return;
     }
-    const std::pair<const char*, const std::string*> files[] = {{".cir", &parts[5]},
-                                                                {".kicad_sch", &parts[6]},
-                                                                {".bom.csv", &parts[7]},
-                                                                {".lib", &parts[8]}};
+    if (parts[6].empty()) return;
+    const std::pair<const char*, const std::string*> files[] = {{".cir", &parts[6]},
+                                                                {".kicad_sch", &parts[7]},
+                                                                {".bom.csv", &parts[8]},
+                                                                {".lib", &parts[9]}};
     for (const auto& [extension, text] : files) {
-      const std::filesystem::path path =
-          std::filesystem::path(options_.export_dir) / (stem + extension);
-      std::ofstream file(path, std::ios::binary | std::ios::trunc);
-      file << *text;
-      file.close();
-      if (!file) {
-        streams_.err << kProgramName << ": cannot write " << path.string() << '\n';
+      const Status written = export_folder_->Write(stem + extension, *text);
+      if (!written) {
+        streams_.err << kProgramName << ": " << written.error() << '\n';
         netlist_failed_ = true;
       }
     }
@@ -446,7 +454,9 @@ class Run {
   Output output_;
   bool input_failed_ = false;
   bool netlist_failed_ = false;
-  std::unique_ptr<WorkerPool> pool_;  // with --simulate: the worker processes
+  std::unique_ptr<WorkerPool> pool_;                      // with --simulate: the worker processes
+  std::optional<platform::OutputFolder> netlist_folder_;  // with --netlist-dir
+  std::optional<platform::OutputFolder> export_folder_;   // with --export-dir
   // In a worker: its simulator, or why there is none, from its first design.
   std::optional<Expected<simulate::Simulator*>> simulator_;
   bool table_failed_ = false;  // a design stopped at a table

@@ -44,7 +44,10 @@ std::optional<Fault> ParseArguments(CLI::App& app, std::span<const std::string_v
   std::span<const std::string_view> after_end;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (end_of_options == EndOfOptions::kTaken && argument == kEndOfOptions) {
+    if (argument == kEndOfOptions) {
+      if (end_of_options == EndOfOptions::kRefused) {
+        return Fault{FaultKind::kUnknownOption, std::string(argument)};
+      }
       after_end = arguments.subspan(i + 1);
       break;
     }

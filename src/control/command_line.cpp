@@ -1,5 +1,9 @@
 #include "control/command_line.h"
 
+#include <memory>
+
+#include "cli/option_parser.h"
+
 #ifndef VORD_VERSION
 #define VORD_VERSION "unknown"
 #endif
@@ -7,10 +11,7 @@
 namespace vord::control {
 namespace {
 
-constexpr std::string_view kHelp = "--help";
-constexpr std::string_view kVersion = "--version";
-
-constexpr std::string_view kUsageBody =
+constexpr std::string_view kDescription =
     "VORD designs a class A common-emitter transistor amplifier with a stiff\n"
     "voltage-divider bias: answer six questions on the form (polarity, supply\n"
     "voltage, lowest frequency, largest input signal, load, tolerance) and it\n"
@@ -22,10 +23,16 @@ constexpr std::string_view kUsageBody =
     "               display is there\n"
     "  vord-window  in a desktop window\n"
     "  vord-batch   many designs at once: six comma-separated answers a line in,\n"
-    "               JSON Lines out (see vord-batch --help)\n"
+    "               JSON Lines (or CSV) out; --method sound designs for what was\n"
+    "               asked and proves it by simulation, --simulate checks the\n"
+    "               program's design in ngspice, --netlist writes its circuit\n"
+    "               (see vord-batch --help)\n"
     "  vord-report  one design, simulated, as a page to open in a browser: the\n"
-    "               schematic, the values, the plots (see vord-report --help)\n"
-    "\n"
+    "               schematic, the values, the plots, and the other method's\n"
+    "               design beside it; --sweep draws many designs against the\n"
+    "               answer they vary (see vord-report --help)\n";
+
+constexpr std::string_view kClosingBody =
     "Keys:\n"
     "  Enter            ends an answer; goes on from the title screen\n"
     "  Backspace        removes the last character typed\n"
@@ -55,18 +62,45 @@ constexpr std::string_view kUsageBody =
     "      the system lacks)\n"
     "  DISPLAY, WAYLAND_DISPLAY\n"
     "      the display the window opens on\n"
+    "  A value that is none of those named is said on standard error, and the\n"
+    "  default taken.\n"
     "\n";
+
+constexpr std::string_view kExitStatuses =
+    "Exit status: 0 when the program ends by Q, N, closing the window or the\n"
+    "end of input, and for --help and --version; 1 for a damaged table or when\n"
+    "no terminal or window can be had; 2 for an argument not understood; 4\n"
+    "when the text of --help or --version cannot be written; 128 + the signal\n"
+    "for a signal (130 for Ctrl+C).\n";
+
+// The two switches, and the help laid out around them.
+struct ProgramCommandLine {
+  std::unique_ptr<CLI::App> app;
+  CLI::Option* help = nullptr;
+  CLI::Option* version = nullptr;
+
+  ProgramCommandLine(std::string_view program, const std::filesystem::path& tables) {
+    std::string closing(kClosingBody);
+    closing += "Tables: CAPTRARY.DAT, 1RESARY.DAT, 5RESARY.DAT and 10RESARY.DAT in\n  ";
+    closing +=
+        tables.empty() ? std::string("(the program's own folder cannot be read)") : tables.string();
+    closing += "\n\n";
+    closing += kExitStatuses;
+    app = cli::MakeApp(program,
+                       {.usage = "Usage: " + std::string(program) + " [--help | --version]\n",
+                        .description = std::string(kDescription),
+                        .closing = std::move(closing)});
+    help = app->add_flag("--help")->description("print this help and exit")->group("Options");
+    version = app->add_flag("--version")
+                  ->description("print the program's name and version and exit")
+                  ->group("Options");
+  }
+};
 
 }  // namespace
 
 std::string ProgramUsage(std::string_view program, const std::filesystem::path& tables) {
-  std::string usage = "Usage: " + std::string(program) + " [--help | --version]\n\n";
-  usage += kUsageBody;
-  usage += "Tables: CAPTRARY.DAT, 1RESARY.DAT, 5RESARY.DAT and 10RESARY.DAT in\n  ";
-  usage +=
-      tables.empty() ? std::string("(the program's own folder cannot be read)") : tables.string();
-  usage += "\n";
-  return usage;
+  return cli::HelpText(*ProgramCommandLine(program, tables).app);
 }
 
 std::string ProgramVersion(std::string_view program) {
@@ -78,29 +112,32 @@ std::optional<int> AnswerCommandLine(std::string_view program,
                                      const std::filesystem::path& tables, std::ostream& out,
                                      std::ostream& err) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1 && (arguments[0] == kHelp || arguments[0] == kVersion)) {
-    out << (arguments[0] == kHelp ? ProgramUsage(program, tables) : ProgramVersion(program));
-    out.flush();
-    if (!out) {
-      err << program << ": the " << arguments[0].substr(2) << " text could not be written\n";
-      return kExitUnwritten;
+  ProgramCommandLine command_line(program, tables);
+  std::vector<std::string> operands;
+  const std::optional<cli::Fault> fault =
+      cli::ParseArguments(*command_line.app, arguments, cli::EndOfOptions::kRefused, operands);
+  const std::size_t answers = command_line.help->count() + command_line.version->count();
+  if (fault || !operands.empty() || answers != 1) {
+    if (fault && fault->kind == cli::FaultKind::kValueForSwitch) {
+      err << program << ": option '" << fault->argument << "' takes no value\n";
+    } else if (fault) {
+      err << program << ": unknown argument '" << fault->argument << "'\n";
+    } else if (!operands.empty()) {
+      err << program << ": unknown argument '" << operands.front() << "'\n";
+    } else {
+      err << program << ": one argument at most\n";
     }
-    return kExitAnswered;
+    err << ProgramUsage(program, tables);
+    return kExitUsage;
   }
-  std::string_view unknown;
-  for (const std::string_view argument : arguments) {
-    if (argument != kHelp && argument != kVersion) {
-      unknown = argument;
-      break;
-    }
+  const bool help = command_line.help->count() > 0;
+  out << (help ? ProgramUsage(program, tables) : ProgramVersion(program));
+  out.flush();
+  if (!out) {
+    err << program << ": the " << (help ? "help" : "version") << " text could not be written\n";
+    return kExitUnwritten;
   }
-  if (unknown.data() != nullptr) {
-    err << program << ": unknown argument '" << unknown << "'\n";
-  } else {
-    err << program << ": one argument at most\n";
-  }
-  err << ProgramUsage(program, tables);
-  return kExitUsage;
+  return kExitAnswered;
 }
 
 }  // namespace vord::control

@@ -21,12 +21,13 @@ int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_
           AnswerCommandLine(program, arguments, tables, std::cout, std::cerr)) {
     return *answered;
   }
+  const platform::Settings settings = platform::ReadEnvironmentSettings(program, std::cerr);
   values::TableShelf shelf(tables);
   if (const Status fit = values::CheckTables(shelf, program); !fit) {
     std::cerr << fit.error() << '\n';
     return 1;
   }
-  const Expected<std::unique_ptr<platform::Host>> host = make_host();
+  const Expected<std::unique_ptr<platform::Host>> host = make_host(settings);
   if (!host) {
     std::cerr << program << ": " << host.error() << '\n';
     return 1;

@@ -7,17 +7,21 @@
 #include <string_view>
 
 #include "base/expected.h"
+#include "io/settings.h"
 #include "pc/host.h"
 
 namespace vord::control {
 
-// Makes the program's host, or a one-line error (without the program's name).
-using HostMaker = Expected<std::unique_ptr<platform::Host>> (*)();
+// Makes the program's host for the settings, or a one-line error (without
+// the program's name).
+using HostMaker = Expected<std::unique_ptr<platform::Host>> (*)(const platform::Settings&);
 
 // The exit status of `program` run with main()'s `argc` and `argv`: the
-// command line's answer (AnswerCommandLine); 1 with one line on standard
-// error for a damaged table or a host that cannot be made; else the
-// program's own status on the host `make_host` makes.
+// command line's answer (AnswerCommandLine); else, with the environment's
+// settings read once (a value that is no setting named on standard error),
+// 1 with one line on standard error for a damaged table or a host that
+// cannot be made; else the program's own status on the host `make_host`
+// makes for those settings.
 int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_host);
 
 }  // namespace vord::control

@@ -11,6 +11,9 @@ namespace vord::report {
 namespace {
 
 constexpr double kMilli = 1e3;
+// The corner plot names each corner under its axis and shares a row with
+// the load lines: both stand taller than the other plots.
+constexpr int kTallPlot = 520;
 
 double Decibels(double gain) {
   return gain > 0 ? 20 * std::log10(gain) : std::nan("");
@@ -87,7 +90,8 @@ Plot LoadLinePlot(const ReportDesign& report) {
   Plot plot{.id = "load-lines",
             .title = "DC and AC load lines",
             .x_label = "VCE (V)",
-            .y_label = "IC (mA)"};
+            .y_label = "IC (mA)",
+            .height = kTallPlot};
   const simulate::Amplifier& a = report.amplifier;
   const double dc_ohm = a.RC + a.RE + a.RES;
   const double ac_ohm = (a.RL > 0 ? a.RC * a.RL / (a.RC + a.RL) : a.RC) + a.RES;
@@ -118,10 +122,12 @@ Plot LoadLinePlot(const ReportDesign& report) {
 }
 
 Plot CornerPlot(const ReportDesign& report) {
+  const std::string tolerance = Number(report.amplifier.tol) + " %";
   Plot plot{.id = "corners",
             .title = "VCEQ over the tolerance corners",
-            .x_label = "corner",
-            .y_label = "VCE (V)"};
+            .x_label = "corner: each resistor " + tolerance + " low (\u2212) or high (+)",
+            .y_label = "VCE (V)",
+            .height = kTallPlot};
   Series typical{.name = "VCEQ, typical model", .style = SeriesStyle::kDots};
   Series minimum{.name = "VCEQ, minimum-gain model", .style = SeriesStyle::kDots};
   // Only the worst corner's least VCE is simulated; the others are estimates
@@ -143,6 +149,17 @@ Plot CornerPlot(const ReportDesign& report) {
     series.x.push_back(index);
     series.y.push_back(corner.VCEQ);
     if (least.size() < static_cast<std::size_t>(index)) least.resize(index, std::nan(""));
+    if (is_typical) {
+      // Under each corner, which end of its tolerance each resistor takes.
+      const std::vector<std::string> resistors = simulate::CornerResistors(report.amplifier);
+      if (plot.x_rows.empty()) {
+        for (const std::string& r : resistors) plot.x_rows.push_back({.name = r});
+      }
+      for (std::size_t r = 0; r < plot.x_rows.size(); ++r) {
+        const int sign = r < corner.signs.size() ? corner.signs[r] : 0;
+        plot.x_rows[r].texts.emplace_back(sign < 0 ? "\u2212" : "+");
+      }
+    }
     if (corner.vce_min_simulated) {
       simulated.x.push_back(index);
       simulated.y.push_back(corner.vce_min_V);

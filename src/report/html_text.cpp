@@ -1,6 +1,8 @@
 #include "report/html_text.h"
 
 #include <array>
+#include <regex>
+#include <string>
 
 namespace vord::report {
 namespace {
@@ -35,6 +37,14 @@ std::string EscapeHtml(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string EscapeHtmlKeepingFigures(std::string_view text) {
+  static const std::regex figure(
+      "(-?[0-9][0-9.]*(?:e[-+]?[0-9]+)?) "
+      "(%|(?:[pnumkKM]|\xC2\xB5)?(?:V|Hz|A|\xCE\xA9|ohm|dB|s)(?![A-Za-z]))");
+  const std::string escaped = EscapeHtml(text);
+  return std::regex_replace(escaped, figure, "<span class=\"figure\">$1 $2</span>");
 }
 
 std::string TableCell(std::string_view text, std::string_view css_class) {

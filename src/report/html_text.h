@@ -12,6 +12,11 @@ namespace vord::report {
 // element content and quoted attribute values alike.
 std::string EscapeHtml(std::string_view text);
 
+// EscapeHtml's text with each figure and its unit ("31.4 %", "0.0787 V",
+// "60 Hz") held together in <span class="figure">, which the page keeps on
+// one line.
+std::string EscapeHtmlKeepingFigures(std::string_view text);
+
 // A table cell <td> holding `text`, with the class `css_class` when given.
 std::string TableCell(std::string_view text, std::string_view css_class = {});
 

@@ -30,6 +30,7 @@ th, td { text-align: left; padding: 3px 10px 3px 0; vertical-align: top; }
 thead th { border-bottom: 1px solid var(--rule); font-weight: 600; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .muted { color: var(--muted); }
+span.figure { white-space: nowrap; }
 td.mono { white-space: nowrap; }
 .request { display: flex; flex-wrap: wrap; gap: 2px 30px; margin: 0; }
 .request dt { color: var(--muted); }

@@ -3,6 +3,8 @@
 // series' numbers beside its picture.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,8 @@ enum class SeriesStyle {
   kLine,         // a polyline through the points
   kDots,         // a dot at each point
   kLineAndDots,  // both
+  kWords,        // the series' word at each point ("yes", "no"); dots where the words
+                 // would run into each other
 };
 
 // One series of points, drawn in one colour of the plot palette.
@@ -24,6 +28,9 @@ struct Series {
   std::vector<double> y = {};
   SeriesStyle style = SeriesStyle::kLine;
   double width_px = 1.5;  // line width
+  std::string word = {};  // what kWords writes at each point
+  // The palette entry SeriesColour gives, when not the series' own position.
+  std::optional<std::size_t> colour = {};
 };
 
 // A straight line across the whole plot at a value of one axis, with a label
@@ -35,6 +42,13 @@ struct Mark {
   std::string label = {};
 };
 
+// A row of short texts under the x axis, one for each whole x from 1 (which
+// end of its tolerance one resistor takes at each corner), named at its left.
+struct TickRow {
+  std::string name = {};
+  std::vector<std::string> texts = {};
+};
+
 struct Plot {
   std::string id = {};  // unique on the page; prefixes the SVG's own ids
   std::string title = {};
@@ -43,11 +57,20 @@ struct Plot {
   bool log_x = false;  // x drawn on a decade scale (points at x <= 0 are left out)
   std::vector<Series> series = {};
   std::vector<Mark> marks = {};
+  // When not empty, y is a row number: row i at y = i, named on the plot, and
+  // the y axis has no numbers.
+  std::vector<std::string> y_rows = {};
+  std::vector<TickRow> x_rows = {};
+  // The SVG's size in its own units (points); text keeps its size in them.
+  int width = 640;
+  int height = 400;
 };
 
 // The colour of series `index` (then mark colours follow the series'), as
 // "#RRGGBB" in the SVG's upper-case hexadecimal.
 std::string SeriesColour(std::size_t index);
+// The palette entry of series `index` of `plot`.
+std::size_t ColourIndex(const Plot& plot, std::size_t index);
 std::string MarkColour();
 
 // Success when PlotSvg can draw here; otherwise why not (PLplot finds no svg
@@ -57,9 +80,11 @@ std::string MarkColour();
 Status CheckPlotDevice();
 
 // The plot as an <svg> element (without XML declaration or DOCTYPE), to stand
-// inline in an HTML page: 640 x 400 user units, scaled by the page. Points that
+// inline in an HTML page: plot.width x plot.height user units, scaled by the page. Points that
 // are not finite numbers are left out; a plot with nothing to draw shows its
-// empty axes.
+// empty axes. The legend stands under the plot, never over the data; each
+// mark's label takes the first place beside its line that crosses no other
+// mark's line or label, and of those the one over the least data.
 std::string PlotSvg(const Plot& plot);
 
 // The plot's series as JSON: [{"name", "colour", "style", "x": [...], "y": [...]}, ...]

@@ -16,6 +16,8 @@ const char* StyleName(SeriesStyle style) {
       return "dots";
     case SeriesStyle::kLineAndDots:
       return "line+dots";
+    case SeriesStyle::kWords:
+      return "words";
   }
   return "line";
 }
@@ -46,10 +48,11 @@ std::string PlotModelJson(const Plot& plot) {
   for (std::size_t i = 0; i < plot.series.size(); ++i) {
     const Series& s = plot.series[i];
     series.push_back({{"name", s.name},
-                      {"colour", SeriesColour(i)},
+                      {"colour", SeriesColour(ColourIndex(plot, i))},
                       {"style", StyleName(s.style)},
                       {"x", Numbers(s.x)},
                       {"y", Numbers(s.y)}});
+    if (s.style == SeriesStyle::kWords) series.back()["word"] = s.word;
   }
   model["series"] = std::move(series);
   nlohmann::json marks = nlohmann::json::array();
@@ -59,6 +62,10 @@ std::string PlotModelJson(const Plot& plot) {
                      {"label", mark.label}});
   }
   model["marks"] = std::move(marks);
+  if (!plot.y_rows.empty()) model["rows"] = plot.y_rows;
+  nlohmann::json rows = nlohmann::json::array();
+  for (const TickRow& row : plot.x_rows) rows.push_back({{"name", row.name}, {"texts", row.texts}});
+  if (!plot.x_rows.empty()) model["xRows"] = std::move(rows);
   return model.dump();
 }
 

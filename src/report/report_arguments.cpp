@@ -81,7 +81,9 @@ struct ReportCommandLine {
                 ->group("Page");
     output_option = app->add_option("-o,--output", output)
                         ->description(
-                            "write the page to FILE, whole or not at all; without it,\n"
+                            "write the page to FILE, whole or not at all, keeping its\n"
+                            "mode; a device or FIFO is written into, a symbolic link,\n"
+                            "a folder or a file you may not write refused; without it,\n"
                             "or with -, to standard output")
                         ->type_name("FILE")
                         ->group("Page");

@@ -68,6 +68,7 @@ ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
     const simulate::Measurement searched =
         simulate::MeasureAmplifier(**simulator, report.amplifier, search);
     report.measurement.VinFor1pctTHD = searched.VinFor1pctTHD;
+    report.measurement.VinFor1pctTHD_unknown = searched.VinFor1pctTHD_unknown;
     report.measurement.status = searched.status;
     return report;
   }

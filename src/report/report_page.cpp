@@ -133,7 +133,8 @@ std::vector<Row> ComparisonRows(const ReportDesign& report) {
        Joined({"+", volts(m.waveform.out_peak_pos_V), " / -", volts(m.waveform.out_peak_neg_V)})},
       {"THD at the largest input", "", Number(m.waveform.thd_percent, 3) + " %"},
       {"Largest input under 1 % THD", Number(a.Vin) + " V RMS asked",
-       Number(m.VinFor1pctTHD, 3) + " V RMS"},
+       m.VinFor1pctTHD_unknown.empty() ? Number(m.VinFor1pctTHD, 3) + " V RMS"
+                                       : "not found: " + m.VinFor1pctTHD_unknown},
       {"Lower -3 dB point", Hertz(a.fLow) + " asked",
        fLow3dB > 0 ? Hertz(fLow3dB) : std::string("below the sweep")},
       {"Upper -3 dB point", "",

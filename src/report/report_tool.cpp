@@ -10,7 +10,7 @@
 #include "batch/batch_json.h"
 #include "batch/batch_line.h"
 #include "batch/batch_tool.h"
-#include "report/page_file.h"
+#include "io/output_file.h"
 #include "report/plot.h"
 #include "report/report_arguments.h"
 #include "report/report_design.h"
@@ -107,7 +107,7 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
     out.flush();
     return static_cast<bool>(out);
   }
-  if (const Status written = WriteFileWhole(*arguments.output_path, page); !written) {
+  if (const Status written = platform::WriteOutputFile(*arguments.output_path, page); !written) {
     err << kProgramName << ": " << written.error() << '\n';
     return false;
   }

@@ -141,14 +141,6 @@ std::vector<SweptPlot> SweptPlots(const simulate::RequestLimits& limits) {
          [](const ReportDesign& r) { return Simulated(r, r.measurement.response.fLow3dB_Hz); }},
         {"asked", [](const ReportDesign& r) { return r.designed() ? r.amplifier.fLow : kNaN; }}},
        {}},
-      {"sweep-verdicts",
-       "Verdicts",
-       "1 yes, 0 no",
-       {{"agrees with the panel",
-         [](const ReportDesign& r) { return r.simulated() ? (r.agrees.ok ? 1.0 : 0.0) : kNaN; }},
-        {"meets the request (drawn 0.08 lower)",
-         [](const ReportDesign& r) { return r.simulated() ? (r.meets.ok ? 0.92 : -0.08) : kNaN; }}},
-       {}},
   };
 }
 
@@ -190,6 +182,43 @@ Plot BuildPlot(const SweptPlot& swept, std::span<const SweepPoint> points, const
   return plot;
 }
 
+// Both verdicts of every design as the words "yes" and "no", one row for each
+// verdict (and each value of the second varied answer).
+Plot VerdictPlot(std::span<const SweepPoint> points, const Axes& axes, bool log_x) {
+  Plot plot{.id = "sweep-verdicts",
+            .title = "Verdicts against the " + std::string(kAnswers[axes.x].name),
+            .x_label = AxisLabel(kAnswers[axes.x]),
+            .log_x = log_x};
+  std::vector<double> groups = {kNaN};
+  if (axes.group) {
+    const std::set<double> values = DistinctValues(points, *axes.group);
+    groups.assign(values.begin(), values.end());
+  }
+  constexpr std::size_t kRed = 1;
+  constexpr std::size_t kGreen = 2;
+  Series yes{.name = "yes", .style = SeriesStyle::kWords, .word = "yes", .colour = kGreen};
+  Series no{.name = "no", .style = SeriesStyle::kWords, .word = "no", .colour = kRed};
+  for (const double group : groups) {
+    const std::string suffix = axes.group ? ", " + GroupName(*axes.group, group) : "";
+    for (const bool agrees : {true, false}) {
+      const auto row = static_cast<double>(plot.y_rows.size());
+      plot.y_rows.push_back((agrees ? "agrees with the panel" : "meets the request") + suffix);
+      for (const SweepPoint& p : points) {
+        const ReportDesign& r = p.report;
+        if (axes.group && kAnswers[*axes.group].value(r.design.record) != group) continue;
+        if (!r.simulated()) continue;
+        Series& series = (agrees ? r.agrees.ok : r.meets.ok) ? yes : no;
+        series.x.push_back(kAnswers[axes.x].value(r.design.record));
+        series.y.push_back(row);
+      }
+    }
+  }
+  plot.series.push_back(std::move(yes));
+  plot.series.push_back(std::move(no));
+  plot.height = 150 + 50 * static_cast<int>(plot.y_rows.size());
+  return plot;
+}
+
 std::string VerdictText(const ReportDesign& r, const simulate::Verdict& v) {
   if (!r.simulated()) return "-";
   return v.ok ? "yes" : "no";
@@ -222,8 +251,8 @@ std::string DesignTable(std::span<const SweepPoint> points) {
             TableCell(sim ? Number(m.op.VCEQ) + " V" : "-", "num") +
             TableCell(sim ? Number(m.waveform.thd_percent, 3) + " %" : "-", "num") +
             TableCell(sim ? Hertz(m.response.fLow3dB_Hz) : "-", "num") +
-            TableCell(VerdictText(r, r.agrees)) + TableCell(VerdictText(r, r.meets)) +
-            TableCell(FirstReason(r)) + "</tr>\n";
+            TableCell(VerdictText(r, r.agrees)) + TableCell(VerdictText(r, r.meets)) + "<td>" +
+            EscapeHtmlKeepingFigures(FirstReason(r)) + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -256,6 +285,8 @@ Expected<std::string> SweepPage(std::span<const SweepPoint> points, std::string_
     const Plot plot = BuildPlot(swept, points, axes, log_x);
     html += PlotFigureHtml(plot, plot.title + "; one point per design.");
   }
+  const Plot verdicts = VerdictPlot(points, axes, log_x);
+  html += PlotFigureHtml(verdicts, verdicts.title + "; each design's verdicts, yes or no.");
   html += "</div>\n</section>\n<section id=\"designs\">\n<h2>The designs</h2>\n";
   html += DesignTable(points);
   html += "</section>\n</main>\n";

@@ -9,7 +9,12 @@ namespace vord::simulate {
 namespace {
 
 constexpr int kSamplesPerCycle = 256;
-constexpr int kUnknowns = 2 + 2 * kHarmonics;  // constant, drift, cosine and sine of each harmonic
+// The constant, the drift's straight line and its bend, and the cosine and
+// sine of each harmonic. The coupling network settles as a slow exponential:
+// a straight line alone leaves its bend, about a millionth of the signal,
+// in the harmonics, which is the whole distortion of a small input.
+constexpr int kDriftTerms = 3;
+constexpr int kUnknowns = kDriftTerms + 2 * kHarmonics;
 
 // Linear interpolation of (time, values) at t; both ascending in time.
 double At(std::span<const double> time_s, std::span<const double> values, double t) {
@@ -89,11 +94,13 @@ HarmonicFit FitHarmonics(std::span<const double> time_s, std::span<const double>
   for (int i = 0; i < samples; ++i) {
     t[i] = start_s + span_s * (i + 0.5) / samples;
     y[i] = At(time_s, values, t[i]);
+    const double x = (t[i] - middle_s) / span_s;
     basis[0] = 1;
-    basis[1] = (t[i] - middle_s) / span_s;
+    basis[1] = x;
+    basis[2] = x * x - 1.0 / 12;  // about orthogonal to the constant over the window
     for (int k = 1; k <= kHarmonics; ++k) {
-      basis[2 * k] = std::cos(k * omega * (t[i] - start_s));
-      basis[2 * k + 1] = std::sin(k * omega * (t[i] - start_s));
+      basis[kDriftTerms + 2 * k - 2] = std::cos(k * omega * (t[i] - start_s));
+      basis[kDriftTerms + 2 * k - 1] = std::sin(k * omega * (t[i] - start_s));
     }
     for (int r = 0; r < kUnknowns; ++r) {
       right[r] += basis[r] * y[i];
@@ -109,7 +116,8 @@ HarmonicFit FitHarmonics(std::span<const double> time_s, std::span<const double>
   fit.drift_per_s = right[1] / span_s;
   double harmonics_squared = 0;
   for (int k = 1; k <= kHarmonics; ++k) {
-    const double amplitude = std::hypot(right[2 * k], right[2 * k + 1]);
+    const double amplitude =
+        std::hypot(right[kDriftTerms + 2 * k - 2], right[kDriftTerms + 2 * k - 1]);
     fit.amplitudes.push_back(amplitude);
     if (k >= 2) {
       harmonics_squared += amplitude * amplitude;
@@ -118,7 +126,8 @@ HarmonicFit FitHarmonics(std::span<const double> time_s, std::span<const double>
   fit.thd_percent =
       fit.amplitudes[0] > 0 ? 100 * std::sqrt(harmonics_squared) / fit.amplitudes[0] : 0;
   for (int i = 0; i < samples; ++i) {
-    const double excursion = y[i] - (right[0] + right[1] * (t[i] - middle_s) / span_s);
+    const double x = (t[i] - middle_s) / span_s;
+    const double excursion = y[i] - (right[0] + right[1] * x + right[2] * (x * x - 1.0 / 12));
     fit.peak_pos = std::max(fit.peak_pos, excursion);
     fit.peak_neg = std::max(fit.peak_neg, -excursion);
   }

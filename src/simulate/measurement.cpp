@@ -21,6 +21,21 @@ constexpr double kLargestInput_V = 1.0;   // the largest input the form accepts
 constexpr int kThdSearchRuns = 4;         // transients after the one at the largest input
 constexpr double kThdSearchClose = 0.05;  // stop within 5 % below the target
 
+// Small inputs. A transient resolves the harmonics of its output down to
+// about 5e-7 of the fundamental (the interpolation of its time steps and
+// what the drift fit leaves), and an input of 1e-12 V is lost in the
+// solver's rounding of the bias voltages altogether. Below
+// kSmallSignalInput_V the stage is in its small-signal limit, where the
+// second harmonic rules and grows in proportion to the input, as the
+// fundamental does: the transient runs at kSmallSignalInput_V, where the
+// harmonics stand far above that floor, and its swing and distortion are
+// scaled to the input asked for. Where the distortion there is above
+// kSmallSignalThd_percent (the limit is not reached yet) the reference
+// input is taken ten times smaller, down to kLeastReferenceInput_V.
+constexpr double kSmallSignalInput_V = 1e-4;
+constexpr double kSmallSignalThd_percent = 0.3;
+constexpr double kLeastReferenceInput_V = 1e-6;
+
 // The op step's vectors, in this order.
 const std::vector<std::string> kOpVectors = {"v(b)", "v(e)", "v(c)"};
 
@@ -166,20 +181,78 @@ Status ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPlan&
   return {};
 }
 
+// `w`, measured at a reference input in the small-signal limit, as it is
+// at `scale` times that input: every swing from the bias point scaled, the
+// distortion with it (the second harmonic grows as the input does).
+void ScaleWaveform(Waveform& w, double scale, double vce_bias_V) {
+  w.amplitude_V *= scale;
+  for (double& v : w.out_V) {
+    v *= scale;
+  }
+  for (double& v : w.vce_V) {
+    v = vce_bias_V + (v - vce_bias_V) * scale;
+  }
+  w.out_peak_pos_V *= scale;
+  w.out_peak_neg_V *= scale;
+  w.vce_min_V = vce_bias_V + (w.vce_min_V - vce_bias_V) * scale;
+  w.thd_percent *= scale;
+}
+
+// The input a transient runs at to measure the stage at `vin_rms`.
+double ReferenceInput(double vin_rms) {
+  return std::max(vin_rms, kSmallSignalInput_V);
+}
+
+// The transient `step` of `driven` read into `w` and brought to the stage at
+// `a`'s input: while the reference input is above it and its distortion
+// shows the small-signal limit not reached yet, a transient at a tenth of
+// it; then the swing scaled to the input.
+Status ReadAtInput(Simulator& simulator, const StepResult& step, const Amplifier& a,
+                   Amplifier driven, const NetlistOptions& netlist, const SweepPlan& plan,
+                   const RunLimits& limits, double vce_bias_V, Waveform& w) {
+  if (Status read = ReadWaveform(step, driven, plan, w); !read) {
+    return read;
+  }
+  while (driven.Vin > a.Vin && w.thd_percent > kSmallSignalThd_percent &&
+         driven.Vin / 10 >= kLeastReferenceInput_V) {
+    driven.Vin = std::max(driven.Vin / 10, a.Vin);
+    const SimulationStep steps[] = {TranStep(plan)};
+    const CircuitRun run = simulator.Run(AmplifierNetlist(driven, netlist), steps, limits);
+    if (!run.status || run.steps.empty()) {
+      return run.status ? Status{Error{"the transient left no results"}} : run.status;
+    }
+    if (Status read = ReadWaveform(run.steps.front(), driven, plan, w); !read) {
+      return read;
+    }
+  }
+  if (driven.Vin > a.Vin) {
+    ScaleWaveform(w, a.Vin / driven.Vin, vce_bias_V);
+  }
+  return {};
+}
+
+// A transient of its own for `a` at its input, read into `w`.
+Status TransientAt(Simulator& simulator, const Amplifier& a, const NetlistOptions& netlist,
+                   const SweepPlan& plan, const RunLimits& limits, double vce_bias_V, Waveform& w) {
+  Amplifier driven = a;
+  driven.Vin = ReferenceInput(a.Vin);
+  const SimulationStep steps[] = {TranStep(plan)};
+  const CircuitRun run = simulator.Run(AmplifierNetlist(driven, netlist), steps, limits);
+  if (!run.status || run.steps.empty()) {
+    return run.status ? Status{Error{"the transient left no results"}} : run.status;
+  }
+  return ReadAtInput(simulator, run.steps.front(), a, driven, netlist, plan, limits, vce_bias_V, w);
+}
+
 // THD at input `vin_rms`, from a transient of its own.
 Expected<double> ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms,
                        const NetlistOptions& netlist, const SweepPlan& plan,
                        const RunLimits& limits) {
-  Amplifier driven = a;
-  driven.Vin = vin_rms;
-  const SimulationStep steps[] = {TranStep(plan)};
-  const CircuitRun run = simulator.Run(AmplifierNetlist(driven, netlist), steps, limits);
-  if (!run.status || run.steps.empty()) {
-    return Error{run.status ? std::string("the transient left no results") : run.status.error()};
-  }
+  Amplifier at = a;
+  at.Vin = vin_rms;
   Waveform w;
-  if (Status read = ReadWaveform(run.steps.front(), driven, plan, w); !read) {
-    return Error{read.error()};
+  if (Status measured = TransientAt(simulator, at, netlist, plan, limits, 0, w); !measured) {
+    return Error{measured.error()};
   }
   return w.thd_percent;
 }
@@ -187,9 +260,11 @@ Expected<double> ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms,
 // The largest input under 1 % THD: a secant search on log THD against log
 // input (THD grows about in proportion to the input while it is small),
 // bracketed, starting from the transient at the largest input.
+// `*ran` is false when a transient failed (the error is then the
+// simulator's); otherwise an error says why no such input was found.
 Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a, double thd_at_vin,
                                   const NetlistOptions& netlist, const SweepPlan& plan,
-                                  const RunLimits& limits) {
+                                  const RunLimits& limits, bool* ran) {
   double below_v = 0, below_thd = 0;  // largest input known under the target
   double above_v = 0, above_thd = 0;  // smallest input known over it
   (thd_at_vin < kTargetThd_percent ? below_v : above_v) = a.Vin;
@@ -213,6 +288,7 @@ Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a, doub
     v = next;
     const Expected<double> thd_at_v = ThdAt(simulator, a, v, netlist, plan, limits);
     if (!thd_at_v) {
+      *ran = false;
       return Error{thd_at_v.error()};
     }
     thd = *thd_at_v;
@@ -223,6 +299,10 @@ Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a, doub
       above_v = v;
       above_thd = thd;
     }
+  }
+  if (below_v == 0) {
+    return Error{"no input tried gave less than 1 % THD: the least, " + SpiceNumber(v) +
+                 " V RMS, gave " + SpiceNumber(thd) + " %"};
   }
   return below_v;
 }
@@ -350,16 +430,10 @@ Status MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptio
   netlist.variant = worst.variant;
   const SweepPlan plan =
       PlanSweeps(moved, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
-  const SimulationStep steps[] = {TranStep(plan)};
-  const CircuitRun run = simulator.Run(AmplifierNetlist(moved, netlist), steps, limits);
-  if (!run.status || run.steps.empty()) {
-    std::string what = "at the worst tolerance corner, ";
-    what += run.status ? std::string("the transient left no results") : run.status.error();
-    return Error{std::move(what)};
-  }
   Waveform w;
-  if (Status read = ReadWaveform(run.steps.front(), moved, plan, w); !read) {
-    return read;
+  if (Status measured = TransientAt(simulator, moved, netlist, plan, limits, worst.VCEQ, w);
+      !measured) {
+    return Error{"at the worst tolerance corner, " + measured.error()};
   }
   worst.vce_min_V = w.vce_min_V;
   worst.vce_min_simulated = true;
@@ -420,7 +494,10 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
     steps.push_back(TranStep(plan));
   }
   netlist.variant = ModelVariant::kTypical;
-  const CircuitRun typical = simulator.Run(AmplifierNetlist(a, netlist), steps, options.limits);
+  Amplifier driven = a;  // the sine at the reference input; the bias and AC sweep are the same
+  driven.Vin = ReferenceInput(a.Vin);
+  const CircuitRun typical =
+      simulator.Run(AmplifierNetlist(driven, netlist), steps, options.limits);
   if (!typical.status) {
     m.status = typical.status;
     return m;
@@ -432,7 +509,8 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   }
   double swing_to_saturation_V = 0;
   if (options.waveform) {
-    m.status = ReadWaveform(typical.steps[index++], a, plan, m.waveform);
+    m.status = ReadAtInput(simulator, typical.steps[index++], a, driven, netlist, plan,
+                           options.limits, m.op.VCEQ, m.waveform);
     if (!m.status) {
       return m;
     }
@@ -479,10 +557,13 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
     netlist.variant = ModelVariant::kTypical;
     const SweepPlan search_plan =
         PlanSweeps(a, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
+    bool ran = true;
     const Expected<double> searched = SearchVinFor1pct(simulator, a, m.waveform.thd_percent,
-                                                       netlist, search_plan, options.limits);
+                                                       netlist, search_plan, options.limits, &ran);
     if (searched) {
       m.VinFor1pctTHD = *searched;
+    } else if (ran) {
+      m.VinFor1pctTHD_unknown = searched.error();
     } else {
       m.status = Error{searched.error()};
     }

@@ -2,7 +2,9 @@
 // frequency response, the output at the largest input and its distortion,
 // and the operating point over the resistor-tolerance corners. Voltages and
 // currents are magnitudes for PNP, in SI units. The raw curves are kept for
-// plots.
+// plots. Below 1e-4 V the stage is measured in its small-signal limit: the
+// transient runs at a reference input and its swings and distortion are
+// scaled to the input (measurement.cpp says why).
 #pragma once
 
 #include <string>
@@ -81,13 +83,14 @@ struct Measurement {
   // Success when every part asked for was measured; otherwise the first
   // failure, and the figures after it stay 0.
   Status status;
-  OperatingPoint op;            // typical model
-  OperatingPoint op_min_gain;   // minimum-gain model
-  FrequencyResponse response;   // typical model
-  double Zin_min_gain_ohm = 0;  // mid-band input impedance with the minimum-gain model
-  Waveform waveform;            // typical model, at the largest input
-  double VinFor1pctTHD = 0;     // V RMS; the largest input below 1 % THD (capped at 1 V)
-  std::vector<Corner> corners;  // every combination, both variants
+  OperatingPoint op;                  // typical model
+  OperatingPoint op_min_gain;         // minimum-gain model
+  FrequencyResponse response;         // typical model
+  double Zin_min_gain_ohm = 0;        // mid-band input impedance with the minimum-gain model
+  Waveform waveform;                  // typical model, at the largest input
+  double VinFor1pctTHD = 0;           // V RMS; the largest input below 1 % THD (capped at 1 V)
+  std::string VinFor1pctTHD_unknown;  // why VinFor1pctTHD was not found (it is 0 then)
+  std::vector<Corner> corners;        // every combination, both variants
   CornerSummary corner_summary;
 };
 

@@ -1,6 +1,7 @@
 #include "sound/part_catalogue.h"
 
 #include "design/transistor_table.h"
+#include "simulate/model_card_parser.h"
 #include "simulate/transistor_models.h"
 
 namespace vord::sound {
@@ -12,8 +13,9 @@ std::vector<CataloguePart> BuildCatalogue(const CardSource& cards) {
     const std::optional<std::string> typical = cards(row.part_name, false);
     const std::optional<std::string> minimum = cards(row.part_name, true);
     if (!rating || !typical || !minimum) continue;
-    const std::optional<TransistorModel> typical_model = ParseModelCard(*typical, row.part_name);
-    const std::optional<TransistorModel> minimum_model = ParseModelCard(
+    const std::optional<TransistorModel> typical_model =
+        simulate::ParseModelCard(*typical, row.part_name);
+    const std::optional<TransistorModel> minimum_model = simulate::ParseModelCard(
         *minimum, simulate::ModelName(row.part_name, simulate::ModelVariant::kMinimumGain));
     if (!typical_model || !minimum_model) continue;
     catalogue.push_back(

@@ -2,36 +2,11 @@
 // the sound method predicts them before the simulator checks them.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "simulate/model_card_parser.h"
 
 namespace vord::sound {
 
-// The parameters the predictions use, SPICE names and units; a parameter the
-// card does not give takes SPICE's default.
-struct TransistorModel {
-  std::string name;
-  bool pnp = false;
-  double IS = 1e-16;  // A
-  double BF = 100;
-  double NF = 1;
-  double VAF = 0;  // V, 0: no Early effect
-  double IKF = 0;  // A, 0: no high injection
-  double ISE = 0;  // A
-  double NE = 1.5;
-  double RB = 0;   // ohm
-  double RE = 0;   // ohm
-  double RC = 0;   // ohm
-  double CJE = 0;  // F
-  double CJC = 0;  // F
-  double TF = 0;   // s
-};
-
-// The model of the first `.model NAME NPN|PNP (...)` card named `name` in
-// `text` (case-insensitive; `+` continuation lines allowed); nothing when no
-// such card is there or a number does not read.
-std::optional<TransistorModel> ParseModelCard(std::string_view text, std::string_view name);
+using simulate::TransistorModel;
 
 // The thermal voltage kT/q at 27 C, in volts.
 inline constexpr double kThermalVoltage = 0.0258520;

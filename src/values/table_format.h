@@ -1,10 +1,12 @@
-// The four standard-value table files and their record layout.
+// The four standard-value table files and their record layout, read and
+// written: the program decodes the tables with this, and the table generator
+// (tools/mktables.cpp) and the tests encode them with it.
 //
 // A table is nothing but fixed-length records, numbered from 1; record k
 // begins at byte (k - 1) x record length. No header, no count, no end marker.
 // Each record begins with its value: an IEEE 754 binary64, little-endian, in
 // ohms (resistor tables) or farads (capacitor table). The capacitor records
-// carry 4 more bytes that are never read.
+// carry 4 more bytes that are never read (the generator writes zeros).
 #pragma once
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vord::values {
 
@@ -43,6 +46,27 @@ constexpr double DecodeValueAt(const std::uint8_t* bytes) {
 // The value held in the first 8 bytes of a record.
 constexpr double DecodeValue(const std::array<std::uint8_t, kValueBytes>& bytes) {
   return DecodeValueAt(bytes.data());
+}
+
+// Writes `value` into the 8 bytes at `bytes`, least significant byte first:
+// what DecodeValueAt reads back bit for bit.
+constexpr void EncodeValueAt(double value, std::uint8_t* bytes) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (std::size_t i = 0; i < kValueBytes; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(bits >> (8U * i));
+  }
+}
+
+// `values` as the records of a table of `record_length_bytes` (at least
+// kValueBytes): each value, then `filler` up to the record length.
+inline std::vector<std::uint8_t> EncodeTable(const std::vector<double>& values,
+                                             std::size_t record_length_bytes,
+                                             std::uint8_t filler = 0) {
+  std::vector<std::uint8_t> bytes(values.size() * record_length_bytes, filler);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    EncodeValueAt(values[k], bytes.data() + k * record_length_bytes);
+  }
+  return bytes;
 }
 
 inline constexpr std::array<TableFormat, 4> kTableFormats = {{

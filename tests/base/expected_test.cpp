@@ -44,5 +44,20 @@ TEST(Status, IsSuccessOrAnError) {
   EXPECT_EQ(odd.error(), "odd");
 }
 
+// Asking a failure for its value, or a success for its error, is a fault in
+// the caller: the program ends there with a message in every build, never
+// reads what is not there.
+TEST(ExpectedDeathTest, MisuseEndsTheProgramWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Expected<int> odd = Half(7);
+  EXPECT_DEATH((void)odd.value(), "the value of a failed Expected: 7 is odd");
+  EXPECT_DEATH((void)*odd, "the value of a failed Expected: 7 is odd");
+  Expected<std::string> missing = Error{"no such file"};
+  EXPECT_DEATH((void)missing->size(), "the value of a failed Expected: no such file");
+  EXPECT_DEATH((void)std::move(missing).value(), "the value of a failed Expected");
+  EXPECT_DEATH((void)Half(10).error(), "the error of an Expected that holds a value");
+  EXPECT_DEATH((void)Even(2).error(), "the error of a Status that succeeded");
+}
+
 }  // namespace
 }  // namespace vord

@@ -20,6 +20,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 failures = []
+MARK_COLOUR = "#6E6E6E"
 
 
 def fail(what):
@@ -83,6 +84,90 @@ return {lines, dots, width: box.width, height: box.height};
 """
 
 
+# Where the browser drew one plot's pieces, in page pixels: the mark lines
+# (dashes stroked in the marks' colour), the texts with their colours, and
+# every vertex of a polyline and every dot, with its colour.
+GEOMETRY_SCRIPT = """
+const svg = arguments[0], markColour = arguments[1];
+const box = r => [r.left, r.top, r.right, r.bottom];
+const dashes = [], texts = [], vertices = [];
+for (const p of svg.querySelectorAll('polyline')) {
+  const c = p.getAttribute('stroke');
+  if (c === markColour) { dashes.push(box(p.getBoundingClientRect())); continue; }
+  const m = p.getScreenCTM();
+  for (let i = 0; i < p.points.numberOfItems; ++i) {
+    const q = p.points.getItem(i).matrixTransform(m);
+    vertices.push([q.x, q.y, c]);
+  }
+}
+for (const t of svg.querySelectorAll('text')) {
+  const r = t.getBoundingClientRect();
+  const text = t.textContent.trim();
+  if (text === '\\u2022') {
+    vertices.push([(r.left + r.right) / 2, (r.top + r.bottom) / 2, t.getAttribute('fill')]);
+  }
+  texts.push({text, fill: t.getAttribute('fill'), box: box(r)});
+}
+return {dashes, texts, vertices};
+"""
+
+
+def overlaps(a, b, pad=0.0):
+    return a[0] + pad < b[2] and b[0] + pad < a[2] and a[1] + pad < b[3] and b[1] + pad < a[3]
+
+
+def check_labels_and_legend(driver, where, svg, model):
+    """Each mark's label clear of every mark line and of the other labels;
+    no legend text over a point of the data."""
+    drawn = driver.execute_script(GEOMETRY_SCRIPT, svg, MARK_COLOUR)
+    labels = [t for t in drawn["texts"] if t["fill"] == MARK_COLOUR and t["text"]]
+    wanted = sorted(m["label"] for m in model["marks"])
+    if sorted(t["text"] for t in labels) != wanted:
+        fail(f"{where}: mark labels drawn {sorted(t['text'] for t in labels)}, model {wanted}")
+    for i, label in enumerate(labels):
+        for dash in drawn["dashes"]:
+            if overlaps(label["box"], dash, 0.5):
+                fail(f"{where}: the label '{label['text']}' lies on a mark's line")
+                break
+        for other in labels[i + 1:]:
+            if overlaps(label["box"], other["box"], 0.5):
+                fail(f"{where}: the labels '{label['text']}' and '{other['text']}' overlap")
+    names = {s["name"] for s in model["series"] if s["style"] != "words"}
+    colours = {s["colour"] for s in model["series"]}
+    for text in drawn["texts"]:
+        if text["text"] not in names:
+            continue
+        for x, y, colour in drawn["vertices"]:
+            if colour in colours and overlaps(text["box"], [x, y, x, y], 0.5):
+                fail(f"{where}: the legend's '{text['text']}' stands over the data")
+                break
+    return drawn
+
+
+def check_words(where, drawn, model):
+    """A series drawn as words: each point its word, in its colour, and each
+    row named; no numbers on such a plot's y axis."""
+    for series in model["series"]:
+        if series["style"] != "words":
+            continue
+        n = finite_points(series)
+        written = sum(1 for t in drawn["texts"]
+                      if t["text"] == series["word"] and t["fill"] == series["colour"])
+        if written != n:
+            fail(f"{where}: '{series['word']}' written {written} times for {n} designs")
+    shown = {t["text"] for t in drawn["texts"]}
+    for row in model.get("rows", []):
+        if row not in shown:
+            fail(f"{where}: the row '{row}' is not named")
+    if model.get("rows"):
+        ys = [t for t in drawn["texts"] if re.fullmatch(r"-?[0-9.]+", t["text"])]
+        xs_top = min((t["box"][1] for t in ys), default=None)
+        bottom_words = max((t["box"][3] for t in drawn["texts"] if t["text"] in ("yes", "no")),
+                           default=0)
+        if xs_top is not None and xs_top < bottom_words:
+            fail(f"{where}: numbers beside the rows of words")
+
+
 def check_plots(driver, name, expected_points):
     figures = driver.find_elements("css selector", "figure.plot")
     if not figures:
@@ -93,6 +178,8 @@ def check_plots(driver, name, expected_points):
         svg = figure.find_element("css selector", "svg")
         drawn = driver.execute_script(DRAWN_SCRIPT, svg)
         where = f"{name}, plot {model['id']}"
+        geometry = check_labels_and_legend(driver, where, svg, model)
+        check_words(where, geometry, model)
         if drawn["width"] < 300 or drawn["height"] < 180:
             fail(f"{where}: drawn only {drawn['width']:.0f} x {drawn['height']:.0f} px")
         for series in model["series"]:

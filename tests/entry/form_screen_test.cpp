@@ -224,16 +224,19 @@ Wait ScreenBeforeKey(std::string_view typed, std::size_t key_index) {
   platform::Screen screen;
   platform::ScriptedHost host(platform::ScriptedHost::KeysFromText(typed));
   platform::Console console(screen, host);
-  std::vector<Wait> waits;
-  host.set_on_wait([&](const platform::Screen& s) { waits.push_back(Snapshot(s, host.bells())); });
+  // Only the wait looked at is snapshot: a paste makes thousands of waits.
+  std::size_t waits = 0;
+  Wait wanted;
+  host.set_on_wait([&](const platform::Screen& s) {
+    if (waits++ == key_index) wanted = Snapshot(s, host.bells());
+  });
   design::DesignRecord record;
   try {
     EnterParameters(console, record);
   } catch (const platform::ProgramExit&) {
   }
-  EXPECT_GT(waits.size(), key_index);
-  if (waits.size() <= key_index) return {};
-  return waits[key_index];
+  EXPECT_GT(waits, key_index);
+  return wanted;
 }
 
 void ExpectScreen(const Wait& wait, const std::array<std::string_view, 25>& text,

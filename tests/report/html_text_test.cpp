@@ -39,5 +39,27 @@ TEST(HtmlTextTest, TableCellEscapesItsText) {
   EXPECT_EQ(TableCell("1", "num"), "<td class=\"num\">1</td>");
 }
 
+// A figure and its unit stay on one line; other words, and a number that
+// only starts a word, are left to wrap.
+TEST(HtmlTextTest, AFigureKeepsItsUnit) {
+  const struct {
+    std::string_view text;
+    std::string_view html;
+  } cases[] = {
+      {"THD is 31.4 %, above the limit of 10 %",
+       "THD is <span class=\"figure\">31.4 %</span>, above the limit of "
+       "<span class=\"figure\">10 %</span>"},
+      {"VCE falls to 0.0787 V at 1.5e-3 s",
+       "VCE falls to <span class=\"figure\">0.0787 V</span> "
+       "at <span class=\"figure\">1.5e-3 s</span>"},
+      {"-3 dB at 11.8 Hz, R 4.7 k\u03a9",
+       "<span class=\"figure\">-3 dB</span> at <span class=\"figure\">11.8 Hz</span>, R "
+       "<span class=\"figure\">4.7 k\u03a9</span>"},
+      {"R1 -5 %, 2 Volts", "R1 <span class=\"figure\">-5 %</span>, 2 Volts"},
+      {"a < 3 V", "a &lt; <span class=\"figure\">3 V</span>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeHtmlKeepingFigures(c.text), c.html) << c.text;
+}
+
 }  // namespace
 }  // namespace vord::report

@@ -90,17 +90,6 @@ PlacedText PlacedLabel(const std::string& svg, const std::string& label) {
   return {std::nan(""), 0};
 }
 
-// The height of the first level line stroked in `colour`, NaN when none.
-double LevelLine(const std::string& svg, const std::string& colour) {
-  static const std::regex line(
-      R"re(<polyline[^>]*stroke="(#[0-9A-F]{6})"[^>]*points="[-0-9.]+,([-0-9.]+) [-0-9.]+,([-0-9.]+)")re");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator();
-       ++it) {
-    if ((*it)[1] == colour && (*it)[2] == (*it)[3]) return std::stod((*it)[2]);
-  }
-  return std::nan("");
-}
-
 bool HasText(const std::string& svg, const std::string& text) {
   const std::vector<std::string> texts = Texts(svg);
   return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -133,29 +122,47 @@ TEST(PlotSvgTest, EverySeriesIsDrawnInItsColourWithAllItsPoints) {
   EXPECT_TRUE(HasText(svg, "half way"));
 }
 
-// A mark's label stands clear of its own dashed line: above it, its
-// descenders (a fifth of the letters' size) clear; below it when the next mark
-// up would cross it there, its tops (three quarters of the size) clear.
-TEST(PlotSvgTest, AMarksLabelStandsOffItsLine) {
+// The heights of the level lines stroked in `colour`.
+std::vector<double> LevelLines(const std::string& svg, const std::string& colour) {
+  static const std::regex line(
+      R"re(<polyline[^>]*stroke="(#[0-9A-F]{6})"[^>]*points="[-0-9.]+,([-0-9.]+) [-0-9.]+,([-0-9.]+)")re");
+  std::vector<double> heights;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator();
+       ++it) {
+    if ((*it)[1] == colour && (*it)[2] == (*it)[3]) heights.push_back(std::stod((*it)[2]));
+  }
+  return heights;
+}
+
+// A level mark's label stands clear of its own dashed line and of the next
+// mark's: no line runs between its descenders (a quarter of the letters' size
+// under the baseline) and its tops (nine tenths over it), whether the next
+// mark is far or close enough to crowd it, with data under the line or not.
+TEST(PlotSvgTest, AMarksLabelStandsClearOfEveryLevelLine) {
   const struct {
     double other_at;  // a second mark, NaN for none
-    bool above;
-  } cases[] = {{std::nan(""), true}, {0.05, false}};
+    bool data;
+  } cases[] = {{std::nan(""), true}, {0.05, true}, {0.05, false}, {-0.08, false}, {0.9, true}};
   for (const auto& c : cases) {
     Plot plot = Sample();
+    if (!c.data) plot.series.resize(1);
     plot.marks = {{.axis = Mark::Axis::kY, .at = 0, .label = "level"}};
     if (!std::isnan(c.other_at)) {
       plot.marks.push_back({.axis = Mark::Axis::kY, .at = c.other_at, .label = "next"});
     }
     const std::string svg = PlotSvg(plot);
-    const PlacedText label = PlacedLabel(svg, "level");
-    const double line = LevelLine(svg, MarkColour());
-    ASSERT_FALSE(std::isnan(label.baseline)) << c.other_at;
-    ASSERT_FALSE(std::isnan(line)) << c.other_at;
-    if (c.above) {
-      EXPECT_GE(label.baseline - line, 0.2 * label.font_size);
-    } else {
-      EXPECT_GE(line - label.baseline, 0.75 * label.font_size);
+    const std::vector<double> lines = LevelLines(svg, MarkColour());
+    ASSERT_FALSE(lines.empty()) << c.other_at;
+    for (const std::string label : {"level", "next"}) {
+      if (label == "next" && std::isnan(c.other_at)) continue;
+      const PlacedText text = PlacedLabel(svg, label);
+      ASSERT_FALSE(std::isnan(text.baseline)) << c.other_at << " " << label;
+      for (const double line : lines) {
+        const bool inside = line > text.baseline - 0.25 * text.font_size &&
+                            line < text.baseline + 0.9 * text.font_size;
+        EXPECT_FALSE(inside) << label << " at " << text.baseline << ", a line at " << line
+                             << ", the other mark at " << c.other_at;
+      }
     }
   }
 }

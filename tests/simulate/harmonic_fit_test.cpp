@@ -58,6 +58,21 @@ TEST(FitHarmonics, FitsOutASlowDrift) {
   EXPECT_NEAR(fit.peak_neg, 1.0, 0.01);
 }
 
+// A small input's distortion is a faint second harmonic beside a settling
+// a thousand times larger: the settling's bend must not read as distortion.
+TEST(FitHarmonics, AFaintSecondHarmonicBesideTheSettlingIsMeasured) {
+  const double w = 2 * std::numbers::pi * kFrequency_Hz;
+  for (const double second : {1e-4, 3e-4}) {
+    SCOPED_TRACE(second);
+    const Samples s = Sample([w, second](double t) {
+      return std::sin(w * t) + second * std::sin(2 * w * t + 1) + 0.2 * std::exp(-t * 100);
+    });
+    const HarmonicFit fit = FitHarmonics(s.time_s, s.values, kFrequency_Hz, 4 / kFrequency_Hz, 2);
+    ASSERT_TRUE(fit.ok);
+    EXPECT_NEAR(fit.thd_percent, 100 * second, 10 * second);
+  }
+}
+
 TEST(FitHarmonics, AClippedSineHasItsPeaksAndDistortion) {
   const double w = 2 * std::numbers::pi * kFrequency_Hz;
   const Samples s = Sample([w](double t) { return std::clamp(std::sin(w * t), -0.5, 1.0); });

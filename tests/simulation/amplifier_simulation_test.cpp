@@ -215,3 +215,51 @@ TEST(AmplifierSimulation, AStageThatAttenuatesDoesNotMeetTheRequest) {
 
 }  // namespace
 }  // namespace vord::simulate
+
+namespace vord::simulate {
+namespace {
+
+// The worked example's parts at inputs from 1 mV down to 1e-20 V: THD over
+// the input stays the small-signal limit's (an independent ngspice run with
+// tight tolerances gives 326 to 342 %/V from 1 uV to 1 mV), the output peaks
+// the input times the gain, and the search for 1 % THD finds the same input
+// from every starting point.
+TEST(AmplifierSimulation, TinyInputsAreMeasuredInTheSmallSignalLimit) {
+  Amplifier a = AmplifierFromDesign(Design("N, 12, 60, 0.1, 1000, 5"));
+  double vin_for_1pct = 0;
+  for (const double vin :
+       {1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10, 1e-12, 1e-15, 1e-18, 1e-20}) {
+    SCOPED_TRACE(vin);
+    a.Vin = vin;
+    const Measurement m = MeasureAmplifier(Sim(), a);
+    ASSERT_TRUE(m.status.ok()) << m.status.error();
+    EXPECT_NEAR(m.waveform.thd_percent / vin, 334, 0.1 * 334);
+    const double peak_gain = m.waveform.out_peak_pos_V / (vin * std::sqrt(2.0));
+    EXPECT_NEAR(peak_gain, m.response.midband_gain, 0.05 * m.response.midband_gain);
+    EXPECT_NEAR(m.corner_summary.vce_min_V, m.corner_summary.VCEQmin, 0.01 + 100 * vin);
+    EXPECT_TRUE(m.VinFor1pctTHD_unknown.empty()) << m.VinFor1pctTHD_unknown;
+    if (vin_for_1pct == 0) vin_for_1pct = m.VinFor1pctTHD;
+    EXPECT_NEAR(m.VinFor1pctTHD, vin_for_1pct, 0.05 * vin_for_1pct);
+    EXPECT_TRUE(MeetsRequest(m, a).ok);
+  }
+}
+
+// The classic design of every tiny input, end to end: a true THD and a
+// true largest input under 1 % THD, and the request met.
+TEST(AmplifierSimulation, TheClassicDesignsOfTinyInputsMeetTheRequest) {
+  for (const char* answers :
+       {"N, 12, 60, 1e-20, 1000, 5", "N, 12, 60, 1e-12, 1000, 5", "N, 12, 60, 1e-9, 1000, 5",
+        "N, 12, 60, 1e-7, 1000, 5", "N, 12, 60, 1e-5, 1000, 5", "P, -9, 100, 1e-10, 2000, 10"}) {
+    SCOPED_TRACE(answers);
+    const Amplifier a = AmplifierFromDesign(Design(answers));
+    const Measurement m = MeasureAmplifier(Sim(), a);
+    ASSERT_TRUE(m.status.ok()) << m.status.error();
+    EXPECT_GT(m.waveform.thd_percent, 0);
+    EXPECT_LT(m.waveform.thd_percent / a.Vin, 1e4);
+    EXPECT_GT(m.VinFor1pctTHD, 1e-4);
+    EXPECT_TRUE(MeetsRequest(m, a).ok);
+  }
+}
+
+}  // namespace
+}  // namespace vord::simulate

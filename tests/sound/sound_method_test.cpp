@@ -344,3 +344,27 @@ TEST_F(SoundMethodTest, WithoutASimulatorTheDesignStandsOnItsPredictions) {
 
 }  // namespace
 }  // namespace vord::sound
+
+namespace vord::sound {
+namespace {
+
+// Tiny inputs, down to the smallest the form takes: every design meets the
+// request, proven in one round, with a distortion that shrinks with the
+// input as the second harmonic of the small-signal limit does.
+TEST_F(SoundMethodTest, TinyInputsMeetTheRequestInOneRound) {
+  double thd_per_volt = 0;
+  for (const double vin : {1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10, 1e-12, 1e-15, 1e-20}) {
+    SCOPED_TRACE(vin);
+    const SoundOutcome outcome =
+        DesignSound(Request(false, 12, 60, vin, 1000, 5), shelf_, simulator_);
+    EXPECT_TRUE(outcome.met) << outcome.reason_text;
+    EXPECT_EQ(outcome.reason, SoundReason::kNone);
+    EXPECT_EQ(outcome.simulations, 1);
+    const double ratio = outcome.measurement.waveform.thd_percent / vin;
+    if (thd_per_volt == 0) thd_per_volt = ratio;
+    EXPECT_NEAR(ratio, thd_per_volt, 0.1 * thd_per_volt);
+  }
+}
+
+}  // namespace
+}  // namespace vord::sound

@@ -104,7 +104,7 @@ TEST(NearestStandardValue, CapacitorRecordTailsHaveNoEffect) {
   TableFolder filled;
   filled.Write(TableId::kCapacitors, values, 0xFF);
   TableFolder cut;
-  std::vector<std::uint8_t> cut_bytes = testing::EncodeTable(values, 12);
+  std::vector<std::uint8_t> cut_bytes = EncodeTable(values, 12);
   cut_bytes.resize(cut_bytes.size() - 4);
   cut.WriteBytes(TableId::kCapacitors, cut_bytes);
 
@@ -122,7 +122,7 @@ TEST(NearestStandardValue, CapacitorRecordTailsHaveNoEffect) {
 TEST(NearestStandardValue, ScanStopsAtTheEndOfATruncatedFile) {
   // A final fragment shorter than a value is not a record.
   TableFolder folder;
-  std::vector<std::uint8_t> bytes = testing::EncodeTable({100, 120, 1000}, 8);
+  std::vector<std::uint8_t> bytes = EncodeTable({100, 120, 1000}, 8);
   bytes.resize(bytes.size() - 3);
   folder.WriteBytes(TableId::kResistors1, bytes);
   TableShelf shelf(folder.path());

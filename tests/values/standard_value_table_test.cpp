@@ -45,18 +45,18 @@ struct LayoutCase {
 // Record k of an 8-byte table starts at 8(k - 1), of the capacitor table at
 // 12(k - 1); a record exists only when its 8 value bytes lie in the file.
 TEST(StandardValueTable, RecordsBeginAtTheirOffsetsOnDiskAndInMemory) {
-  std::vector<std::uint8_t> capacitors = testing::EncodeTable({1e-6, 2.2e-6, 4.7e-6}, 12, 0xAA);
+  std::vector<std::uint8_t> capacitors = EncodeTable({1e-6, 2.2e-6, 4.7e-6}, 12, 0xAA);
   std::vector<std::uint8_t> capacitors_cut = capacitors;
   capacitors_cut.resize(capacitors.size() - 4);
   std::vector<std::uint8_t> capacitors_short = capacitors;
   capacitors_short.resize(capacitors.size() - 5);
-  std::vector<std::uint8_t> resistors_short = testing::EncodeTable({100, 120, 150}, 8);
+  std::vector<std::uint8_t> resistors_short = EncodeTable({100, 120, 150}, 8);
   resistors_short.resize(resistors_short.size() - 1);
 
   const std::vector<LayoutCase> cases = {
       {"resistors",
        TableId::kResistors5,
-       testing::EncodeTable({100, 120, 150}, 8),
+       EncodeTable({100, 120, 150}, 8),
        {std::nullopt, 100, 120, 150, std::nullopt}},
       {"resistors, last value short",
        TableId::kResistors5,

@@ -16,7 +16,6 @@
 namespace vord::values {
 namespace {
 
-using testing::EncodeTable;
 using testing::TableFolder;
 
 const std::vector<double> kResistors = {100, 120, 150, 180};
@@ -153,15 +152,35 @@ TEST(CheckPreloadedTables, FindsInTheBytesReadWhatTheFileCheckFinds) {
   EXPECT_NE(Problem(CheckPreloadedTables(unsorted)), std::nullopt);
 }
 
+// A file without read permission cannot be opened (except by root, to whom
+// every file is readable); a link to itself cannot even be looked at, by
+// anyone.
 TEST(CheckTables, NamesAnUnreadableFile) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "every file is readable to root";
+  struct Case {
+    std::string name;
+    bool as_root;
+    std::function<void(const std::filesystem::path&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"no read permission", false,
+       [](const std::filesystem::path& file) {
+         std::filesystem::permissions(file, std::filesystem::perms::none);
+       }},
+      {"a link to itself", true,
+       [](const std::filesystem::path& file) {
+         std::filesystem::remove(file);
+         std::filesystem::create_symlink(file.filename(), file);
+       }},
+  };
+  for (const Case& c : cases) {
+    if (geteuid() == 0 && !c.as_root) continue;
+    TableFolder folder;
+    WriteGoodTables(folder);
+    c.damage(folder.PathOf(TableId::kResistors5));
+    EXPECT_EQ(Problem(CheckTables(TableShelf(folder.path()))),
+              Message(folder, TableId::kResistors5, "cannot be read"))
+        << c.name;
   }
-  TableFolder folder;
-  WriteGoodTables(folder);
-  std::filesystem::permissions(folder.PathOf(TableId::kResistors5), std::filesystem::perms::none);
-  EXPECT_EQ(Problem(CheckTables(TableShelf(folder.path()))),
-            Message(folder, TableId::kResistors5, "cannot be read"));
 }
 
 TEST(CheckTables, ReportsTheFirstFileInTableOrderUnderTheCallersName) {

@@ -1,8 +1,8 @@
 // Standard-value tables written for a test into a temporary folder of their
-// own, removed again when the fixture goes.
+// own, removed again when the fixture goes. The bytes are the table format's
+// own (values/table_format.h).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,22 +15,6 @@
 #include "values/table_format.h"
 
 namespace vord::values::testing {
-
-// `values` as the records of a table of `record_length_bytes`: each value
-// least significant byte first, then `filler` up to the record length.
-inline std::vector<std::uint8_t> EncodeTable(const std::vector<double>& values,
-                                             std::size_t record_length_bytes,
-                                             std::uint8_t filler = 0) {
-  std::vector<std::uint8_t> bytes;
-  for (const double value : values) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (std::size_t i = 0; i < kValueBytes; ++i) {
-      bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    }
-    bytes.insert(bytes.end(), record_length_bytes - kValueBytes, filler);
-  }
-  return bytes;
-}
 
 class TableFolder {
  public:

@@ -8,28 +8,7 @@ namespace {
 
 constexpr int kSixelAttribute = 4;
 
-struct SettingName {
-  std::string_view name;
-  GraphicsSetting setting;
-};
-
-constexpr std::array<SettingName, 5> kSettingNames = {{
-    {"auto", GraphicsSetting::kAuto},
-    {"sixel", GraphicsSetting::kSixel},
-    {"kitty", GraphicsSetting::kKitty},
-    {"iterm", GraphicsSetting::kIterm2},
-    {"symbols", GraphicsSetting::kSymbols},
-}};
-
 }  // namespace
-
-GraphicsSetting GraphicsSettingFrom(const char* value) {
-  if (value == nullptr) return GraphicsSetting::kAuto;
-  for (const SettingName& named : kSettingNames) {
-    if (named.name == value) return named.setting;
-  }
-  return GraphicsSetting::kAuto;
-}
 
 PixelProtocol ProtocolFor(GraphicsSetting setting, const TerminalReplies& replies) {
   switch (setting) {

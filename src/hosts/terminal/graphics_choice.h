@@ -1,6 +1,6 @@
 // How the graphics screen is shown: as a picture (sixel, kitty, iTerm2) or
-// as symbol characters. VORD_GRAPHICS forces a choice; "auto" (and an unset
-// or unknown value) asks the terminal, before the title screen, with the
+// as symbol characters. VORD_GRAPHICS forces a choice (io/settings.h);
+// "auto" (and an unset or unknown value) asks the terminal, before the title screen, with the
 // kitty graphics query and the primary device attributes query.
 #pragma once
 
@@ -9,14 +9,9 @@
 
 #include "hosts/terminal/key_parser.h"
 #include "hosts/terminal/pixel_image.h"
+#include "io/settings.h"
 
 namespace vord::platform::terminal {
-
-enum class GraphicsSetting { kAuto, kSixel, kKitty, kIterm2, kSymbols };
-
-// VORD_GRAPHICS's value (nullptr when unset): auto, sixel, kitty, iterm or
-// symbols; anything else counts as auto.
-GraphicsSetting GraphicsSettingFrom(const char* value);
 
 // The queries, kitty's first: every terminal that answers at all answers
 // the device attributes query, so its reply ends the wait.

@@ -22,7 +22,6 @@
 #include "hosts/terminal/symbol_renderer.h"
 #include "hosts/terminal/terminal_cell.h"
 #include "hosts/terminal/terminal_setup.h"
-#include "pc/bell_style.h"
 #include "pc/frame_pacer.h"
 #include "pc/screen_geometry.h"
 
@@ -73,6 +72,7 @@ void OnResize(int /*signal_number*/) {}
 enum class Shown { kNothing, kRequest, kCells, kPixels };
 
 struct TerminalHost::State {
+  BellStyle bell = BellStyle::kSound;
   std::unique_ptr<TerminalSession> session;
   std::unique_ptr<KeyReader> reader;
   struct sigaction previous_resize {};
@@ -304,9 +304,10 @@ std::optional<Key> TerminalHost::State::ReadKey(bool wait, const Screen& screen)
 
 // ---------------------------------------------------------------------------
 
-Expected<std::unique_ptr<TerminalHost>> TerminalHost::Create() {
+Expected<std::unique_ptr<TerminalHost>> TerminalHost::Create(const Settings& settings) {
   auto state = std::make_unique<State>();
-  Expected<std::unique_ptr<TerminalSession>> session_opened = TerminalSession::Open();
+  state->bell = settings.bell;
+  Expected<std::unique_ptr<TerminalSession>> session_opened = TerminalSession::Open(settings.term);
   if (!session_opened) return Error{session_opened.error()};
   state->session = std::move(session_opened).value();
   TerminalSession& session = *state->session;
@@ -332,7 +333,7 @@ Expected<std::unique_ptr<TerminalHost>> TerminalHost::Create() {
   // Ask the terminal what it shows, once, before the first screen; keys
   // typed meanwhile wait in the reader. The Linux console shows no pictures
   // and would print the kitty query's text.
-  const GraphicsSetting setting = GraphicsSettingFrom(std::getenv("VORD_GRAPHICS"));
+  const GraphicsSetting setting = settings.graphics;
   const bool linux_console = name.rfind("linux", 0) == 0;
   if (setting == GraphicsSetting::kAuto && session.keys_from_terminal() && !linux_console) {
     session.Write(kGraphicsQuery);
@@ -372,7 +373,7 @@ std::optional<Key> TerminalHost::PollKey(const Screen& screen) {
 void TerminalHost::Bell() {
   // The terminal's own visual bell (its flash capability; the audible bell
   // where it has none) when the user asks for it.
-  if (BellStyleFromEnvironment() == BellStyle::kVisual) {
+  if (state_->bell == BellStyle::kVisual) {
     flash();
   } else {
     beep();

@@ -49,16 +49,18 @@
 #include <string>
 
 #include "base/expected.h"
+#include "io/settings.h"
 #include "pc/host.h"
 
 namespace vord::platform::terminal {
 
 class TerminalHost : public Host {
  public:
-  // Takes over the terminal on standard output (keys from standard input),
-  // or says in one line (without the program name) why there is no usable
-  // terminal.
-  static Expected<std::unique_ptr<TerminalHost>> Create();
+  // Takes over the terminal on standard output (keys from standard input)
+  // that the settings' TERM names, showing pictures and sounding the bell as
+  // they say, or says in one line (without the program name) why there is
+  // no usable terminal.
+  static Expected<std::unique_ptr<TerminalHost>> Create(const Settings& settings);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

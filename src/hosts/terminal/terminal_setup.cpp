@@ -72,7 +72,8 @@ void TerminalSession::Write(std::string_view bytes) const {
   }
 }
 
-Expected<std::unique_ptr<TerminalSession>> TerminalSession::Open() {
+Expected<std::unique_ptr<TerminalSession>> TerminalSession::Open(
+    const std::optional<std::string>& term) {
   if (isatty(STDOUT_FILENO) == 0) {
     return Error{"needs a terminal (standard output is not one) or a display"};
   }
@@ -85,12 +86,11 @@ Expected<std::unique_ptr<TerminalSession>> TerminalSession::Open() {
   Guard& guard = *session->guard_;
   guard.have_modes = tcgetattr(session->output_fd_, &guard.saved_modes) == 0;
 
-  const char* term = std::getenv("TERM");
-  const std::string term_text = term != nullptr ? term : "";
+  const std::string term_text = term.value_or("");
   SCREEN* screen = nullptr;
   if (!term_text.empty()) {
     // TERM unset says nothing of the terminal: no stand-in then.
-    for (const std::string& name : TerminalEntriesFor(term)) {
+    for (const std::string& name : TerminalEntriesFor(term_text.c_str())) {
       if (name != term_text && !EntryExists(name)) continue;
       screen = newterm(name.c_str(), stdout, stdin);
       if (screen != nullptr) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,10 @@ namespace vord::platform::terminal {
 
 class TerminalSession {
  public:
-  // The terminal taken over, or in one line (without the program name) why
-  // there is no usable terminal.
-  static Expected<std::unique_ptr<TerminalSession>> Open();
+  // The terminal that `term` (TERM's value; nothing when unset) names taken
+  // over, or in one line (without the program name) why there is no usable
+  // terminal.
+  static Expected<std::unique_ptr<TerminalSession>> Open(const std::optional<std::string>& term);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

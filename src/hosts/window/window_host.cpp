@@ -20,7 +20,6 @@
 #include "hosts/window/window_layout.h"
 #include "hosts/window/window_presenter.h"
 #include "pc/beep_tone.h"
-#include "pc/bell_style.h"
 #include "pc/console.h"
 #include "pc/frame_pacer.h"
 #include "pc/named_keys.h"
@@ -96,20 +95,18 @@ int StartScale() {
   return 1;
 }
 
-// What the environment names as the display, for the message when none opens.
-std::string DisplayDescription() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+// What the settings name as the display, for the message when none opens.
+std::string DisplayDescription(const Settings& settings) {
   std::string description;
-  if (x11 == nullptr) {
+  if (!settings.display) {
     description = "DISPLAY is not set";
-  } else if (*x11 == '\0') {
+  } else if (settings.display->empty()) {
     description = "DISPLAY is empty";
   } else {
-    description = std::string("DISPLAY=") + x11;
+    description = "DISPLAY=" + *settings.display;
   }
-  if (wayland != nullptr && *wayland != '\0')
-    description += std::string(", WAYLAND_DISPLAY=") + wayland;
+  if (settings.wayland_display && !settings.wayland_display->empty())
+    description += ", WAYLAND_DISPLAY=" + *settings.wayland_display;
   return description;
 }
 
@@ -117,16 +114,16 @@ std::string DisplayDescription() {
 // is taken as it stands; otherwise only X11 (for a non-empty DISPLAY) and
 // Wayland (for a non-empty WAYLAND_DISPLAY) are tried, never SDL's fallbacks
 // (offscreen, dummy), whose window nobody sees.
-bool OpenDisplay() {
-  const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  if (chosen != nullptr && *chosen != '\0') return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+bool OpenDisplay(const Settings& settings) {
+  if (settings.video_driver && !settings.video_driver->empty()) {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   const struct {
-    const char* variable;
+    const std::optional<std::string>& name;
     const char* driver;
-  } kDesktopDrivers[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
+  } kDesktopDrivers[] = {{settings.display, "x11"}, {settings.wayland_display, "wayland"}};
   for (const auto& desktop : kDesktopDrivers) {
-    const char* name = std::getenv(desktop.variable);
-    if (name == nullptr || *name == '\0') continue;
+    if (!desktop.name || desktop.name->empty()) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, desktop.driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
@@ -316,19 +313,19 @@ struct WindowHost::Sdl {
   }
 };
 
-Expected<std::unique_ptr<WindowHost>> WindowHost::Create() {
+Expected<std::unique_ptr<WindowHost>> WindowHost::Create(const Settings& settings) {
   // Ctrl+C and termination signals keep their usual effect; only closing the
   // window is an orderly end.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "VORD");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   auto sdl = std::make_unique<Sdl>();
-  sdl->bell_style = BellStyleFromEnvironment();
+  sdl->bell_style = settings.bell;
   auto fail = [](const char* what) { return Error{std::string(what) + ": " + SDL_GetError()}; };
   if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail("cannot open a window");
-  if (!OpenDisplay()) {
+  if (!OpenDisplay(settings)) {
     const std::string why = SDL_GetError();
-    return Error{"no display could be opened (" + DisplayDescription() +
+    return Error{"no display could be opened (" + DisplayDescription(settings) +
                  (why.empty() ? std::string() : ": " + why) + ")"};
   }
 
@@ -347,7 +344,7 @@ Expected<std::unique_ptr<WindowHost>> WindowHost::Create() {
   if (sdl->window == nullptr) return fail("cannot open a window");
   SDL_SetWindowMinimumSize(sdl->window, kFrameWidth, kFrameHeight);
   if (SDL_GetWindowSurface(sdl->window) == nullptr) return fail("cannot draw in the window");
-  sdl->presenter = std::make_unique<WindowPresenter>(sdl->window, ScalingFromEnvironment());
+  sdl->presenter = std::make_unique<WindowPresenter>(sdl->window, settings.scaling);
 
   SDL_StartTextInput();
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(sdl)));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/expected.h"
+#include "io/settings.h"
 #include "pc/host.h"
 #include "pc/keys.h"
 #include "pc/screen.h"
@@ -26,9 +27,10 @@ namespace vord::platform::window {
 // wherever it stands with ProgramExit{130}, as SIGINT does in a terminal.
 class WindowHost : public Host {
  public:
-  // Opens the window, or says why not ("no display could be opened (...)"
-  // without a desktop display) when SDL fails.
-  static Expected<std::unique_ptr<WindowHost>> Create();
+  // Opens the window on the display the settings name, scaling and sounding
+  // the bell as they say, or says why not ("no display could be opened
+  // (...)" without a desktop display) when SDL fails.
+  static Expected<std::unique_ptr<WindowHost>> Create(const Settings& settings);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;

@@ -7,12 +7,6 @@
 
 namespace vord::platform::window {
 
-Scaling ScalingFromEnvironment() {
-  const char* setting = std::getenv("VORD_SCALE");
-  return setting != nullptr && std::string_view(setting) == "smooth" ? Scaling::kSmooth
-                                                                     : Scaling::kWhole;
-}
-
 WindowRect FrameInWindow(int width_px, int height_px, Scaling scaling) {
   if (width_px <= 0 || height_px <= 0) return {};
   const int whole = std::min(width_px / kFrameWidth, height_px / kFrameHeight);

@@ -2,17 +2,10 @@
 // pixels a frame rectangle covers. No SDL here.
 #pragma once
 
+#include "io/settings.h"
 #include "pc/screen_frame.h"
 
 namespace vord::platform::window {
-
-enum class Scaling {
-  kWhole,   // the largest whole factor that fits: sharp pixels, black bars
-  kSmooth,  // any factor that fits at 4:3, smoothly filtered
-};
-
-// The scaling VORD_SCALE asks for: "smooth", else whole.
-Scaling ScalingFromEnvironment();
 
 // A rectangle of window pixels.
 struct WindowRect {

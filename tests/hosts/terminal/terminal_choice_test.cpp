@@ -3,7 +3,9 @@
 // show under a character set other than UTF-8.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/terminal/graphics_choice.h"
@@ -42,7 +44,11 @@ TEST(GraphicsChoiceTest, TheSettingOrTheRepliesDecide) {
       {"SIXEL", Replies({}), PixelProtocol::kNone},  // unknown: auto
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(ProtocolFor(GraphicsSettingFrom(c.setting), c.replies), c.want)
+    const auto lookup = [&](const char* name) {
+      return std::string_view(name) == "VORD_GRAPHICS" ? c.setting : nullptr;
+    };
+    std::ostringstream warnings;
+    EXPECT_EQ(ProtocolFor(ReadSettings(lookup, "vord", warnings).graphics, c.replies), c.want)
         << (c.setting != nullptr ? c.setting : "unset");
   }
 }

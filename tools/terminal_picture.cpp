@@ -531,7 +531,7 @@ class LastScreenHost : public vord::platform::Host {
 
 int Picture(const char* path, int tuning_index) {
   LastScreenHost host("\nN\n12\n\n0.1\n\n5\n");
-  vord::values::TableShelf shelf(VORD_TEST_DATA_FOLDER);
+  vord::values::TableShelf shelf(VORD_PICTURE_DATA_FOLDER);
   vord::control::RunProgram(host, shelf);
   if (!host.last()) {
     std::cerr << "vord_terminal_picture: no result screen\n";
