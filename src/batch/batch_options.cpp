@@ -118,8 +118,7 @@ const std::array kOptions = {
                }},
     OptionSpec{"--export-dir", "DIR", kOutputGroup,
                "write each design's netlist, KiCad schematic, parts list\n"
-               "and model file to DIR/N.cir, N.kicad_sch, N.bom.csv, N.lib\n"
-               "(classic method)",
+               "and model file to DIR/N.cir, N.kicad_sch, N.bom.csv, N.lib",
                [](BatchOptions& o, std::string_view value) -> Status {
                  if (value.empty()) return Error{"--export-dir needs a folder"};
                  o.export_dir = std::string(value);
@@ -214,9 +213,6 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
     return Error{
         "--method sound simulates its own designs; --simulate and --netlist are "
         "for the classic method"};
-  }
-  if (!options.export_dir.empty() && options.sound_method) {
-    return Error{"--export-dir is for the classic method's designs"};
   }
   if (options.simulate && options.format == OutputFormat::kCsv) {
     return Error{"--simulate writes JSON Lines; it cannot be combined with --csv"};

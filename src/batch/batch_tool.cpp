@@ -309,17 +309,24 @@ class Run {
       if (!simulator_.has_value()) {
         simulator_ = simulate::ProcessSimulator();
       }
-      const Expected<BenchFileTexts> files =
-          DesignBenchFiles(design.record, *simulator_, FileStem(origin));
-      fields.resize(5);
-      if (!files) {
-        fields.push_back(files.error());
-      } else {
-        fields.insert(fields.end(),
-                      {"", files->netlist, files->schematic, files->parts_list, files->models});
-      }
+      AddBenchFiles(fields, design.record, *simulator_, origin);
     }
     return fields;
+  }
+
+  // The design's bench files after a result's fields: why there are none,
+  // or nothing and the netlist, schematic, parts list and model file.
+  void AddBenchFiles(Fields& fields, const design::DesignRecord& record,
+                     const Expected<simulate::Simulator*>& simulator,
+                     const LineOrigin& origin) const {
+    const Expected<BenchFileTexts> files = DesignBenchFiles(record, simulator, FileStem(origin));
+    fields.resize(5);
+    if (!files) {
+      fields.push_back(files.error());
+      return;
+    }
+    fields.insert(fields.end(),
+                  {"", files->netlist, files->schematic, files->parts_list, files->models});
   }
 
   // The name a design's bench files share: its netlist's name without the
@@ -342,7 +349,11 @@ class Run {
     } else {
       line = SoundDesignJson(origin, sound.outcome);
     }
-    return ResultFields(origin, line, {});
+    Fields fields = ResultFields(origin, line, {});
+    if (sound.status && !options_.export_dir.empty()) {
+      AddBenchFiles(fields, sound.outcome.record, simulate::ProcessSimulator(), origin);
+    }
+    return fields;
   }
 
   // In a worker: the job's line designed and simulated again. A worker whose

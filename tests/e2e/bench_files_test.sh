@@ -2,7 +2,7 @@
 # The bench files end to end: vord-batch --export-dir writes N.cir,
 # N.kicad_sch, N.bom.csv and N.lib for each design; `ngspice -b` runs each
 # netlist as it is, exits 0 and prints figures equal to the line's JSON
-# within 1 %; each schematic, read back with KiCad's own installed symbol
+# within 1 % (the sound method's designs too); each schematic, read back with KiCad's own installed symbol
 # library, has the netlist's nets (NPN and PNP, swamped and not, one stage
 # and hand-made two-stage chains); and KiCad's schematic editor, on a display
 # of its own, opens each one with no dialog. KiCad 6 has no command-line
@@ -42,6 +42,12 @@ for n in 1 2 3 4; do
 done
 [ -e "$scratch/export/5.cir" ] && fail "a rejected line got bench files"
 "$build/tests/vord_bench_files" "$scratch/cases" || fail "the two-stage cases were not written"
+# The sound method's designs get theirs too.
+mkdir "$scratch/sound"
+head -n 3 "$scratch/designs.txt" >"$scratch/sound-designs.txt"
+"$build/vord-batch" --method sound --export-dir "$scratch/sound" "$scratch/sound-designs.txt" \
+  >"$scratch/sound.jsonl" 2>"$scratch/sound-err.txt" || fail "vord-batch --method sound --export-dir exited $?"
+[ -s "$scratch/sound-err.txt" ] && fail "vord-batch --method sound wrote to standard error"
 
 # Each netlist in ngspice on its own: the figures against the JSON line.
 for n in 1 2 3 4; do
@@ -70,6 +76,22 @@ if bad:
     sys.exit(1)
 PY
 done
+for n in 1 2 3; do
+  (cd "$scratch/sound" && timeout 120 ngspice -b "$n.cir" >"$scratch/sound-$n.ngspice" 2>&1) ||
+    fail "ngspice -b sound $n.cir exited $?"
+  python3 - "$scratch/sound.jsonl" "$n" "$scratch/sound-$n.ngspice" <<'PY' || fail "figures of sound $n.cir"
+import json, re, sys
+line = next(l for l in map(json.loads, open(sys.argv[1])) if l['line'] == int(sys.argv[2]))
+printed = {m.group(1): float(m.group(2)) for m in
+           re.finditer(r'^(\w+)\s*=\s*([-+0-9.eE]+)', open(sys.argv[3]).read(), re.M)}
+bad = ['%s %g, JSON %s %g' % (name, printed.get(name, 0), key, line['sound'][key])
+       for name, key in (('gain_mid', 'gain'), ('thd_percent', 'THDpercent'))
+       if abs(printed.get(name, 0) - line['sound'][key]) > 0.01 * abs(line['sound'][key])]
+if bad:
+    print('; '.join(bad))
+    sys.exit(1)
+PY
+done
 for f in "$scratch"/cases/*.cir; do
   (cd "$scratch/cases" && timeout 120 ngspice -b "$(basename "$f")" >"$f.out" 2>&1) ||
     fail "ngspice -b $(basename "$f") exited $?"
@@ -79,7 +101,7 @@ for f in "$scratch"/cases/*.cir; do
 done
 
 # The schematics' nets against the netlists', with KiCad's own library.
-for f in "$scratch"/export/*.kicad_sch "$scratch"/cases/*.kicad_sch; do
+for f in "$scratch"/export/*.kicad_sch "$scratch"/sound/*.kicad_sch "$scratch"/cases/*.kicad_sch; do
   python3 "$here/kicad_connectivity.py" "$f" "${f%.kicad_sch}.cir" >/dev/null ||
     fail "$(basename "$f"): $(python3 "$here/kicad_connectivity.py" "$f" "${f%.kicad_sch}.cir")"
 done
@@ -100,7 +122,7 @@ printf '(sym_lib_table\n)\n' >"$HOME/.config/kicad/6.0/sym-lib-table"
 printf '(fp_lib_table\n)\n' >"$HOME/.config/kicad/6.0/fp-lib-table"
 echo '{}' >"$HOME/.config/kicad/6.0/kicad_common.json"
 shot_taken=""
-for f in "$scratch"/export/*.kicad_sch "$scratch"/cases/*.kicad_sch; do
+for f in "$scratch"/export/*.kicad_sch "$scratch"/sound/*.kicad_sch "$scratch"/cases/*.kicad_sch; do
   name=$(basename "$f" .kicad_sch)
   eeschema "$f" >"$scratch/eeschema.log" 2>&1 &
   editor_pid=$!
