@@ -28,6 +28,7 @@ Expected<BenchFileTexts> DesignBenchFiles(const design::DesignRecord& record,
       *made, *parts, {.model_file = stem + ".lib", .title = "VORD design " + stem});
   files.parts_list = bench::PartsListCsv(*parts);
   files.models = bench::BenchModelFile(*made);
+  files.parts = *parts;
   return files;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/expected.h"
+#include "bench_export/parts_list.h"
 #include "record/design_record.h"
 #include "simulate/simulator.h"
 
@@ -15,6 +16,7 @@ struct BenchFileTexts {
   std::string schematic;   // N.kicad_sch
   std::string parts_list;  // N.bom.csv
   std::string models;      // N.lib
+  bench::PartsList parts;  // what the parts list says, line by line
 };
 
 // The files of `record` named for `stem` ("3": 3.cir, 3.kicad_sch, 3.bom.csv,

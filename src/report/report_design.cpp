@@ -1,6 +1,7 @@
 #include "report/report_design.h"
 
 #include "batch/batch_sound.h"
+#include "report/report_page.h"
 #include "simulate/netlist.h"
 
 namespace vord::report {
@@ -56,6 +57,13 @@ ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
   if (!simulator) {
     report.simulator_status = Error{simulator.error()};
     return report;
+  }
+  if (depth == Depth::kFull) {
+    const std::string name = NetlistFileName(answers);
+    report.bench_stem = name.substr(0, name.size() - 4) + "-bench";
+    if (method == Method::kSound) report.bench_stem += "-sound";
+    report.bench_files =
+        batch::DesignBenchFiles(report.design.record, simulator, report.bench_stem);
   }
   if (measured && depth == Depth::kBrief) return report;
   if (measured) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/batch_design.h"
+#include "batch/batch_export.h"
 #include "batch/batch_line.h"
 #include "simulate/amplifier.h"
 #include "simulate/measurement.h"
@@ -47,6 +48,10 @@ struct ReportDesign {
   simulate::Verdict agrees;
   simulate::Verdict meets;
   simulate::RequestLimits limits;
+  // The bench files to take away (netlist, schematic, parts list, models),
+  // named for `bench_stem`; or why there are none.
+  Expected<batch::BenchFileTexts> bench_files = Error{"not simulated"};
+  std::string bench_stem;
 
   [[nodiscard]] bool designed() const { return design.status.ok(); }
   [[nodiscard]] bool simulated() const {
@@ -67,8 +72,8 @@ enum class Depth {
 };
 
 // Designs `answers` by `method`; when the design stands, writes its netlist
-// and, when there is a simulator (not why there is none), simulates it to
-// `depth` and judges it against `limits` (the sound method designs for
+// and its bench files (those at full depth only) and, when there is a simulator (not why there is
+// none), simulates it to `depth` and judges it against `limits` (the sound method designs for
 // limits.thd_percent). REQUIRES: a simulator given is not null.
 ReportDesign DesignAndSimulate(const batch::Answers& answers, Method method,
                                values::TableShelf& shelf,

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The bench files end to end: vord-batch --export-dir writes N.cir,
-# N.kicad_sch, N.bom.csv and N.lib for each design; `ngspice -b` runs each
-# netlist as it is, exits 0 and prints figures equal to the line's JSON
-# within 1 % (the sound method's designs too); each schematic, read back with KiCad's own installed symbol
-# library, has the netlist's nets (NPN and PNP, swamped and not, one stage
-# and hand-made two-stage chains); and KiCad's schematic editor, on a display
-# of its own, opens each one with no dialog. KiCad 6 has no command-line
-# tool, so the editor's windows are listed with xwininfo: a file it cannot
-# read leaves an error dialog beside the editor's window.
+# N.kicad_sch, N.bom.csv and N.lib for each design, classic or sound;
+# `ngspice -b` runs each netlist as it is, exits 0 and prints figures equal to
+# the line's JSON within 1 %; each schematic, read back with KiCad's own
+# installed symbol library, has the netlist's nets (NPN and PNP, swamped and
+# not, one stage and hand-made two-stage chains); vord-report's page offers
+# the same files as downloads, with the parts list as a table; and KiCad's
+# schematic editor, on a display of its own, opens each schematic with no
+# dialog. KiCad 6 has no command-line tool, so the editor's windows are
+# listed with xwininfo: a file it cannot read leaves an error dialog beside
+# the editor's window.
 # VORD_KICAD_SCREENSHOT=FILE keeps a picture of the first two-stage sheet.
 set -u
 build=$(cd "$1" && pwd)
@@ -99,6 +101,35 @@ for f in "$scratch"/cases/*.cir; do
     grep -Eq "^$figure(1)?\s*=" "$f.out" || fail "$(basename "$f") prints no $figure"
   done
 done
+
+# vord-report's page offers the same files for download.
+"$build/vord-report" "N,12,60,0.1,1000,5" -o "$scratch/report.html" 2>"$scratch/report-err.txt" ||
+  fail "vord-report exited $?"
+python3 - "$scratch/report.html" "$scratch/export/1" <<'PY' || fail "the report's bench downloads"
+import base64, re, sys
+page = open(sys.argv[1], encoding='utf-8').read()
+bad = []
+for link, ext in (('bench-netlist', 'cir'), ('bench-parts', 'bom.csv'), ('bench-models', 'lib'),
+                  ('bench-schematic', 'kicad_sch')):
+    m = re.search(r'id="%s" download="([^"]+)" href="data:[^;]+;charset=utf-8;base64,([^"]+)"' % link, page)
+    if not m or not m.group(1).endswith('-bench.' + ext):
+        bad.append('no %s download' % link)
+        continue
+    text = base64.b64decode(m.group(2)).decode('utf-8')
+    want = open(sys.argv[2] + '.' + ext, encoding='utf-8').read()
+    if ext == 'kicad_sch':
+        text = text.replace(m.group(1)[:-len(ext)] + 'lib', 'X.lib')
+        want = want.replace('1.lib', 'X.lib')
+        text = re.sub(r'\(title "[^"]*"\)', '', text)
+        want = re.sub(r'\(title "[^"]*"\)', '', want)
+    if text != want:
+        bad.append('%s differs from vord-batch\'s 1.%s' % (link, ext))
+if 'id="parts-list"' not in page:
+    bad.append('no parts list table')
+if bad:
+    print('; '.join(bad))
+    sys.exit(1)
+PY
 
 # The schematics' nets against the netlists', with KiCad's own library.
 for f in "$scratch"/export/*.kicad_sch "$scratch"/sound/*.kicad_sch "$scratch"/cases/*.kicad_sch; do
