@@ -171,7 +171,7 @@ for f in "$scratch"/export/*.kicad_sch "$scratch"/sound/*.kicad_sch "$scratch"/c
   [ -n "$opened" ] || fail "KiCad did not open $name"
   [ -n "$windows" ] && fail "KiCad showed a dialog opening $name: $windows"
   if [ -n "${VORD_KICAD_SCREENSHOT:-}" ] && [ -z "$shot_taken" ] && [ "$name" = npn_two_stage ]; then
-    xdotool mousemove 600 300 click 1 key ctrl+Home
+    xdotool mousemove 600 300 click 1 key ctrl+Home mousemove 1590 990
     sleep 2
     import -window root -crop 1280x650+0+60 "$VORD_KICAD_SCREENSHOT"
     shot_taken=1
