@@ -43,6 +43,11 @@ for n in 1 2 3 4; do
   done
 done
 [ -e "$scratch/export/5.cir" ] && fail "a rejected line got bench files"
+# A folder that is a file: refused before any line, with its reason.
+"$build/vord-batch" --export-dir "$scratch/designs.txt" "$scratch/designs.txt" \
+  >"$scratch/refused.jsonl" 2>"$scratch/refused.txt" && fail "an export folder that is a file was taken"
+grep -q "^vord-batch: .*designs.txt" "$scratch/refused.txt" ||
+  fail "no reason for the refused export folder: $(cat "$scratch/refused.txt")"
 "$build/tests/vord_bench_files" "$scratch/cases" || fail "the two-stage cases were not written"
 # The sound method's designs get theirs too.
 mkdir "$scratch/sound"
