@@ -22,8 +22,9 @@ run_packages=(
 # Testing: the sanitizer compiler, the test and benchmark libraries, the
 # terminal and display the end-to-end tests drive (tmux, Xvfb with a window
 # manager for fullscreen), picture tools, the package tools, and the web
-# page's compiler and the browser that opens it and vord-report's pages,
-# ngspice on its own and KiCad (the bench files' netlists and schematics).
+# page's compiler and the browser that opens it and vord-report's pages, the
+# ngspice program that runs a written netlist on its own, and KiCad, which
+# opens the bench files' schematics.
 test_packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,25 +2,24 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "batch/batch_csv.h"
-#include "batch/batch_design.h"
-#include "batch/batch_export.h"
-#include "batch/batch_json.h"
 #include "batch/batch_options.h"
-#include "batch/batch_simulation.h"
-#include "batch/batch_sound.h"
 #include "batch/batch_workers.h"
-#include "io/line_reader.h"
+#include "bench_export/bench_files.h"
 #include "io/output_file.h"
+#include "request/answer_reader.h"
+#include "request/outcome.h"
+#include "request/outcome_csv.h"
+#include "request/outcome_fields.h"
+#include "request/outcome_json.h"
 #include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
@@ -28,9 +27,11 @@ namespace vord::batch {
 
 namespace {
 
+using request::LineOrigin;
+using request::Outcome;
+
 constexpr std::string_view kProgramName = "vord-batch";
 constexpr std::string_view kStandardInputName = "-";
-constexpr std::string_view kLineTooLong = "line too long";
 constexpr std::size_t kOutputBufferBytes = 65536;
 // A worker's job that runs past this is ended and its design reported; each
 // simulator run inside has its own, shorter watchdog.
@@ -39,47 +40,10 @@ constexpr std::chrono::seconds kWorkerJobLimit{300};
 // this many designs keeps a worker's memory within about a megabyte.
 constexpr int kDesignsPerWorker = 256;
 constexpr std::string_view kNetlistExtension = ".cir";
-
-// What one input line gives.
-struct LineAnswer {
-  enum class Kind { kSkipped, kDesign, kError };
-  Kind kind = Kind::kSkipped;
-  BatchDesign design;
-  std::string error;
-};
-
-bool IsCommentStart(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first != std::string_view::npos && text[first] == '#';
-}
-
-LineAnswer Answer(const BatchLine& line, values::TableShelf& shelf) {
-  LineAnswer answer;
-  switch (line.kind) {
-    case LineKind::kSkipped:
-      return answer;
-    case LineKind::kMalformed:
-      answer.kind = LineAnswer::Kind::kError;
-      answer.error = line.error;
-      return answer;
-    case LineKind::kAnswers:
-      break;
-  }
-  answer.design = DesignFromAnswers(line.answers, shelf);
-  if (!answer.design.status) {
-    answer.kind = LineAnswer::Kind::kError;
-    answer.error = answer.design.status.error();
-    return answer;
-  }
-  answer.kind = LineAnswer::Kind::kDesign;
-  return answer;
-}
-
-// The text of a line as read, without a carriage return before its end.
-std::string_view WithoutReturn(std::string_view text) {
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  return text;
-}
+// With --export-dir a result carries five fields more, after the outcome's:
+// why there are no bench files (empty when there are, or when the line has
+// none to have), then the netlist, schematic, parts list and model file.
+constexpr std::size_t kBenchFields = 5;
 
 // Standard output, written in large pieces; after the first failure nothing
 // more is written and the failure is kept.
@@ -112,17 +76,25 @@ class Output {
 };
 
 // One run over all inputs: the options, the tables and what went wrong.
+//
+// Each line is taken and designed once, here. A classic design that is to be
+// simulated goes to a worker as its outcome's fields and comes back with its
+// simulation; a sound request goes as the request's fields, since the sound
+// method simulates as it designs. Everything else is written in its turn.
 class Run {
  public:
   using Fields = WorkerPool::Fields;
 
   Run(const BatchOptions& options, const BatchStreams& streams, values::TableShelf& shelf)
-      : options_(options), streams_(streams), shelf_(shelf), output_(streams.out) {}
+      : options_(options),
+        streams_(streams),
+        shelf_(shelf),
+        output_(streams.out),
+        method_(options.sound_method ? request::Method::kSound : request::Method::kClassic),
+        columns_{.sound = options.sound_method, .simulation = options.simulate} {}
 
   int Go() {
-    if (options_.format == OutputFormat::kCsv) {
-      output_.Line(options_.sound_method ? SoundCsvHeader() : CsvHeader());
-    }
+    if (options_.format == OutputFormat::kCsv) output_.Line(request::CsvHeader(columns_));
     if (!options_.netlist_dir.empty()) {
       Expected<platform::OutputFolder> folder = platform::OutputFolder::Open(options_.netlist_dir);
       if (!folder) {
@@ -139,7 +111,7 @@ class Run {
       }
       export_folder_.emplace(std::move(folder).value());
     }
-    if (options_.simulate || options_.sound_method || !options_.export_dir.empty()) {
+    if (options_.simulate || options_.sound_method || export_folder_) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const Fields& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const Fields& job, const std::string& why) { return LostJob(job, why); },
@@ -175,34 +147,26 @@ class Run {
         return true;
       }
     }
-    platform::ByteSource& source = standard ? streams_.in : file;
-    platform::LineReader reader(source, kMaxLineBytes + 1, kLongLineSkipLimitBytes);
+    request::AnswerReader reader(standard ? streams_.in : file);
     const std::string_view file_name = standard ? std::string_view() : name;
-    bool before_first_line = true;  // no line but blanks and comments yet
-    std::string text;
-    for (std::int64_t number = 1;; ++number) {
-      const LineOrigin origin{.file = file_name, .line = number, .input = position};
-      const platform::LineStatus status = reader.Next(text);
-      switch (status) {
-        case platform::LineStatus::kLine:
-          if (WithoutReturn(text).size() > kMaxLineBytes) {
-            if (!IsCommentStart(text)) WriteError(origin, kLineTooLong, {});
-          } else {
-            AnswerText(origin, text, before_first_line);
-          }
+    while (true) {
+      const request::InputLine line = reader.Next();
+      const LineOrigin origin{.file = file_name, .line = line.number, .input = position};
+      switch (line.kind) {
+        case request::InputLine::Kind::kAnswers:
+          Answer(origin, line);
           break;
-        case platform::LineStatus::kTooLong:
-          if (!IsCommentStart(text)) WriteError(origin, kLineTooLong, {});
-          before_first_line = false;
+        case request::InputLine::Kind::kRefused:
+          Refuse(origin, line.error, line.text);
           break;
-        case platform::LineStatus::kEnd:
+        case request::InputLine::Kind::kEnd:
           return !output_.failed();
-        case platform::LineStatus::kFailed:
+        case request::InputLine::Kind::kFailed:
           Complain("cannot read " + shown + ": " + platform::ErrorText(reader.error_number()));
           return !output_.failed();
-        case platform::LineStatus::kEndless:
-          Complain(shown + ": line " + std::to_string(number - 1) + " has no end in its first " +
-                   std::to_string(kLongLineSkipLimitBytes >> 30U) +
+        case request::InputLine::Kind::kEndless:
+          Complain(shown + ": line " + std::to_string(line.number) + " has no end in its first " +
+                   std::to_string(request::kLongLineSkipLimitBytes >> 30U) +
                    " GiB; the rest of this input is not read");
           return !output_.failed();
       }
@@ -210,49 +174,44 @@ class Run {
     }
   }
 
-  void AnswerText(const LineOrigin& origin, std::string_view text, bool& before_first_line) {
-    const BatchLine line = ParseBatchLine(text);
-    if (line.kind == LineKind::kSkipped) return;
-    const bool first = std::exchange(before_first_line, false);
-    if (first && line.kind == LineKind::kAnswers && IsHeaderLine(line.answers)) return;
-    if (options_.sound_method && line.kind == LineKind::kAnswers) {
-      if (pool_) {
-        pool_->Submit(JobFields(origin, text));
-        Drain();
-      } else {
-        Emit(SoundResult(origin, line.answers, text));
-      }
-      return;
-    }
-    const LineAnswer answer = Answer(line, shelf_);
-    if (answer.kind == LineAnswer::Kind::kError) {
-      table_failed_ = table_failed_ || answer.design.table_failure;
-      WriteError(origin, answer.error, WithoutReturn(text));
-      return;
-    }
-    if (options_.simulate || options_.netlist || !options_.export_dir.empty()) {
-      if (pool_) {
-        pool_->Submit(JobFields(origin, text));
-        Drain();
-      } else {
-        Emit(Result(origin, answer.design));
-      }
-      return;
-    }
-    output_.Line(options_.format == OutputFormat::kCsv ? DesignCsv(origin, answer.design)
-                                                       : DesignJson(origin, answer.design));
+  double ThdLimit() const {
+    return options_.sound_method ? options_.thd_limit_percent : options_.VerdictThdLimit();
   }
 
-  void WriteError(const LineOrigin& origin, std::string_view error, std::string_view input) {
-    std::string line = options_.format != OutputFormat::kCsv ? ErrorJson(origin, error, input)
-                       : options_.sound_method               ? SoundErrorCsv(origin, error, input)
-                                                             : ErrorCsv(origin, error, input);
-    if (pool_) {
-      pool_->SubmitReady(ResultFields(origin, line, {}));
+  void Answer(const LineOrigin& origin, const request::InputLine& line) {
+    Expected<request::Request> taken = request::TakeAnswers(line.answers, method_, ThdLimit());
+    if (!taken) {
+      Refuse(origin, taken.error(), line.text);
+      return;
+    }
+    taken->input = line.text;
+    if (options_.sound_method) {
+      pool_->Submit(WithOrigin(origin, request::RequestToFields(*taken)));
       Drain();
       return;
     }
-    output_.Line(line);
+    const Outcome outcome = request::DesignRequest(*taken, shelf_, nullptr);
+    if (!outcome.designed()) {
+      table_failed_ = table_failed_ || outcome.design.table_failure;
+      Refuse(origin, outcome.design.status.error(), line.text);
+      return;
+    }
+    if (pool_) {
+      pool_->Submit(WithOrigin(origin, request::OutcomeToFields(outcome)));
+      Drain();
+      return;
+    }
+    Write(origin, outcome);
+  }
+
+  void Refuse(const LineOrigin& origin, const std::string& error, const std::string& input) {
+    const Outcome refused = request::RefusedOutcome(method_, input, error);
+    if (pool_) {
+      pool_->SubmitReady(WithBench(WithOrigin(origin, request::OutcomeToFields(refused)), {}));
+      Drain();
+      return;
+    }
+    Write(origin, refused);
   }
 
   int Jobs() const {
@@ -261,72 +220,157 @@ class Run {
     return cores > 0 ? static_cast<int>(cores) : 1;
   }
 
-  // A result travels as: origin's file, line number, the output line, the
-  // netlist (empty when none is asked for), the input's place.
-  static Fields ResultFields(const LineOrigin& origin, const std::string& line,
-                             const std::string& netlist) {
-    return {std::string(origin.file), std::to_string(origin.line), line, netlist,
-            std::to_string(origin.input)};
-  }
-
-  // A job travels as: origin's file, line number, the line's text, the
-  // input's place.
-  static Fields JobFields(const LineOrigin& origin, std::string_view text) {
-    return {std::string(origin.file), std::to_string(origin.line), std::string(text),
-            std::to_string(origin.input)};
-  }
-
-  // The origin in `parts`, the input's place in `parts[input_field]`.
-  static LineOrigin OriginOf(const Fields& parts, std::size_t input_field) {
-    return {.file = parts[0],
-            .line = std::stoll(parts[1]),
-            .input = static_cast<std::size_t>(std::stoull(parts[input_field]))};
-  }
-
-  // `fields` with at least `count` of them, the missing ones empty.
-  static Fields Parts(const Fields& fields, std::size_t count) {
-    Fields parts = fields;
-    parts.resize(std::max(parts.size(), count));
-    return parts;
-  }
-
-  // The finished design's line with its simulation, and its netlist.
-  Fields Result(const LineOrigin& origin, const BatchDesign& design) {
-    std::string simulation;
-    if (options_.simulate) {
-      if (!simulator_.has_value()) {
-        simulator_ = simulate::ProcessSimulator();
-      }
-      simulation = SimulationJson(design.record, *simulator_,
-                                  {.thd_limit_percent = options_.VerdictThdLimit()});
-    }
-    const std::string netlist = options_.netlist ? DesignNetlist(design.record) : std::string();
-    const std::string line = options_.format == OutputFormat::kCsv
-                                 ? DesignCsv(origin, design)
-                                 : DesignJson(origin, design, simulation);
-    Fields fields = ResultFields(origin, line, netlist);
-    if (!options_.export_dir.empty()) {
-      if (!simulator_.has_value()) {
-        simulator_ = simulate::ProcessSimulator();
-      }
-      AddBenchFiles(fields, design.record, *simulator_, origin);
-    }
+  // A job or a result travels as: origin's file, line number, the input's
+  // place, then the request's or the outcome's fields.
+  static Fields WithOrigin(const LineOrigin& origin, Fields fields) {
+    fields.insert(fields.begin(), {std::string(origin.file), std::to_string(origin.line),
+                                   std::to_string(origin.input)});
     return fields;
   }
 
-  // The design's bench files after a result's fields: why there are none,
-  // or nothing and the netlist, schematic, parts list and model file.
-  void AddBenchFiles(Fields& fields, const design::DesignRecord& record,
-                     const Expected<simulate::Simulator*>& simulator,
-                     const LineOrigin& origin) const {
-    const Expected<BenchFileTexts> files = DesignBenchFiles(record, simulator, FileStem(origin));
-    fields.resize(5);
-    if (!files) {
-      fields.push_back(files.error());
+  struct Unpacked {
+    std::string file;
+    std::int64_t line = 0;
+    std::size_t input = 0;
+    Fields rest;
+
+    [[nodiscard]] LineOrigin origin() const { return {.file = file, .line = line, .input = input}; }
+  };
+
+  static Unpacked Unpack(const Fields& fields) {
+    constexpr std::size_t kOriginFields = 3;
+    Unpacked unpacked;
+    if (fields.size() < kOriginFields) return unpacked;
+    unpacked.file = fields[0];
+    try {
+      unpacked.line = std::stoll(fields[1]);
+      unpacked.input = static_cast<std::size_t>(std::stoull(fields[2]));
+    } catch (const std::exception&) {
+      unpacked.line = 0;
+    }
+    unpacked.rest.assign(fields.begin() + kOriginFields, fields.end());
+    return unpacked;
+  }
+
+  // In a worker: a classic design simulated, or a sound request designed
+  // (and simulated when asked). A worker whose simulator stopped for good
+  // asks to be replaced. A job that cannot be read is lost, saying why.
+  Fields RunJob(const Fields& job, bool* replace_me) {
+    const Unpacked unpacked = Unpack(job);
+    const LineOrigin origin = unpacked.origin();
+    const Expected<simulate::Simulator*>& simulator = Simulator();
+    Outcome outcome;
+    if (options_.sound_method) {
+      const Expected<request::Request> taken = request::RequestFromFields(unpacked.rest);
+      if (!taken) throw std::runtime_error(taken.error());
+      outcome = request::DesignRequest(*taken, shelf_, simulator.value_or(nullptr));
+    } else {
+      Expected<Outcome> designed = request::OutcomeFromFields(unpacked.rest);
+      if (!designed) throw std::runtime_error(designed.error());
+      outcome = std::move(*designed);
+    }
+    if (options_.simulate) request::SimulateOutcome(outcome, simulator);
+    Fields result = WithOrigin(origin, request::OutcomeToFields(outcome));
+    if (export_folder_) {
+      if (outcome.designed()) {
+        const Expected<bench::BenchFileTexts> files =
+            bench::AmplifierBenchFiles(outcome.amplifier, simulator, FileStem(origin));
+        if (files) {
+          result.insert(result.end(),
+                        {"", files->netlist, files->schematic, files->parts_list, files->models});
+        } else {
+          result = WithBench(std::move(result), files.error());
+        }
+      } else {
+        result = WithBench(std::move(result), {});
+      }
+    }
+    *replace_me = simulator.ok() && !simulator.value()->Usable();
+    return result;
+  }
+
+  // `fields` with the bench fields of a result that has no bench files:
+  // `why`, or nothing for a line that has none to have.
+  Fields WithBench(Fields fields, const std::string& why) const {
+    if (!export_folder_) return fields;
+    fields.push_back(why);
+    fields.resize(fields.size() + kBenchFields - 1);
+    return fields;
+  }
+
+  // In a worker: its simulator, or why there is none, from its first job.
+  const Expected<simulate::Simulator*>& Simulator() {
+    if (!simulator_.has_value()) simulator_ = simulate::ProcessSimulator();
+    return *simulator_;
+  }
+
+  // In the tool: the job's outcome with the reason its simulation is
+  // missing; a sound request, whose design needs the simulation, refused
+  // with that reason. Nothing is designed again.
+  Fields LostJob(const Fields& job, const std::string& why) {
+    const Unpacked unpacked = Unpack(job);
+    const LineOrigin origin = unpacked.origin();
+    if (options_.sound_method) {
+      const Expected<request::Request> taken = request::RequestFromFields(unpacked.rest);
+      const std::string input = taken ? taken->input : std::string();
+      return WithBench(
+          WithOrigin(origin, request::OutcomeToFields(request::RefusedOutcome(
+                                 method_, input, "the sound method's simulation stopped: " + why))),
+          {});
+    }
+    Expected<Outcome> designed = request::OutcomeFromFields(unpacked.rest);
+    if (!designed) {
+      return WithBench(WithOrigin(origin, request::OutcomeToFields(request::RefusedOutcome(
+                                              method_, {}, "the simulation stopped: " + why))),
+                       {});
+    }
+    request::LoseSimulation(*designed, why);
+    return WithBench(WithOrigin(origin, request::OutcomeToFields(*designed)),
+                     "the simulation stopped: " + why);
+  }
+
+  void Drain() {
+    while (const std::optional<Fields> result = pool_->Next(false)) Emit(*result);
+  }
+
+  // Writes a worker's result in its turn.
+  void Emit(const Fields& result) {
+    Unpacked unpacked = Unpack(result);
+    const LineOrigin origin = unpacked.origin();
+    Fields bench;
+    if (export_folder_ && unpacked.rest.size() >= kBenchFields) {
+      bench.assign(unpacked.rest.end() - kBenchFields, unpacked.rest.end());
+      unpacked.rest.resize(unpacked.rest.size() - kBenchFields);
+    }
+    const Expected<Outcome> outcome = request::OutcomeFromFields(unpacked.rest);
+    if (!outcome) {
+      Write(origin, request::RefusedOutcome(method_, {}, outcome.error()));
       return;
     }
-    fields.insert(fields.end(),
-                  {"", files->netlist, files->schematic, files->parts_list, files->models});
+    Write(origin, *outcome);
+    if (bench.size() == kBenchFields) ExportFiles(origin, bench);
+  }
+
+  // A design's bench files into the export folder, or why there are none.
+  void ExportFiles(const LineOrigin& origin, const Fields& bench) {
+    const std::string stem = FileStem(origin);
+    if (!bench[0].empty()) {
+      streams_.err << kProgramName << ": no bench files for " << stem << ": " << bench[0] << '\n';
+      netlist_failed_ = true;
+      return;
+    }
+    if (bench[1].empty()) return;
+    const std::pair<const char*, const std::string*> files[] = {{".cir", &bench[1]},
+                                                                {".kicad_sch", &bench[2]},
+                                                                {".bom.csv", &bench[3]},
+                                                                {".lib", &bench[4]}};
+    for (const auto& [extension, text] : files) {
+      const Status written = export_folder_->Write(stem + extension, *text);
+      if (!written) {
+        streams_.err << kProgramName << ": " << written.error() << '\n';
+        netlist_failed_ = true;
+      }
+    }
   }
 
   // The name a design's bench files share: its netlist's name without the
@@ -336,65 +380,22 @@ class Run {
     return name.substr(0, name.size() - kNetlistExtension.size());
   }
 
-  // The sound method's line for one line's answers: its design, or the error.
-  Fields SoundResult(const LineOrigin& origin, const Answers& answers, std::string_view text) {
-    const SoundAnswer sound = SoundFromAnswers(answers, shelf_, options_.thd_limit_percent);
-    std::string line;
-    if (!sound.status) {
-      line = options_.format == OutputFormat::kCsv
-                 ? SoundErrorCsv(origin, sound.status.error(), WithoutReturn(text))
-                 : ErrorJson(origin, sound.status.error(), WithoutReturn(text));
-    } else if (options_.format == OutputFormat::kCsv) {
-      line = SoundDesignCsv(origin, sound.outcome);
-    } else {
-      line = SoundDesignJson(origin, sound.outcome);
+  // Writes an outcome: its line, then its netlist to standard output or to its file.
+  void Write(const LineOrigin& origin, const Outcome& outcome) {
+    output_.Line(options_.format == OutputFormat::kCsv
+                     ? request::OutcomeCsv(origin, outcome, columns_)
+                     : request::OutcomeJson(origin, outcome));
+    if (!options_.netlist || !outcome.designed()) return;
+    const std::string netlist = request::OutcomeNetlist(outcome);
+    if (!netlist_folder_) {
+      output_.Text(netlist);
+      return;
     }
-    Fields fields = ResultFields(origin, line, {});
-    if (sound.status && !options_.export_dir.empty()) {
-      AddBenchFiles(fields, sound.outcome.record, simulate::ProcessSimulator(), origin);
+    const Status written = netlist_folder_->Write(NetlistName(origin), netlist);
+    if (!written) {
+      streams_.err << kProgramName << ": " << written.error() << '\n';
+      netlist_failed_ = true;
     }
-    return fields;
-  }
-
-  // In a worker: the job's line designed and simulated again. A worker whose
-  // simulator stopped for good asks to be replaced.
-  Fields RunJob(const Fields& job, bool* replace_me) {
-    const Fields parts = Parts(job, 4);
-    const LineOrigin origin = OriginOf(parts, 3);
-    if (options_.sound_method) {
-      Fields result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
-      simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
-      *replace_me = simulator != nullptr && !simulator->Usable();
-      return result;
-    }
-    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
-    Fields result = Result(origin, answer.design);
-    *replace_me = simulator_.has_value() && simulator_->ok() && !simulator_->value()->Usable();
-    return result;
-  }
-
-  // In the tool: the job's design with the reason its simulation is missing.
-  Fields LostJob(const Fields& job, const std::string& why) {
-    const Fields parts = Parts(job, 4);
-    const LineOrigin origin = OriginOf(parts, 3);
-    if (options_.sound_method) {
-      const std::string error = "the sound method's simulation stopped: " + why;
-      return ResultFields(origin,
-                          options_.format == OutputFormat::kCsv
-                              ? SoundErrorCsv(origin, error, WithoutReturn(parts[2]))
-                              : ErrorJson(origin, error, WithoutReturn(parts[2])),
-                          {});
-    }
-    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
-    const std::string simulation = SimulationErrorJson("the simulation stopped: " + why);
-    const std::string netlist = options_.netlist ? DesignNetlist(answer.design.record) : "";
-    Fields fields = ResultFields(origin, DesignJson(origin, answer.design, simulation), netlist);
-    if (!options_.export_dir.empty()) fields.push_back("the simulation stopped: " + why);
-    return fields;
-  }
-
-  void Drain() {
-    while (const std::optional<Fields> result = pool_->Next(false)) Emit(*result);
   }
 
   // The file a design's netlist goes to in the netlist folder: N.cir for
@@ -406,46 +407,6 @@ class Run {
     if (options_.inputs.size() <= 1) return name;
     const std::string stem = std::filesystem::path(origin.file).stem().string();
     return std::to_string(origin.input) + "-" + (stem.empty() ? "" : stem + "-") + name;
-  }
-
-  // Writes a result: its line, then its netlist to standard output or to its file.
-  void Emit(const Fields& result) {
-    const Fields parts = Parts(result, 10);
-    output_.Line(parts[2]);
-    if (export_folder_ && !parts[1].empty()) ExportFiles(parts);
-    if (parts[3].empty()) return;
-    if (!netlist_folder_) {
-      output_.Text(parts[3]);
-      return;
-    }
-    const Status written = netlist_folder_->Write(NetlistName(OriginOf(parts, 4)), parts[3]);
-    if (!written) {
-      streams_.err << kProgramName << ": " << written.error() << '\n';
-      netlist_failed_ = true;
-    }
-  }
-
-  // A design's bench files into the export folder, or why there are none.
-  // A line that gave an error, or whose simulation stopped, has none.
-  void ExportFiles(const Fields& parts) {
-    const std::string stem = FileStem(OriginOf(parts, 4));
-    if (!parts[5].empty()) {
-      streams_.err << kProgramName << ": no bench files for " << stem << ": " << parts[5] << '\n';
-      netlist_failed_ = true;
-      return;
-    }
-    if (parts[6].empty()) return;
-    const std::pair<const char*, const std::string*> files[] = {{".cir", &parts[6]},
-                                                                {".kicad_sch", &parts[7]},
-                                                                {".bom.csv", &parts[8]},
-                                                                {".lib", &parts[9]}};
-    for (const auto& [extension, text] : files) {
-      const Status written = export_folder_->Write(stem + extension, *text);
-      if (!written) {
-        streams_.err << kProgramName << ": " << written.error() << '\n';
-        netlist_failed_ = true;
-      }
-    }
   }
 
   void Complain(const std::string& what) {
@@ -463,40 +424,19 @@ class Run {
   const BatchStreams& streams_;
   values::TableShelf& shelf_;
   Output output_;
+  request::Method method_;
+  request::CsvColumns columns_;
   bool input_failed_ = false;
   bool netlist_failed_ = false;
-  std::unique_ptr<WorkerPool> pool_;                      // with --simulate: the worker processes
+  std::unique_ptr<WorkerPool> pool_;  // with --simulate or the sound method: the workers
   std::optional<platform::OutputFolder> netlist_folder_;  // with --netlist-dir
   std::optional<platform::OutputFolder> export_folder_;   // with --export-dir
-  // In a worker: its simulator, or why there is none, from its first design.
+  // In a worker: its simulator, or why there is none, from its first job.
   std::optional<Expected<simulate::Simulator*>> simulator_;
   bool table_failed_ = false;  // a design stopped at a table
 };
 
 }  // namespace
-
-std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
-                                      values::TableShelf& shelf) {
-  return AnswerLine(text, line_number, shelf, nullptr);
-}
-
-std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
-                                      values::TableShelf& shelf, simulate::Simulator* simulator) {
-  const LineAnswer answer = Answer(ParseBatchLine(text), shelf);
-  const LineOrigin origin{.file = {}, .line = line_number};
-  switch (answer.kind) {
-    case LineAnswer::Kind::kSkipped:
-      return std::nullopt;
-    case LineAnswer::Kind::kError:
-      return ErrorJson(origin, answer.error, WithoutReturn(text));
-    case LineAnswer::Kind::kDesign:
-      break;
-  }
-  if (simulator == nullptr) {
-    return DesignJson(origin, answer.design);
-  }
-  return DesignJson(origin, answer.design, SimulationJson(answer.design.record, simulator, {}));
-}
 
 int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams& streams,
                  const std::filesystem::path& data_folder) {

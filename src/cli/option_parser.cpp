@@ -1,6 +1,5 @@
 #include "cli/option_parser.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace vord::cli {

@@ -2,8 +2,9 @@
 // Each VORD_* value is checked there: a value that is no setting is named on
 // standard error and the default taken. The others (TERM, the displays,
 // SDL's driver) are kept as they stand for the host that needs them. Nothing
-// else in the programs reads the environment, but the simulator, which sets
-// and restores ngspice's own SPICE_LIB_DIR around the library's start.
+// else in the programs reads the environment, but the simulator, which saves,
+// sets and restores the variables ngspice starts from (SPICE_LIB_DIR, HOME and
+// the like) around the library's start: those are ngspice's, not settings.
 #pragma once
 
 #include <functional>

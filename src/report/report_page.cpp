@@ -42,8 +42,10 @@ std::string RequestSection(const ReportDesign& report) {
     std::string term;
     std::string value;
   };
-  const std::string case_text = r.designCase == 3   ? "3: the emitter is swamped"
-                                : r.designCase == 2 ? "2: the Q point was centred"
+  const design::DesignCase design_case = report.view.design_case;
+  const std::string case_text =
+      design_case == design::DesignCase::kSwamped   ? "3: the emitter is swamped"
+      : design_case == design::DesignCase::kCentred ? "2: the Q point was centred"
                                                     : "1: the bias design stands as computed";
   const std::vector<Item> items = {
       {"Polarity", r.polarity},
@@ -296,14 +298,14 @@ std::string DataLink(const std::string& id, const std::string& name, std::string
 }
 
 // The bench files to download, and the parts list as a table.
-std::string BenchSection(const ReportDesign& report) {
-  if (!report.bench_files) {
-    if (!report.designed() || report.bench_stem.empty()) return {};
+std::string BenchSection(const BenchDownloads& downloads) {
+  if (downloads.stem.empty()) return {};
+  if (!downloads.files) {
     return Section("bench", "Bench files",
-                   "<p>No bench files: " + EscapeHtml(report.bench_files.error()) + "</p>\n");
+                   "<p>No bench files: " + EscapeHtml(downloads.files.error()) + "</p>\n");
   }
-  const batch::BenchFileTexts& files = *report.bench_files;
-  const std::string& stem = report.bench_stem;
+  const bench::BenchFileTexts& files = *downloads.files;
+  const std::string& stem = downloads.stem;
   std::string body =
       "<p>A netlist that runs as it is (<span class=\"mono\">ngspice -b " + EscapeHtml(stem) +
       ".cir</span>), a KiCad 6 schematic with its model file beside it, and the parts list "
@@ -350,7 +352,7 @@ std::string BenchSection(const ReportDesign& report) {
 
 }  // namespace
 
-std::string AnswerLineText(const batch::Answers& answers) {
+std::string AnswerLineText(const request::Answers& answers) {
   std::string line;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) line += ", ";
@@ -359,7 +361,7 @@ std::string AnswerLineText(const batch::Answers& answers) {
   return line;
 }
 
-std::string NetlistFileName(const batch::Answers& answers) {
+std::string NetlistFileName(const request::Answers& answers) {
   std::string name = "vord-";
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) name += '_';
@@ -372,8 +374,19 @@ std::string NetlistFileName(const batch::Answers& answers) {
   return name + ".cir";
 }
 
+BenchDownloads ReportBenchFiles(const ReportDesign& report,
+                                const Expected<simulate::Simulator*>& simulator) {
+  BenchDownloads downloads;
+  if (!report.designed()) return downloads;
+  const std::string name = NetlistFileName(report.answers);
+  downloads.stem = name.substr(0, name.size() - 4) +
+                   (report.method == Method::kSound ? "-sound-bench" : "-bench");
+  downloads.files = bench::AmplifierBenchFiles(report.amplifier, simulator, downloads.stem);
+  return downloads;
+}
+
 std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
-                       std::span<const std::uint8_t> screen_png) {
+                       std::span<const std::uint8_t> screen_png, const BenchDownloads& downloads) {
   const std::string_view method = MethodName(report.method);
   const std::string line = AnswerLineText(report.answers);
   std::string html = PageHead("VORD report: " + line);
@@ -393,7 +406,7 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
   html += Section("methods", "Classic and sound designs of this request",
                   MethodsComparison(report, other));
   html += NetlistSection(report);
-  html += BenchSection(report);
+  html += BenchSection(downloads);
   html += "</main>\n";
   html += PageFoot();
   return html;

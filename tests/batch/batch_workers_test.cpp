@@ -1,8 +1,18 @@
 #include "batch/batch_workers.h"
 
+#include <dirent.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +128,132 @@ TEST(WorkerPool, AnyBytesTravelWholeAndInOrder) {
     expected.insert(expected.begin(), "4");
     EXPECT_EQ(results[at++], expected) << i;
   }
+}
+
+// In a worker: writes `bytes` to every socket it holds (its stream to the
+// pool is its only one).
+void WriteToOwnSocket(const std::string& bytes) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
+      (void)!write(fd, bytes.data(), bytes.size());
+    }
+  }
+}
+
+// Does what the job's first field says, then answers as Reverse does.
+Fields Misbehave(const Fields& job, bool* replace_me) {
+  const std::string& what = job.front();
+  if (what == "kill") raise(SIGKILL);
+  if (what == "exit") _exit(7);
+  if (what == "stop") raise(SIGSTOP);
+  if (what == "hang") std::this_thread::sleep_for(30s);
+  if (what == "garbage") WriteToOwnSocket(std::string(4, '\xFF'));
+  if (what == "trailing") {
+    WriteToOwnSocket(*EncodeFrame({.kind = FrameKind::kResult, .fields = {"early"}}) + "x");
+    std::this_thread::sleep_for(30s);
+  }
+  if (what == "throw") throw std::runtime_error("boom");
+  return Reverse(job, replace_me);
+}
+
+TEST(WorkerPool, ALostWorkersLineSaysWhatHappenedInItsTurn) {
+  const struct {
+    const char* job;
+    const char* why;
+  } cases[] = {
+      {"kill", "the worker designing this line ended by signal 9 (Killed)"},
+      {"exit", "the worker designing this line ended with exit status 7"},
+      {"stop",
+       "the worker designing this line was stopped by signal 19 (Stopped (signal)) past "
+       "the time limit of 300 ms"},
+      {"hang", "the worker designing this line ran past the time limit of 300 ms"},
+      {"garbage",
+       "the worker designing this line sent a broken message: a message of 4294967295 "
+       "bytes, past the bound of 16777216"},
+      {"trailing", "the worker designing this line sent a broken message: bytes after its answer"},
+      {"throw", "the worker designing this line failed: boom"},
+  };
+  for (const auto& c : cases) {
+    WorkerPool pool(2, Misbehave, LostAs, 300ms, 100);
+    constexpr int kJobs = 8;
+    constexpr int kBad = 3;
+    for (int i = 0; i < kJobs; ++i) {
+      pool.Submit({i == kBad ? c.job : "fine", std::to_string(i)});
+    }
+    for (int i = 0; i < kJobs; ++i) {
+      const std::optional<Fields> result = pool.Next(true);
+      ASSERT_TRUE(result.has_value()) << c.job;
+      if (i == kBad) {
+        EXPECT_EQ(*result, (Fields{"lost", c.why, c.job, std::to_string(i)}));
+      } else {
+        EXPECT_EQ(*result, (Fields{"2", std::to_string(i), "fine"})) << c.job;
+      }
+    }
+    EXPECT_FALSE(pool.Next(true).has_value());
+  }
+}
+
+// While one worker stands stopped, a submission waits once `window` results
+// wait behind its job: the caller reads no further ahead.
+TEST(WorkerPool, ReadingAheadStopsBehindAStoppedWorker) {
+  int lost = 0;
+  constexpr std::size_t kWindow = 4;
+  WorkerPool pool(
+      2, Misbehave,
+      [&lost](const Fields& job, const std::string& why) {
+        ++lost;
+        return LostAs(job, why);
+      },
+      2s, 100, kWindow);
+  pool.Submit({"stop", "0"});
+  for (std::size_t i = 1; i < kWindow; ++i) pool.Submit({"fine", std::to_string(i)});
+  pool.SubmitReady({"ready", "4"});
+  EXPECT_EQ(lost, 0) << "the window waited too soon";
+  pool.SubmitReady({"ready", "5"});
+  EXPECT_EQ(lost, 1) << "the window let a result past";
+  const std::optional<Fields> first = pool.Next(false);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ((*first)[0], "lost");
+  for (const char* expected : {"1", "2", "3", "4", "5"}) {
+    const std::optional<Fields> result = pool.Next(true);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ((*result)[1], expected);
+  }
+}
+
+// In a child: two jobs under a process limit that leaves no room for a
+// worker; their reasons on standard error, exit status 0 when both were lost.
+[[noreturn]] void SubmitWithoutRoomForWorkers() {
+  if (geteuid() == 0) {
+    // The limit binds no one with root's powers: the child becomes nobody.
+    const gid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
+      std::fprintf(stderr, "cannot become nobody\n");
+      std::_Exit(2);
+    }
+  }
+  const rlimit one{.rlim_cur = 1, .rlim_max = 1};
+  setrlimit(RLIMIT_NPROC, &one);
+  WorkerPool pool(2, Reverse, LostAs, 10s, 4);
+  pool.Submit({"a"});
+  pool.Submit({"b"});
+  for (const char* job : {"a", "b"}) {
+    const std::optional<Fields> result = pool.Next(true);
+    if (!result || result->size() != 3 || (*result)[0] != "lost" || (*result)[2] != job) {
+      std::_Exit(1);
+    }
+    std::fprintf(stderr, "%s\n", (*result)[1].c_str());
+  }
+  std::_Exit(0);
+}
+
+// Each job is lost at once with the reason (the limit is set in a child, where
+// it cannot stay with the other tests).
+TEST(WorkerPool, AWorkerThatCannotStartSaysWhy) {
+  EXPECT_EXIT(SubmitWithoutRoomForWorkers(), testing::ExitedWithCode(0),
+              "no worker process could be started \\(fork: Resource temporarily unavailable\\)\n"
+              "no worker process could be started \\(fork: Resource temporarily unavailable\\)");
 }
 
 }  // namespace
