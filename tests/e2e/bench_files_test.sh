@@ -147,6 +147,10 @@ python3 "$here/kicad_connectivity.py" "$scratch/export/1.kicad_sch" "$scratch/sw
   >/dev/null && fail "the connectivity check passed a netlist with R1 turned round"
 
 # KiCad's editor opens each schematic with no dialog.
+if ! command -v eeschema >/dev/null; then
+  fail "no eeschema: scripts/setup.sh installs kicad for the tests"
+  exit $status
+fi
 exec 3>"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
