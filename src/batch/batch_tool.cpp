@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/batch_verdict.h"
 #include "batch/batch_workers.h"
 #include "bench_export/bench_files.h"
 #include "io/output_file.h"
@@ -111,7 +112,7 @@ class Run {
       }
       export_folder_.emplace(std::move(folder).value());
     }
-    if (options_.simulate || options_.sound_method || export_folder_) {
+    if (!options_.verdict && (options_.simulate || options_.sound_method || export_folder_)) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const Fields& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const Fields& job, const std::string& why) { return LostJob(job, why); },
@@ -127,6 +128,12 @@ class Run {
     if (pool_) {
       while (const std::optional<Fields> result = pool_->Next(true)) Emit(*result);
       pool_.reset();
+    }
+    if (netlist_folder_) {
+      if (const Status synced = netlist_folder_->Sync(); !synced) {
+        streams_.err << kProgramName << ": " << synced.error() << '\n';
+        netlist_failed_ = true;
+      }
     }
     if (!output_.Flush()) return OutputFailed();
     if (netlist_failed_) return kExitOutputFailed;
@@ -179,6 +186,10 @@ class Run {
   }
 
   void Answer(const LineOrigin& origin, const request::InputLine& line) {
+    if (options_.verdict) {
+      output_.Line(VerdictLine(line.answers, line.text, shelf_, Simulator()));
+      return;
+    }
     Expected<request::Request> taken = request::TakeAnswers(line.answers, method_, ThdLimit());
     if (!taken) {
       Refuse(origin, taken.error(), line.text);
@@ -205,6 +216,10 @@ class Run {
   }
 
   void Refuse(const LineOrigin& origin, const std::string& error, const std::string& input) {
+    if (options_.verdict) {
+      output_.Line(VerdictError(error));
+      return;
+    }
     const Outcome refused = request::RefusedOutcome(method_, input, error);
     if (pool_) {
       pool_->SubmitReady(WithBench(WithOrigin(origin, request::OutcomeToFields(refused)), {}));

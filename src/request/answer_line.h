@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "entry/answers.h"
+
 namespace vord::request {
 
-inline constexpr std::size_t kAnswerCount = 6;
+inline constexpr std::size_t kAnswerCount = entry::kAnswerCount;
 
 using Answers = std::array<std::string, kAnswerCount>;
 

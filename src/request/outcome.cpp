@@ -41,7 +41,8 @@ void DesignClassic(const Request& request, values::TableShelf& shelf, Outcome& o
 void DesignSoundly(const Request& request, values::TableShelf& shelf,
                    simulate::Simulator* simulator, Outcome& outcome) {
   const sound::SoundOutcome sound = sound::DesignSound(
-      sound::RequestFromRecord(request.entered, request.thd_limit_percent), shelf, simulator);
+      sound::RequestFromParameters(request.parameters, request.thd_limit_percent), shelf,
+      simulator);
   if (sound.design.transistor.empty()) {
     std::string what = "the sound method found no part: ";
     what += sound.reason_text;

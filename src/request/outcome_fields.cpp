@@ -247,6 +247,7 @@ Expected<Request> RequestFromFields(const Fields& fields) {
   ReadAnswers(r, request.answers);
   ReadRecord(r, request.entered);
   if (const Status read = r.Finish(); !read) return Error{read.error()};
+  request.parameters = design::ParametersOf(request.entered);
   return request;
 }
 

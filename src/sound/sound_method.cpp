@@ -338,24 +338,48 @@ std::string_view ReasonKey(SoundReason reason) {
       return "unconfirmed";
     case SoundReason::kSimulationFailed:
       return "simulation";
+    case SoundReason::kThdTooLow:
+      return "thd";
   }
   return "";
 }
 
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent) {
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent) {
   SoundRequest request;
-  request.pnp = record.polarity == "PNP";
-  request.Vcc = record.Vcc;
-  request.fLow = record.fLow;
-  request.Vin = record.Vin;
-  request.RL = record.RL;
-  request.tol = record.tol;
+  request.pnp = parameters.polarity == design::Polarity::kPnp;
+  request.Vcc = parameters.Vcc;
+  request.fLow = parameters.fLow;
+  request.Vin = parameters.Vin;
+  request.RL = parameters.RL;
+  request.tol = static_cast<float>(parameters.tol);
   request.thd_limit_percent = thd_limit_percent;
   return request;
 }
 
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator) {
+  if (request.thd_limit_percent < kLeastThdLimitPercent) {
+    // Designed for the least limit the method can confirm, and never met.
+    SoundRequest least = request;
+    least.thd_limit_percent = kLeastThdLimitPercent;
+    SoundOutcome outcome = DesignSound(least, shelf, simulator);
+    const std::string designed =
+        outcome.met ? std::string("it meets that in simulation") : outcome.reason_text;
+    outcome.request = request;
+    outcome.met = false;
+    outcome.reason = SoundReason::kThdTooLow;
+    outcome.reason_text = "the THD limit of " + Figure(request.thd_limit_percent, "%") +
+                          " is below the least the simulation can confirm, " +
+                          Figure(kLeastThdLimitPercent, "%") + "; the design is for " +
+                          Figure(kLeastThdLimitPercent, "%") + ": " + designed;
+    if (outcome.simulated) {
+      outcome.meets_request.ok = false;
+      outcome.meets_request.reasons.insert(outcome.meets_request.reasons.begin(),
+                                           outcome.reason_text);
+    }
+    return outcome;
+  }
   SoundOutcome outcome;
   outcome.request = request;
   const values::TableId resistor_table = values::ResistorTableFor(request.tol);

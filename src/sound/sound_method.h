@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "record/amplifier_view.h"
-#include "record/design_record.h"
 #include "simulate/measurement.h"
 #include "simulate/simulator.h"
 #include "simulate/verdict.h"
@@ -27,10 +26,17 @@ enum class SoundReason {
   kTooFast,           // no part of the table is fast enough for the band
   kNotConfirmed,      // the simulation did not confirm the design within its rounds
   kSimulationFailed,  // the simulator could not run the design
+  kThdTooLow,         // the THD limit is below what the simulation can confirm
 };
 
+// The least THD limit the method designs for: below it the simulation's own
+// measurement (the harmonics fitted over two cycles of 64 steps) reads a few
+// ten-thousandths of a per cent from a stage that does not distort, so no
+// design could be confirmed. A lower limit gets a design for this one.
+inline constexpr double kLeastThdLimitPercent = 0.001;
+
 // The reason's stable key for scripts: "", "supply", "load", "frequency",
-// "unconfirmed", "simulation".
+// "unconfirmed", "simulation", "thd".
 std::string_view ReasonKey(SoundReason reason);
 
 struct SoundOutcome {
@@ -63,8 +69,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
 // must reach 1 / RL, T being the degeneration the THD limit needs.
 double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& rules = {});
 
-// The request a validated design record holds (polarity, Vcc, fLow, Vin,
-// RL, tol), with the THD limit given.
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent);
+// The request for the parameters the form took, with the THD limit given.
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent);
 
 }  // namespace vord::sound
