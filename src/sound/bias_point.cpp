@@ -52,7 +52,20 @@ BiasPoint SolveBias(const TransistorModel& model, double base_current_factor,
   const double Rc = network.RC + model.RC;
   BiasPoint point;
   double vce = 0.5 * Vcc;
+  // The start: the ideal junction at the current the loop allows with a
+  // junction of 0.65 V, refined once; Newton then needs a few steps.
   double vbe = 0.6;
+  {
+    const double vt = model.NF * kThermalVoltage;
+    const double loop = Re + (Rth + model.RB) / (model.BF + 1);
+    double v = 0.65;
+    for (int k = 0; k < 2; ++k) {
+      const double IE = (Vth - v) / loop;
+      if (!(IE > 0) || !(loop > 0)) break;
+      v = vt * std::log(IE / model.IS + 1.0);
+    }
+    if (v > 0 && v < std::min(1.5, Vth)) vbe = v;
+  }
   // The loop equation Vth = IB (Rth + RB) + vbe + IE Re rises with vbe;
   // solve it, then settle the Early effect with a second pass.
   for (int pass = 0; pass < 2; ++pass) {

@@ -27,12 +27,12 @@ JunctionCurrents ForwardCurrents(const TransistorModel& model, double vbe, doubl
 double CurrentGainAt(const TransistorModel& model, double IC, double vce) {
   // Newton on ln IC against the junction voltage, from the ideal diode's.
   double vbe = model.NF * kThermalVoltage * std::log(IC / model.IS + 1.0);
+  const double log_IC = std::log(IC);
   for (int i = 0; i < 30; ++i) {
     const double h = 1e-6;
-    const double f = std::log(ForwardCurrents(model, vbe, vce).IC) - std::log(IC);
-    const double slope = (std::log(ForwardCurrents(model, vbe + h, vce).IC) -
-                          std::log(ForwardCurrents(model, vbe, vce).IC)) /
-                         h;
+    const double log_here = std::log(ForwardCurrents(model, vbe, vce).IC);
+    const double f = log_here - log_IC;
+    const double slope = (std::log(ForwardCurrents(model, vbe + h, vce).IC) - log_here) / h;
     if (!(slope > 0)) break;
     const double step = std::clamp(f / slope, -0.1, 0.1);
     vbe -= step;
