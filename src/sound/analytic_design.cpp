@@ -118,7 +118,7 @@ GridPoint TryPoint(const PartContext& part, double IC, double VE, const SoundReq
   if (estimate < gain_to_beat) return point;
   // Confirm with the full check; the Early effect may take a few percent.
   for (int shrink = 0; shrink < 4; ++shrink) {
-    point.figures = EvaluateStage(part, network, request, needs, rules);
+    point.figures = EvaluateStageOrReject(part, network, request, needs, rules);
     if (point.figures.feasible) break;
     network.RC *= 0.97;
   }
@@ -152,7 +152,8 @@ bool RoundNetwork(AnalyticDesign& design, const SoundRequest& request, const Req
         for (int d = 0; d < 2; ++d) {
           for (int e = 0; e < 2; ++e) {
             const BiasNetwork stock{r1[a], r2[b], rc[c], res[d], reb[e]};
-            const StageFigures figures = EvaluateStage(design.part, stock, request, needs, rules);
+            const StageFigures figures =
+                EvaluateStageOrReject(design.part, stock, request, needs, rules);
             if (figures.feasible && figures.gain > best_gain) {
               best_gain = figures.gain;
               design.stock = stock;

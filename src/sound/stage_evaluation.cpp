@@ -46,9 +46,15 @@ RequestNeeds NeedsOf(const SoundRequest& request, const DesignRules& rules) {
   return needs;
 }
 
-StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
-                           const SoundRequest& request, const RequestNeeds& needs,
-                           const DesignRules& rules) {
+namespace {
+
+// The figures and the limits; with `stop_early`, the evaluation ends at the
+// first limit broken (the figures then incomplete, `feasible` false). The
+// limits are checked in the order their operating points are solved: the
+// nominal point's first, then the highest corner's, then the lowest's.
+StageFigures Evaluate(const PartContext& part, const BiasNetwork& network,
+                      const SoundRequest& request, const RequestNeeds& needs,
+                      const DesignRules& rules, bool stop_early) {
   const TransistorModel& model = *part.model;
   const double t = ToleranceFraction(request.tol);
   StageFigures f;
@@ -65,20 +71,11 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
 
   const BiasNetwork high = HighestCurrentCorner(network, t);
   const BiasNetwork low = LowestCurrentCorner(network, t);
-  f.highest = SolveBias(model, 1.0, high, request.Vcc);
-  f.lowest = SolveBias(*part.min_model, 1.0, low, request.Vcc);
-  if (!(f.highest.IC > 0) || !(f.lowest.IC > 0)) return f;
-
-  // Swing at the highest corner: the junction equation gives the current's
-  // rise; the collector falls by it across RC || RL and the emitter rises
-  // across RES.
-  const double beta_high = f.highest.IC / f.highest.IB;
-  const double series_high = high.RES + model.RE + model.RB / (beta_high + 1);
-  const double T_high = f.highest.IC * series_high / vt;
-  const double rise = JunctionPeaks(needs.u, T_high).rise * (1 + rules.swing_allowance);
-  const double RL_high = request.RL * (1 + t);
-  const double Rac_high = high.RC * RL_high / (high.RC + RL_high);
-  f.vce_min = f.highest.VCE - f.highest.IC * rise * (Rac_high + high.RES + model.RE);
+  if (!stop_early) {
+    f.highest = SolveBias(model, 1.0, high, request.Vcc);
+    f.lowest = SolveBias(*part.min_model, 1.0, low, request.Vcc);
+    if (!(f.highest.IC > 0) || !(f.lowest.IC > 0)) return f;
+  }
 
   const double series = network.RES + model.RE + model.RB / (f.beta + 1);
   f.T = f.nominal.IC * series / vt;
@@ -95,30 +92,67 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   const double looking_in = f.re + network.RES + model.RE + model.RB / (f.beta + 1);
   f.c3_resistance = network.REb * looking_in / (network.REb + looking_in);
 
-  // The limits.
-  const double fall =
-      JunctionPeaks(
-          needs.u,
-          f.lowest.IC * (low.RES + model.RE + model.RB / (f.lowest.IC / f.lowest.IB + 1)) / vt)
-          .fall;
+  // The limits at the nominal point.
   const double divider_current = f.nominal.VB / network.R2;
   const double base_current_min = f.nominal.IC / beta_min;
   const double two_pi = 2 * std::numbers::pi;
   const double f_needed = rules.hf_headroom * needs.band_top_hz;
   const double collector_pole = 1.0 / (two_pi * Rac * (model.CJC + 1e-12));
   const double miller_pole = 1.0 / (two_pi * (model.RB + 1.0) * model.CJC * (1 + f.gain) + 1e-30);
-  const bool ok = f.vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
-                  f.lowest.VCE >= rules.vce_floor_volts + rules.vce_margin_volts &&
-                  f.T >= needs.T * 0.999 && fall >= -(rules.max_current_swing + 0.1) &&
-                  divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
-                  f.highest.IC <= rules.derating * part.rating.IC_max_amps &&
-                  f.highest.IC * f.highest.VCE <= rules.derating * part.rating.P_max_watts &&
-                  f.highest.IC * f.highest.IC * high.RC <= rules.resistor_watts &&
-                  f.highest.IC * f.highest.IC * (high.RES + high.REb) <= rules.resistor_watts &&
-                  TransitionFrequencyAt(model, f.nominal.IC) >= f_needed &&
-                  collector_pole >= f_needed && miller_pole >= f_needed && f.nominal.VE > 0;
-  f.feasible = ok;
+  const bool nominal_ok = f.T >= needs.T * 0.999 &&
+                          divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
+                          TransitionFrequencyAt(model, f.nominal.IC) >= f_needed &&
+                          collector_pole >= f_needed && miller_pole >= f_needed && f.nominal.VE > 0;
+  if (stop_early) {
+    if (!nominal_ok) return f;
+    f.highest = SolveBias(model, 1.0, high, request.Vcc);
+    if (!(f.highest.IC > 0)) return f;
+  }
+
+  // Swing at the highest corner: the junction equation gives the current's
+  // rise; the collector falls by it across RC || RL and the emitter rises
+  // across RES.
+  const double beta_high = f.highest.IC / f.highest.IB;
+  const double series_high = high.RES + model.RE + model.RB / (beta_high + 1);
+  const double T_high = f.highest.IC * series_high / vt;
+  const double rise = JunctionPeaks(needs.u, T_high).rise * (1 + rules.swing_allowance);
+  const double RL_high = request.RL * (1 + t);
+  const double Rac_high = high.RC * RL_high / (high.RC + RL_high);
+  f.vce_min = f.highest.VCE - f.highest.IC * rise * (Rac_high + high.RES + model.RE);
+  const bool highest_ok =
+      f.vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
+      f.highest.IC <= rules.derating * part.rating.IC_max_amps &&
+      f.highest.IC * f.highest.VCE <= rules.derating * part.rating.P_max_watts &&
+      f.highest.IC * f.highest.IC * high.RC <= rules.resistor_watts &&
+      f.highest.IC * f.highest.IC * (high.RES + high.REb) <= rules.resistor_watts;
+  if (stop_early) {
+    if (!highest_ok) return f;
+    f.lowest = SolveBias(*part.min_model, 1.0, low, request.Vcc);
+    if (!(f.lowest.IC > 0)) return f;
+  }
+  const double fall =
+      JunctionPeaks(
+          needs.u,
+          f.lowest.IC * (low.RES + model.RE + model.RB / (f.lowest.IC / f.lowest.IB + 1)) / vt)
+          .fall;
+  const bool lowest_ok = f.lowest.VCE >= rules.vce_floor_volts + rules.vce_margin_volts &&
+                         fall >= -(rules.max_current_swing + 0.1);
+  f.feasible = nominal_ok && highest_ok && lowest_ok;
   return f;
+}
+
+}  // namespace
+
+StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
+                           const SoundRequest& request, const RequestNeeds& needs,
+                           const DesignRules& rules) {
+  return Evaluate(part, network, request, needs, rules, false);
+}
+
+StageFigures EvaluateStageOrReject(const PartContext& part, const BiasNetwork& network,
+                                   const SoundRequest& request, const RequestNeeds& needs,
+                                   const DesignRules& rules) {
+  return Evaluate(part, network, request, needs, rules, true);
 }
 
 }  // namespace vord::sound

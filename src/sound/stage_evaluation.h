@@ -53,6 +53,13 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
                            const SoundRequest& request, const RequestNeeds& needs,
                            const DesignRules& rules);
 
+// The same verdict, cheaper where a limit breaks: the evaluation ends at the
+// first limit broken, and an infeasible stage's figures are then incomplete.
+// For searches that keep only feasible stages.
+StageFigures EvaluateStageOrReject(const PartContext& part, const BiasNetwork& network,
+                                   const SoundRequest& request, const RequestNeeds& needs,
+                                   const DesignRules& rules);
+
 // The network at the corner of highest current (R1 low, R2 high, the
 // emitter low, RC high) and of lowest current (each the other way), for
 // resistors of tolerance `t` (a fraction).
