@@ -52,11 +52,12 @@ BiasPoint SolveBias(const TransistorModel& model, double base_current_factor,
   const double Rc = network.RC + model.RC;
   BiasPoint point;
   double vce = 0.5 * Vcc;
+  const double vt = model.NF * kThermalVoltage;
+  const double highest = std::min(1.5, Vth);
   // The start: the ideal junction at the current the loop allows with a
   // junction of 0.65 V, refined once; Newton then needs a few steps.
   double vbe = 0.6;
   {
-    const double vt = model.NF * kThermalVoltage;
     const double loop = Re + (Rth + model.RB) / (model.BF + 1);
     double v = 0.65;
     for (int k = 0; k < 2; ++k) {
@@ -64,18 +65,31 @@ BiasPoint SolveBias(const TransistorModel& model, double base_current_factor,
       if (!(IE > 0) || !(loop > 0)) break;
       v = vt * std::log(IE / model.IS + 1.0);
     }
-    if (v > 0 && v < std::min(1.5, Vth)) vbe = v;
+    if (v > 0 && v < highest) vbe = v;
   }
+  // One step closer with the model's own currents at `v`: the junction
+  // voltage that carries the current the loop allows at the gain found there.
+  auto closer = [&](double v) {
+    const JunctionCurrents c = ForwardCurrents(model, v, vce);
+    const double ib = c.IB * base_current_factor;
+    if (!(c.IC > 0) || !(ib > 0)) return v;
+    const double beta = c.IC / ib;
+    const double IC = (Vth - v) / (Re + (Rth + model.RB) / (beta + 1)) * beta / (beta + 1);
+    if (!(IC > 0)) return v;
+    const double next = v + vt * std::log(IC / c.IC);
+    return next > 0 && next < highest ? next : v;
+  };
   // The loop equation Vth = IB (Rth + RB) + vbe + IE Re rises with vbe;
   // solve it, then settle the Early effect with a second pass.
   for (int pass = 0; pass < 2; ++pass) {
+    vbe = closer(vbe);
     vbe = IncreasingRoot(
         [&](double v) {
           const JunctionCurrents c = ForwardCurrents(model, v, vce);
           const double ib = c.IB * base_current_factor;
           return ib * (Rth + model.RB) + v + (c.IC + ib) * Re - Vth;
         },
-        0.0, std::min(1.5, Vth), vbe);
+        0.0, highest, vbe);
     const JunctionCurrents c = ForwardCurrents(model, vbe, vce);
     point.IC = c.IC;
     point.IB = c.IB * base_current_factor;

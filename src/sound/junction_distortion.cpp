@@ -1,6 +1,7 @@
 #include "sound/junction_distortion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -108,14 +109,21 @@ double SolveDegeneration(double u, double thd_fraction, double max_swing) {
 }  // namespace
 
 double DegenerationFor(double u, double thd_fraction, double max_swing) {
-  // The same request asks again for every part: keep the last answer.
-  thread_local double last_u = -1, last_thd = -1, last_swing = -1, last_T = 0;
-  if (u == last_u && thd_fraction == last_thd && max_swing == last_swing) return last_T;
-  last_T = SolveDegeneration(u, thd_fraction, max_swing);
-  last_u = u;
-  last_thd = thd_fraction;
-  last_swing = max_swing;
-  return last_T;
+  // The same request asks again for every part and every round, and a
+  // request's rounds go back to earlier aims: keep the last answers.
+  struct Answer {
+    double u = -1, thd = -1, swing = -1, T = 0;
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local std::array<Answer, kKept> kept;
+  thread_local std::size_t next = 0;
+  for (const Answer& a : kept) {
+    if (a.u == u && a.thd == thd_fraction && a.swing == max_swing) return a.T;
+  }
+  Answer& slot = kept[next];
+  next = (next + 1) % kKept;
+  slot = {u, thd_fraction, max_swing, SolveDegeneration(u, thd_fraction, max_swing)};
+  return slot.T;
 }
 
 }  // namespace vord::sound

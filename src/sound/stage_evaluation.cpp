@@ -63,6 +63,11 @@ StageFigures Evaluate(const PartContext& part, const BiasNetwork& network,
   f.beta = f.nominal.IC / f.nominal.IB;
   const double vt = model.NF * kThermalVoltage;
   f.re = vt / f.nominal.IC;
+  const double series = network.RES + model.RE + model.RB / (f.beta + 1);
+  f.T = f.nominal.IC * series / vt;
+  // Most points a search tries fall short of the degeneration: no more to
+  // work out for them.
+  if (stop_early && !(f.T >= needs.T * 0.999)) return f;
   // The least gain: the table's, or the minimum-gain model's at this current
   // when high injection takes it lower.
   f.beta_min = std::min(
@@ -77,8 +82,6 @@ StageFigures Evaluate(const PartContext& part, const BiasNetwork& network,
     if (!(f.highest.IC > 0) || !(f.lowest.IC > 0)) return f;
   }
 
-  const double series = network.RES + model.RE + model.RB / (f.beta + 1);
-  f.T = f.nominal.IC * series / vt;
   const double Rac = network.RC * request.RL / (network.RC + request.RL);
   // The gain sees the collector's own output resistance too (Early effect).
   const double ro = model.VAF > 0 ? (model.VAF + f.nominal.VCE) / f.nominal.IC : 1e30;
