@@ -48,6 +48,7 @@ double JunctionThd(double u, double T) {
     double cos[kSamples][kHighestHarmonic + 1];
     double sin[kSamples][kHighestHarmonic + 1];
     double drive[kSamples];
+    int same_as[kSamples];  // an earlier sample of the very same drive, or -1
   };
   static const Basis basis = [] {
     Basis b{};
@@ -59,12 +60,26 @@ double JunctionThd(double u, double T) {
         b.sin[n][k] = std::sin(k * theta);
       }
     }
+    // sin(pi - theta) = sin(theta): the half cycles' samples pair up, and
+    // where the two drives are the same number the junction is solved once.
+    for (int n = 0; n < kSamples; ++n) {
+      b.same_as[n] = -1;
+      for (int m = 0; m < n; ++m) {
+        if (b.drive[m] == b.drive[n]) {
+          b.same_as[n] = m;
+          break;
+        }
+      }
+    }
     return b;
   }();
   double re[kHighestHarmonic + 1] = {};
   double im[kHighestHarmonic + 1] = {};
+  double current[kSamples];
   for (int n = 0; n < kSamples; ++n) {
-    const double x = JunctionCurrent(u * basis.drive[n], T);
+    const int same = basis.same_as[n];
+    const double x = same >= 0 ? current[same] : JunctionCurrent(u * basis.drive[n], T);
+    current[n] = x;
     for (int k = 1; k <= kHighestHarmonic; ++k) {
       re[k] += x * basis.cos[n][k];
       im[k] += x * basis.sin[n][k];
