@@ -1,6 +1,7 @@
 #include "sound/bias_point.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vord::sound {
@@ -81,7 +82,7 @@ BiasPoint SolveBias(const TransistorModel& model, double base_current_factor,
   };
   // The loop equation Vth = IB (Rth + RB) + vbe + IE Re rises with vbe;
   // solve it, then settle the Early effect with a second pass.
-  for (int pass = 0; pass < 2; ++pass) {
+  auto root = [&]() {
     vbe = closer(vbe);
     vbe = IncreasingRoot(
         [&](double v) {
@@ -90,7 +91,47 @@ BiasPoint SolveBias(const TransistorModel& model, double base_current_factor,
           return ib * (Rth + model.RB) + v + (c.IC + ib) * Re - Vth;
         },
         0.0, highest, vbe);
-    const JunctionCurrents c = ForwardCurrents(model, vbe, vce);
+    return ForwardCurrents(model, vbe, vce);
+  };
+  // The first pass does not see RC: a search that tries several collector
+  // resistors on one divider and emitter (and their tolerance corners) finds
+  // it among the last ones solved.
+  // Kept by the values the pass uses (the model's by value, not by its
+  // address), the resistors first: they tell most entries apart.
+  using Inputs = std::array<double, 15>;
+  const Inputs inputs{network.R1,          network.R2, network.RES, network.REb, Vcc,
+                      base_current_factor, model.IS,   model.BF,    model.NF,    model.VAF,
+                      model.IKF,           model.ISE,  model.NE,    model.RB,    model.RE};
+  struct FirstPass {
+    Inputs inputs{};
+    bool used = false;
+    double vbe = 0;
+    JunctionCurrents c;
+  };
+  constexpr std::size_t kKept = 16;
+  thread_local std::array<FirstPass, kKept> kept;
+  thread_local std::size_t next_slot = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    JunctionCurrents c;
+    if (pass == 0) {
+      const FirstPass* found = nullptr;
+      for (const FirstPass& k : kept) {
+        if (k.used && k.inputs == inputs) {
+          found = &k;
+          break;
+        }
+      }
+      if (found != nullptr) {
+        vbe = found->vbe;
+        c = found->c;
+      } else {
+        c = root();
+        kept[next_slot] = {inputs, true, vbe, c};
+        next_slot = (next_slot + 1) % kKept;
+      }
+    } else {
+      c = root();
+    }
     point.IC = c.IC;
     point.IB = c.IB * base_current_factor;
     const double IE = point.IC + point.IB;
