@@ -60,14 +60,35 @@ std::vector<AnalyticDesign> DesignsFor(const std::vector<PartContext>& parts,
     AnalyticDesign design = DesignWithPart(part, request, rules, stock.resistors, stock.capacitors);
     if (design.found) found.push_back(std::move(design));
   }
-  std::sort(found.begin(), found.end(), [](const AnalyticDesign& a, const AnalyticDesign& b) {
-    return a.figures.gain > b.figures.gain;
-  });
+  const double target = request.target_gain;
+  if (target <= 0) {
+    std::sort(found.begin(), found.end(), [](const AnalyticDesign& a, const AnalyticDesign& b) {
+      return a.figures.effective_gain > b.figures.effective_gain;
+    });
+    return found;
+  }
+  // With a target: those within its tolerance first, the most room above it
+  // first (the most to spare for the simulation's differences); then the
+  // nearest.
+  auto within = [&](const AnalyticDesign& d) {
+    return std::abs(d.figures.effective_gain / target - 1) <= kGainTolerance;
+  };
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const AnalyticDesign& a, const AnalyticDesign& b) {
+                     if (within(a) != within(b)) return within(a);
+                     if (within(a)) return a.best_gain > b.best_gain;
+                     return std::abs(a.figures.effective_gain / target - 1) <
+                            std::abs(b.figures.effective_gain / target - 1);
+                   });
   return found;
 }
 
 bool HasAmplifier(const std::vector<AnalyticDesign>& designs) {
-  return !designs.empty() && designs.front().figures.gain >= 1.0;
+  return !designs.empty() && designs.front().figures.effective_gain >= 1.0;
+}
+
+bool WithinTarget(double gain, const SoundRequest& request) {
+  return request.target_gain <= 0 || std::abs(gain / request.target_gain - 1) <= kGainTolerance;
 }
 
 design::DesignRecord RecordOf(const AnalyticDesign& d, const SoundRequest& request) {
@@ -101,8 +122,10 @@ design::DesignRecord RecordOf(const AnalyticDesign& d, const SoundRequest& reque
   r.Zbase = static_cast<float>((f.beta_min + 1) * (f.re + d.stock.RES + d.part.model->RE) +
                                d.part.model->RB);
   r.Zin = static_cast<float>(f.Zin_min);
-  r.AV = static_cast<float>(f.gain);
-  r.Vout = static_cast<float>(f.gain * request.Vin);
+  // The gain from the source's EMF to the load (the stage's own with an
+  // ideal source).
+  r.AV = static_cast<float>(f.effective_gain);
+  r.Vout = static_cast<float>(f.effective_gain * request.Vin);
   r.ib = static_cast<float>(request.Vin / r.Zbase);
   r.ic = static_cast<float>(r.ib * f.beta_min);
   r.fc = static_cast<float>(request.fLow);
@@ -159,11 +182,63 @@ double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& 
 
 namespace {
 
+// Why the part the request names cannot serve it.
+std::string PartUnfit(const SoundRequest& request) {
+  const std::vector<CataloguePart>& catalogue = PartCatalogue();
+  const CataloguePart* part = FindPart(catalogue, request.part);
+  if (part == nullptr) {
+    std::string names;
+    for (const CataloguePart& p : catalogue) {
+      names += (names.empty() ? "" : ", ") + std::string(p.part_name);
+    }
+    return "no part " + request.part + " in the catalogue; it holds " + names;
+  }
+  if (part->pnp != request.pnp) {
+    return "the " + std::string(part->part_name) + " is " + (part->pnp ? "a PNP" : "an NPN") +
+           " part; the request is for " + (request.pnp ? "PNP" : "NPN");
+  }
+  return "the " + std::string(part->part_name) + " is rated for a VCEO of " +
+         Figure(part->rating.VCEO_volts, "V") + ", below the supply of " + Figure(request.Vcc, "V");
+}
+
 Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundRequest& request,
                            const DesignRules& rules, const Stock& stock,
                            const std::vector<AnalyticDesign>& found) {
   Shortfall shortfall;
-  const double band_top = rules.band_top_factor * request.fLow;
+  if (request.Zin_least > 0 || request.supply_current_limit > 0) {
+    // A limit the request adds may be what no design keeps.
+    SoundRequest relaxed = request;
+    relaxed.Zin_least = 0;
+    relaxed.supply_current_limit = 0;
+    const std::vector<AnalyticDesign> free = DesignsFor(parts, relaxed, rules, stock);
+    if (HasAmplifier(free)) {
+      SoundRequest zin_only = request;
+      zin_only.supply_current_limit = 0;
+      const bool zin_holds =
+          request.Zin_least <= 0 || HasAmplifier(DesignsFor(parts, zin_only, rules, stock));
+      const AnalyticDesign& near = free.front();
+      if (!zin_holds) {
+        shortfall.reason = SoundReason::kInputImpedance;
+        shortfall.text = "no design gives an input impedance of at least " +
+                         Figure(request.Zin_least, "ohm") +
+                         " at the minimum-gain model within the other limits; the nearest "
+                         "design, without that limit, gives " +
+                         Figure(near.figures.Zin_min, "ohm") + " with a gain of " +
+                         Figure(near.figures.effective_gain, "");
+      } else {
+        shortfall.reason = SoundReason::kSupplyCurrent;
+        shortfall.text = "no design draws at most " + Figure(request.supply_current_limit, "A") +
+                         " from the supply at its corner of highest current within the other "
+                         "limits; the nearest design, without that limit, draws " +
+                         Figure(near.figures.supply_current, "A") + " with a gain of " +
+                         Figure(near.figures.effective_gain, "");
+      }
+      shortfall.nearest = near;
+      shortfall.designed_input = request.Vin;
+      return shortfall;
+    }
+  }
+  const double band_top = BandTop(request, rules);
   DesignRules any_speed = rules;
   any_speed.hf_headroom = 0;
   const std::vector<AnalyticDesign> slow = DesignsFor(parts, request, any_speed, stock);
@@ -203,8 +278,8 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
   if (!within.empty()) {
     shortfall.nearest = within.front();
     shortfall.designed_input = request.Vin;
-    shortfall.text +=
-        "; the nearest design has a gain of only " + Figure(within.front().figures.gain, "");
+    shortfall.text += "; the nearest design has a gain of only " +
+                      Figure(within.front().figures.effective_gain, "");
     return shortfall;
   }
   // No design takes the whole input: the largest input some design takes,
@@ -246,7 +321,7 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
   if (shortfall.nearest) {
     shortfall.text += "; the nearest design takes at most " +
                       Figure(shortfall.designed_input, "V") + " RMS, with a gain of " +
-                      Figure(shortfall.nearest->figures.gain, "");
+                      Figure(shortfall.nearest->figures.effective_gain, "");
   }
   return shortfall;
 }
@@ -259,22 +334,22 @@ struct SimulationVerdicts {
 };
 
 SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::DesignRecord& record,
-                            const SoundRequest& request, double band_top_factor) {
+                            const SoundRequest& request, const DesignRules& rules) {
   SimulationVerdicts v;
-  const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
+  simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
+  amplifier.Rs = request.Rs;
   simulate::MeasureOptions options;
   options.vin_for_1pct_thd = false;
-  options.signal_frequency_Hz = band_top_factor * request.fLow;
+  options.signal_frequency_Hz = BandTop(request, rules);
   v.measurement = simulate::MeasureAmplifier(simulator, amplifier, options);
-  simulate::RequestLimits limits;
-  limits.thd_percent = request.thd_limit_percent;
+  const simulate::RequestLimits limits = LimitsOf(request);
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
   v.agrees =
       simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromDesign(record), amplifier);
   // A gain below 1 at and above the lowest frequency is the verdict's own.
   const double gain = v.measurement.response.midband_gain;
   const double f_high = v.measurement.response.fHigh3dB_Hz;
-  const double band_top = band_top_factor * request.fLow;
+  const double band_top = BandTop(request, rules);
   if (v.measurement.status.ok() && f_high > 0 && f_high < band_top) {
     v.meets.ok = false;
     v.meets.reasons.push_back("the upper -3 dB point is " + Figure(f_high, "Hz") +
@@ -298,6 +373,13 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
 // whether only the capacitors need to change.
 bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequest& request) {
   bool resistors = false;
+  const double gain = m.response.midband_gain;
+  if (request.target_gain > 0 && gain > 0 &&
+      std::abs(gain / request.target_gain - 1) > 0.4 * kGainTolerance) {
+    // The prediction's error, taken out of the next design's aim.
+    rules.gain_correction *= request.target_gain / gain;
+    resistors = true;
+  }
   const double thd = m.waveform.thd_percent;
   if (thd > request.thd_limit_percent) {
     // More degeneration for the junction, and at high frequencies a lower
@@ -313,8 +395,7 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
   }
   const double f_high = m.response.fHigh3dB_Hz;
   const double top_gain = TopGain(m, request);
-  if (m.response.midband_gain < 1.0 ||
-      (f_high > 0 && f_high < rules.band_top_factor * request.fLow) ||
+  if (m.response.midband_gain < 1.0 || (f_high > 0 && f_high < BandTop(request, rules)) ||
       top_gain < std::max(1.0, kBandEdgeShare * m.response.midband_gain)) {
     rules.hf_headroom *= 2;
     resistors = true;
@@ -330,8 +411,28 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
 
 }  // namespace
 
+simulate::RequestLimits LimitsOf(const SoundRequest& request) {
+  simulate::RequestLimits limits;
+  limits.thd_percent = request.thd_limit_percent;
+  limits.target_gain = request.target_gain;
+  limits.gain_tolerance = kGainTolerance;
+  limits.Zin_least_ohm = request.Zin_least;
+  limits.fHigh_Hz = request.fHigh;
+  limits.supply_current_A = request.supply_current_limit;
+  limits.part = request.part;
+  return limits;
+}
+
 std::string_view ReasonKey(SoundReason reason) {
   switch (reason) {
+    case SoundReason::kGainOutOfReach:
+      return "gain";
+    case SoundReason::kInputImpedance:
+      return "zin";
+    case SoundReason::kSupplyCurrent:
+      return "current";
+    case SoundReason::kPartUnfit:
+      return "part";
     case SoundReason::kNone:
       return "";
     case SoundReason::kSupplyTooLow:
@@ -369,6 +470,11 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                     StockValues(shelf, values::TableId::kCapacitors)};
   const std::vector<PartContext> parts = PartsFor(PartCatalogue(), request);
   outcome.record.polarity = request.pnp ? "PNP" : "NPN";
+  if (parts.empty() && !request.part.empty()) {
+    outcome.reason = SoundReason::kPartUnfit;
+    outcome.reason_text = PartUnfit(request);
+    return outcome;
+  }
   if (parts.empty() || stock.resistors.empty() || stock.capacitors.empty()) {
     outcome.reason = SoundReason::kSimulationFailed;
     outcome.reason_text = parts.empty() ? "no transistor model is rated for that supply"
@@ -378,6 +484,85 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
 
   DesignRules rules;
   std::vector<AnalyticDesign> designs = DesignsFor(parts, request, rules, stock);
+  // A request the analysis already shows out of reach ends with its
+  // nearest design, simulated once.
+  auto settle = [&](const AnalyticDesign& nearest, SoundReason reason, std::string text) {
+    outcome.record = RecordOf(nearest, request);
+    outcome.series = SeriesOf(outcome.record, resistor_table);
+    outcome.reason = reason;
+    outcome.reason_text = std::move(text);
+    if (simulator == nullptr) return;
+    const SimulationVerdicts v = Simulate(*simulator, outcome.record, request, rules);
+    outcome.simulated = true;
+    outcome.simulations = 1;
+    outcome.measurement = v.measurement;
+    outcome.agrees_with_panel = v.agrees;
+    outcome.meets_request = v.meets;
+    if (v.met) {
+      outcome.met = true;
+      outcome.reason = SoundReason::kNone;
+      outcome.reason_text.clear();
+    }
+  };
+  if (request.target_gain > 0 && HasAmplifier(designs) &&
+      !WithinTarget(designs.front().figures.effective_gain, request)) {
+    double reach = 0;
+    for (const AnalyticDesign& d : designs) reach = std::max(reach, d.best_gain);
+    SoundRequest relaxed = request;
+    relaxed.Zin_least = 0;
+    relaxed.supply_current_limit = 0;
+    if (reach < request.target_gain * (1 - kGainTolerance)) {
+      // No design reaches the target: the one of most gain is the nearest.
+      SoundRequest most = request;
+      most.target_gain = 0;
+      const std::vector<AnalyticDesign> strongest = DesignsFor(parts, most, rules, stock);
+      if (!HasAmplifier(strongest)) return outcome;
+      settle(strongest.front(), SoundReason::kGainOutOfReach,
+             "no design reaches a gain of " + Figure(request.target_gain, "") + " within " +
+                 Figure(100 * kGainTolerance, "%") + ": from a source of " +
+                 Figure(request.Rs, "ohm") + " into " + Figure(request.RL, "ohm") + " at " +
+                 Figure(request.Vin, "V") + " RMS with THD within " +
+                 Figure(request.thd_limit_percent, "%") +
+                 " and VCE at least 1 V at every corner, the most any part gives is " +
+                 Figure(reach, "") + "; the nearest design has a gain of " +
+                 Figure(strongest.front().figures.effective_gain, ""));
+      return outcome;
+    }
+    const std::vector<AnalyticDesign> free =
+        request.Zin_least > 0 || request.supply_current_limit > 0
+            ? DesignsFor(parts, relaxed, rules, stock)
+            : std::vector<AnalyticDesign>{};
+    if (HasAmplifier(free) && WithinTarget(free.front().figures.effective_gain, request)) {
+      // The gain is there, but not with the input impedance or the supply
+      // current asked for.
+      const AnalyticDesign& near = designs.front();
+      SoundRequest zin_only = relaxed;
+      zin_only.Zin_least = request.Zin_least;
+      const std::vector<AnalyticDesign> with_zin =
+          request.Zin_least > 0 ? DesignsFor(parts, zin_only, rules, stock) : free;
+      const bool zin_holds =
+          HasAmplifier(with_zin) && WithinTarget(with_zin.front().figures.effective_gain, request);
+      const std::string nearest = "; the nearest design that keeps it has a gain of " +
+                                  Figure(near.figures.effective_gain, "") + " with " +
+                                  Figure(near.figures.Zin_min, "ohm") + " in and " +
+                                  Figure(near.figures.supply_current, "A") + " drawn";
+      if (!zin_holds) {
+        settle(near, SoundReason::kInputImpedance,
+               "no design gives a gain of " + Figure(request.target_gain, "") +
+                   " with an input impedance of at least " + Figure(request.Zin_least, "ohm") +
+                   " at the minimum-gain model: more gain needs more collector current, and with "
+                   "it a lower divider (at least 10 times the base current) and base "
+                   "impedance" +
+                   nearest);
+      } else {
+        settle(near, SoundReason::kSupplyCurrent,
+               "no design gives a gain of " + Figure(request.target_gain, "") +
+                   " drawing at most " + Figure(request.supply_current_limit, "A") +
+                   " from the supply at its corner of highest current" + nearest);
+      }
+      return outcome;
+    }
+  }
   if (!HasAmplifier(designs)) {
     const Shortfall shortfall = ExplainShortfall(parts, request, rules, stock, designs);
     outcome.reason = shortfall.reason;
@@ -388,9 +573,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       outcome.record = RecordOf(*shortfall.nearest, designed);
       outcome.series = SeriesOf(outcome.record, resistor_table);
       if (simulator != nullptr) {
-        SimulationVerdicts v =
-            Simulate(*simulator, outcome.record, designed, rules.band_top_factor);
-        const double band_top = rules.band_top_factor * request.fLow;
+        SimulationVerdicts v = Simulate(*simulator, outcome.record, designed, rules);
+        const double band_top = BandTop(request, rules);
         if (shortfall.reason == SoundReason::kTooFast && band_top > shortfall.fastest_hz) {
           // Beyond the transition frequency the transistor's current gain is
           // below 1: what gain the ideal source shows there is feed-through.
@@ -405,7 +589,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
         outcome.agrees_with_panel = v.agrees;
         outcome.meets_request = v.meets;
         if (v.meets.ok && shortfall.designed_input == request.Vin &&
-            shortfall.nearest->figures.gain >= 1.0) {
+            shortfall.nearest->figures.effective_gain >= 1.0) {
           // The rules for high frequencies were stricter than the circuit
           // needed: the simulation proves the design.
           outcome.met = true;
@@ -425,8 +609,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     outcome.record = RecordOf(current, request);
     outcome.series = SeriesOf(outcome.record, resistor_table);
     if (simulator == nullptr) return outcome;
-    const SimulationVerdicts v =
-        Simulate(*simulator, outcome.record, request, rules.band_top_factor);
+    const SimulationVerdicts v = Simulate(*simulator, outcome.record, request, rules);
     ++outcome.simulations;
     outcome.simulated = true;
     outcome.measurement = v.measurement;
@@ -450,7 +633,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     }
     AnalyticDesign again =
         DesignWithPart(current.part, request, rules, stock.resistors, stock.capacitors);
-    if (again.found && again.figures.gain >= 1.0) {
+    if (again.found && again.figures.effective_gain >= 1.0) {
       current = again;
     } else if (next_part < designs.size()) {
       current = designs[next_part++];
@@ -465,13 +648,21 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     found += (found.empty() ? "" : "; ") + reason;
   }
   const simulate::Measurement& m = outcome.measurement;
-  const double band_top = rules.band_top_factor * request.fLow;
+  const double band_top = BandTop(request, rules);
   const double fastest = FastestTransition(parts, rules);
   const double top_gain = TopGain(m, request);
   const double f_high = m.response.fHigh3dB_Hz;
   const bool band_short =
       (f_high > 0 && f_high < band_top) || top_gain < kBandEdgeShare * m.response.midband_gain;
-  if (m.response.midband_gain < 1.0 || (top_gain < 1.0 && !band_short)) {
+  if (m.status.ok() && m.response.midband_gain >= 1.0 &&
+      !WithinTarget(m.response.midband_gain, request)) {
+    outcome.reason = SoundReason::kGainOutOfReach;
+    outcome.reason_text =
+        "the design came no closer to the target gain of " + Figure(request.target_gain, "") +
+        " than " + Figure(m.response.midband_gain, "") + " (" +
+        Figure(100 * (m.response.midband_gain / request.target_gain - 1), "%") +
+        ") with the standard values of the series within the other limits: " + found;
+  } else if (m.response.midband_gain < 1.0 || (top_gain < 1.0 && !band_short)) {
     // Simulated, the best design the rules allow does not reach a gain of 1.
     SoundRequest unloaded = request;
     unloaded.RL = kUnloaded;

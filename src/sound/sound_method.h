@@ -26,10 +26,14 @@ enum class SoundReason {
   kTooFast,           // no part of the table is fast enough for the band
   kNotConfirmed,      // the simulation did not confirm the design within its rounds
   kSimulationFailed,  // the simulator could not run the design
+  kGainOutOfReach,    // no design reaches the target gain within its tolerance
+  kInputImpedance,    // no design gives the input impedance asked for
+  kSupplyCurrent,     // no design keeps within the supply current limit
+  kPartUnfit,         // the part asked for is unknown, of the other polarity or not rated
 };
 
 // The reason's stable key for scripts: "", "supply", "load", "frequency",
-// "unconfirmed", "simulation".
+// "unconfirmed", "simulation", "gain", "zin", "current", "part".
 std::string_view ReasonKey(SoundReason reason);
 
 struct SoundOutcome {
@@ -49,6 +53,9 @@ struct SoundOutcome {
   simulate::Verdict agrees_with_panel;
   simulate::Verdict meets_request;
 };
+
+// What "meets the request" judges a design for `request` by.
+simulate::RequestLimits LimitsOf(const SoundRequest& request);
 
 // The simulation rounds allowed before a request ends unconfirmed.
 inline constexpr int kMostSimulations = 6;
