@@ -76,7 +76,7 @@ const std::array kOptions = {
                }},
     OptionSpec{"--simulate", "", kSimulationGroup,
                "simulate each design with ngspice: a \"simulation\" object\n"
-               "(classic method, JSON Lines)",
+               "(either method; with --csv, its figures as columns)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.simulate = true;
                  return {};
@@ -103,7 +103,7 @@ const std::array kOptions = {
                }},
     OptionSpec{"--netlist", "", kOutputGroup,
                "write each design's netlist after its line\n"
-               "(classic method)",
+               "(either method)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.netlist = true;
                  return {};
@@ -200,14 +200,6 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
     if (Status taken = kOptions[i].apply(options, command_line.given[i]); !taken) {
       return Error{taken.error()};
     }
-  }
-  if ((options.simulate || options.netlist) && options.sound_method) {
-    return Error{
-        "--method sound simulates its own designs; --simulate and --netlist are "
-        "for the classic method"};
-  }
-  if (options.simulate && options.format == OutputFormat::kCsv) {
-    return Error{"--simulate writes JSON Lines; it cannot be combined with --csv"};
   }
   if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {
     return Error{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};

@@ -41,8 +41,10 @@ std::string RequestSection(const ReportDesign& report) {
     std::string term;
     std::string value;
   };
-  const std::string case_text = r.designCase == 3   ? "3: the emitter is swamped"
-                                : r.designCase == 2 ? "2: the Q point was centred"
+  const design::DesignCase design_case = report.view.design_case;
+  const std::string case_text =
+      design_case == design::DesignCase::kSwamped   ? "3: the emitter is swamped"
+      : design_case == design::DesignCase::kCentred ? "2: the Q point was centred"
                                                     : "1: the bias design stands as computed";
   const std::vector<Item> items = {
       {"Polarity", r.polarity},
@@ -289,7 +291,7 @@ std::string NetlistSection(const ReportDesign& report) {
 
 }  // namespace
 
-std::string AnswerLineText(const batch::Answers& answers) {
+std::string AnswerLineText(const request::Answers& answers) {
   std::string line;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) line += ", ";
@@ -298,7 +300,7 @@ std::string AnswerLineText(const batch::Answers& answers) {
   return line;
 }
 
-std::string NetlistFileName(const batch::Answers& answers) {
+std::string NetlistFileName(const request::Answers& answers) {
   std::string name = "vord-";
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) name += '_';

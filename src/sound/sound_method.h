@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "record/amplifier_view.h"
 #include "record/design_record.h"
 #include "simulate/measurement.h"
 #include "simulate/simulator.h"
@@ -38,12 +39,10 @@ std::string_view ReasonKey(SoundReason reason);
 
 struct SoundOutcome {
   SoundRequest request;  // as asked
-  // The design in the record's form: the nearest buildable one when the
-  // request cannot be met. `Q1` is empty only when no part of the polarity
-  // is rated for the supply.
-  design::DesignRecord record;
-  // Which series each part comes from: {"R1", "E24"}, ..., {"C3", "E6"}.
-  std::vector<std::pair<std::string, std::string>> series;
+  // The design, typed, each part with its series: the nearest buildable one
+  // when the request cannot be met. `transistor` is empty only when no part
+  // of the polarity is rated for the supply.
+  design::AmplifierView design;
   bool met = false;        // simulated, and the simulation meets the request
   bool simulated = false;  // the design was simulated at least once
   SoundReason reason = SoundReason::kNone;

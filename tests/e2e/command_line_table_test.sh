@@ -44,9 +44,9 @@ check 2 err "vord-batch: option '--jobs' needs a value" vord-batch --jobs
 check 2 err "vord-batch: --jobs needs a whole number from 1 to 1024, not '0'" vord-batch --jobs=0
 check 2 err "vord-batch: --netlist-dir needs a folder" vord-batch --netlist-dir=
 check 2 err "vord-batch: unknown method 'fast' (classic or sound)" vord-batch --method fast
-check 2 err "vord-batch: --simulate writes JSON Lines; it cannot be combined with --csv" vord-batch --simulate --csv
+check 0 out "file,line,error,input,polarity,Q1,designCase,swamped,pnp,centringSteps,Vcc,fLow,Vin,RL,tol,IC,beta,VE,VB,R1calc,R2calc,Rth,REcalc,RCcalc,Zout,VCEQ,ICQ,ICQrC,re,Zbase,Zin,ib,ic,Vout,AV,fc,RCRL,RthBeta,C1calc,C2calc,C3calc,REqcalc,REScalc,REbcalc,R1,R2,RE,RC,REq,RES,REb,C1,C2,C3,panelRE,simVB,simVE,simVCEQ,simICQ,simGain,simZin,simFLow3dB,simFHigh3dB,simTHDpercent,simOutPeakPos,simOutPeakNeg,simVinFor1pctTHD,simVCEQmin,simVCEQmax,simICQmin,simICQmax,agreesWithPanel,meetsRequest,verdictReasons,simulationError" vord-batch --simulate --csv
 check 2 err "vord-batch: --netlist without --netlist-dir writes into JSON Lines, not CSV" vord-batch --csv --netlist
-check 2 err "vord-batch: --method sound simulates its own designs; --simulate and --netlist are for the classic method" vord-batch --method sound --netlist
+check 0 out "" vord-batch --method sound --netlist
 check 3 err "vord-batch: cannot open -x: No such file or directory" vord-batch -- -x
 
 # vord-report.

@@ -99,7 +99,7 @@ grep -q '^.model 2N5087 PNP(' "$scratch/nets/3.cir" || fail "the PNP netlist's m
 # Usage errors: status 2 and the reason.
 "$batch" --jobs 0 </dev/null >/dev/null 2>"$scratch/err.txt"
 [ $? -eq 2 ] || fail "--jobs 0 is not taken"
-"$batch" --simulate --csv </dev/null >/dev/null 2>"$scratch/err.txt"
-[ $? -eq 2 ] || fail "--simulate with --csv is not taken"
+"$batch" --netlist --csv </dev/null >/dev/null 2>"$scratch/err.txt"
+[ $? -eq 2 ] || fail "--netlist into CSV is taken"
 
 exit $status

@@ -60,7 +60,7 @@ TEST_F(RequestFieldsTest, TargetGainsFromASourceAreMetWithinTheTolerance) {
     // in the circuit.
     const double gain = outcome.measurement.response.midband_gain;
     EXPECT_NEAR(gain / c.gain, 1, kGainTolerance) << gain;
-    EXPECT_NEAR(outcome.record.AV / c.gain, 1, kGainTolerance);
+    EXPECT_NEAR(outcome.design.predicted.AV / c.gain, 1, kGainTolerance);
   }
 }
 
@@ -73,7 +73,7 @@ TEST_F(RequestFieldsTest, TheInputImpedanceTheBandAndThePartAreHonoured) {
   request.part = "2n3904";
   const SoundOutcome outcome = Design(request);
   ASSERT_TRUE(outcome.met) << outcome.reason_text;
-  EXPECT_EQ(outcome.record.Q1, "2N3904");
+  EXPECT_EQ(outcome.design.transistor, "2N3904");
   EXPECT_GE(outcome.measurement.Zin_min_gain_ohm, 2500);
   const double top = simulate::GainAt(outcome.measurement.response, 20000);
   EXPECT_GE(top, outcome.measurement.response.midband_gain / std::sqrt(2.0));

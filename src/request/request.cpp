@@ -1,9 +1,5 @@
-#include "batch/batch_design.h"
+#include "request/request.h"
 
-#include <cmath>
-
-#include "batch/record_fields.h"
-#include "design/engine_pass.h"
 #include "design/transistor.h"
 #include "entry/prompt_fields.h"
 #include "entry/prompt_table.h"
@@ -12,11 +8,14 @@
 #include "pc/screen.h"
 #include "pc/text_to_number.h"
 
-namespace vord::batch {
+namespace vord::request {
 
 namespace {
 
 using entry::Prompt;
+
+constexpr double kClassicThdLimitPercent = 10;  // what the simulation asks of any design
+constexpr double kSoundThdLimitPercent = 1;     // what the sound method designs for
 
 // The answer arrives as UTF-8; the form's conversion reads code page 437, as
 // the hosts deliver typed text (so "4.7µ" and "4.7μ" read as 4.7e-6).
@@ -32,6 +31,14 @@ std::string MessageText(std::string_view message) {
 }
 
 }  // namespace
+
+std::string_view MethodName(Method method) {
+  return method == Method::kSound ? "sound" : "classic";
+}
+
+double DefaultThdLimit(Method method) {
+  return method == Method::kSound ? kSoundThdLimitPercent : kClassicThdLimitPercent;
+}
 
 Status EnterAnswers(const Answers& answers, design::DesignRecord& record) {
   const entry::PolarityChoice polarity = entry::ChoosePolarity(answers[0]);
@@ -52,32 +59,15 @@ Status EnterAnswers(const Answers& answers, design::DesignRecord& record) {
   return {};
 }
 
-BatchDesign DesignFromAnswers(const Answers& answers, values::TableShelf& shelf) {
-  BatchDesign result;
-  design::DesignRecord& record = result.record;
-  if (const Status entered = EnterAnswers(answers, record); !entered) {
-    result.status = entered;
-    return result;
+Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_limit_percent) {
+  Request request;
+  request.answers = answers;
+  request.method = method;
+  request.thd_limit_percent = thd_limit_percent;
+  if (const Status entered = EnterAnswers(answers, request.entered); !entered) {
+    return Error{entered.error()};
   }
-  const Expected<design::EngineRun> run = design::RunEngine(
-      record, shelf,
-      {.centring_rounding = design::CentringRounding::kLastStep, .before_stage = {}});
-  if (!run) {
-    result.status = Error{run.error()};
-    result.table_failure = shelf.TakeFailure().has_value();
-    return result;
-  }
-  result.centring_steps = static_cast<int>(run->centring_steps);
-  for (const RecordField& field : kNumericFields) {
-    if (!std::isfinite(record.*(field.member))) {
-      std::string what = "the design's ";
-      what += field.name;
-      what += " is not a finite number";
-      result.status = Error{std::move(what)};
-      break;
-    }
-  }
-  return result;
+  return request;
 }
 
-}  // namespace vord::batch
+}  // namespace vord::request
