@@ -86,7 +86,9 @@ class Run {
         shelf_(shelf),
         output_(streams.out),
         method_(options.sound_method ? request::Method::kSound : request::Method::kClassic),
-        columns_{.sound = options.sound_method, .simulation = options.simulate} {}
+        columns_{.sound = options.sound_method,
+                 .request = options.sound_method,
+                 .simulation = options.simulate} {}
 
   int Go() {
     if (options_.format == OutputFormat::kCsv) output_.Line(request::CsvHeader(columns_));
@@ -166,7 +168,8 @@ class Run {
   }
 
   void Answer(const LineOrigin& origin, const request::InputLine& line) {
-    Expected<request::Request> taken = request::TakeAnswers(line.answers, method_, ThdLimit());
+    Expected<request::Request> taken =
+        request::TakeAnswers(line.answers, method_, ThdLimit(), line.fields);
     if (!taken) {
       Refuse(origin, taken.error(), line.text);
       return;

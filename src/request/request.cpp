@@ -1,5 +1,8 @@
 #include "request/request.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "design/transistor.h"
 #include "entry/prompt_fields.h"
 #include "entry/prompt_table.h"
@@ -7,6 +10,7 @@
 #include "entry/validation_rules.h"
 #include "pc/screen.h"
 #include "pc/text_to_number.h"
+#include "sound/part_catalogue.h"
 
 namespace vord::request {
 
@@ -30,7 +34,119 @@ std::string MessageText(std::string_view message) {
   return std::string(message);
 }
 
+constexpr double kMostGain = 10000;
+constexpr double kMostOhms = 1e8;
+constexpr double kMostAmperes = 10;
+constexpr double kHighestFrequency = 2.5e8;  // Hz, the form's own limit
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Whether `text` begins (after blanks) with a number the form reads.
+bool HoldsNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < text.size() && text[i] == '.') ++i;
+  return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+std::string Shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The number of a field's value, or the field's message: `what` says what
+// the field takes.
+Expected<double> NumberIn(const ExtraField& field, double lowest, bool lowest_allowed,
+                          double highest, const std::string& what) {
+  const double value = platform::TextToNumber(platform::Utf8ToCp437(field.value));
+  const bool low = lowest_allowed ? value < lowest : value <= lowest;
+  if (!HoldsNumber(field.value) || !std::isfinite(value) || low || value > highest) {
+    return Error{field.name + ": " + what + ", not " + Quoted(field.value)};
+  }
+  return value;
+}
+
 }  // namespace
+
+Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& entered) {
+  Asked asked;
+  for (const ExtraField& given : fields) {
+    ExtraField field = given;
+    field.name = Lower(field.name);
+    if (field.name.empty()) {
+      return Error{"field " + std::to_string(field.column) +
+                   " has no name: write it as name=value, or name its column in a header line"};
+    }
+    bool known = false;
+    for (const std::string_view name : kFieldNames) known = known || name == field.name;
+    if (!known) {
+      return Error{"unknown field " + Quoted(given.name) +
+                   ": the fields after the six answers are gain, rs, zin, fhigh, ilimit and "
+                   "part"};
+    }
+    for (const ExtraField& earlier : asked.fields) {
+      if (earlier.name == field.name) return Error{field.name + ": given twice"};
+    }
+    if (field.name == "gain") {
+      if (Lower(field.value) != "most") {
+        const Expected<double> gain =
+            NumberIn(field, 1, true, kMostGain, "a gain of 1 to 10000, or most");
+        if (!gain) return Error{gain.error()};
+        asked.gain = *gain;
+      }
+    } else if (field.name == "rs") {
+      const Expected<double> rs =
+          NumberIn(field, 0, true, kMostOhms, "a source impedance of 0 to 100M ohm");
+      if (!rs) return Error{rs.error()};
+      asked.rs = *rs;
+    } else if (field.name == "zin") {
+      const Expected<double> zin =
+          NumberIn(field, 0, true, kMostOhms, "an input impedance of 0 to 100M ohm");
+      if (!zin) return Error{zin.error()};
+      asked.zin = *zin;
+    } else if (field.name == "fhigh") {
+      const Expected<double> fhigh = NumberIn(
+          field, entered.fLow, false, kHighestFrequency,
+          "a frequency above the lowest, " + Shown(entered.fLow) + " Hz, and at most 250000000 Hz");
+      if (!fhigh) return Error{fhigh.error()};
+      asked.fhigh = *fhigh;
+    } else if (field.name == "ilimit") {
+      const Expected<double> ilimit =
+          NumberIn(field, 0, false, kMostAmperes, "a supply current above 0 and at most 10 A");
+      if (!ilimit) return Error{ilimit.error()};
+      asked.ilimit = *ilimit;
+    } else {
+      const sound::CataloguePart* part = sound::FindPart(sound::PartCatalogue(), field.value);
+      if (part == nullptr) {
+        std::string names;
+        for (const sound::CataloguePart& p : sound::PartCatalogue()) {
+          names += (names.empty() ? "" : ", ") + std::string(p.part_name);
+        }
+        return Error{"part: no transistor " + Quoted(field.value) + " in the catalogue (" + names +
+                     ")"};
+      }
+      asked.part = std::string(part->part_name);
+    }
+    asked.fields.push_back(std::move(field));
+  }
+  return asked;
+}
+
+double BandTopOf(const Asked& asked, const design::DesignRecord& entered) {
+  return asked.fhigh > 0 ? asked.fhigh : 10.0 * entered.fLow;
+}
 
 std::string_view MethodName(Method method) {
   return method == Method::kSound ? "sound" : "classic";
@@ -59,7 +175,8 @@ Status EnterAnswers(const Answers& answers, design::DesignRecord& record) {
   return {};
 }
 
-Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_limit_percent) {
+Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_limit_percent,
+                              const FieldList& fields) {
   Request request;
   request.answers = answers;
   request.method = method;
@@ -67,6 +184,9 @@ Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_
   if (const Status entered = EnterAnswers(answers, request.entered); !entered) {
     return Error{entered.error()};
   }
+  Expected<Asked> asked = TakeFields(fields, request.entered);
+  if (!asked) return Error{asked.error()};
+  request.asked = std::move(*asked);
   return request;
 }
 

@@ -20,6 +20,31 @@ std::string_view MethodName(Method method);
 // method's designs at 10 %, the sound method's (which it designs for) at 1 %.
 double DefaultThdLimit(Method method);
 
+// What a request may ask beyond the six answers, from the fields after them
+// (answer_line.h): each 0 (or empty) when not asked.
+struct Asked {
+  FieldList fields;   // as given, each named
+  double gain = 0;    // target gain from the source's EMF to the load; 0: the most
+  double rs = 0;      // ohm, the source's impedance; 0: an ideal source
+  double zin = 0;     // ohm, the least input impedance at the minimum-gain model
+  double fhigh = 0;   // Hz, the band's top; 0: ten times the lowest frequency
+  double ilimit = 0;  // A, the most the stage may draw from the supply
+  std::string part;   // the transistor insisted on, as the catalogue names it
+  [[nodiscard]] bool any() const { return !fields.empty(); }
+};
+
+// The names of the fields, in the order the outputs state them.
+inline constexpr std::string_view kFieldNames[] = {"gain", "rs", "zin", "fhigh", "ilimit", "part"};
+
+// The fields as asked, each value read as the form reads a number
+// (engineering letters included: "10k", "4.7u"); the error names the field
+// and says what it takes. `entered` is the six answers, as taken.
+Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& entered);
+
+// The band's top a request states: its fhigh, or ten times the lowest
+// frequency.
+double BandTopOf(const Asked& asked, const design::DesignRecord& entered);
+
 struct Request {
   std::string input;  // the line as read, repeated in a refusal
   Answers answers{};  // as given
@@ -30,6 +55,7 @@ struct Request {
   // The THD at the largest input the verdict allows; the sound method
   // designs for it.
   double thd_limit_percent = 10;
+  Asked asked;  // what the fields after the answers ask
 };
 
 // The six parameters (and the transistor) from the answers, checked by the
@@ -38,6 +64,8 @@ struct Request {
 Status EnterAnswers(const Answers& answers, design::DesignRecord& record);
 
 // The answers as a request, or the first rejected answer's message.
-Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_limit_percent);
+// The fields after the answers, when given, as TakeFields takes them.
+Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_limit_percent,
+                              const FieldList& fields = {});
 
 }  // namespace vord::request
