@@ -74,6 +74,16 @@ const std::array kOptions = {
                  o.thd_limit_given = true;
                  return {};
                }},
+    OptionSpec{"--check", "", kDesignGroup,
+               "design nothing: check the circuit each line gives in\n"
+               "fields after the answers (Q=2N3904,R1=100k,R2=18k,RC=4.7k,\n"
+               "RE=680,RES=15,C1=6.8u,C2=4.7u,C3=680u; RES optional),\n"
+               "simulated and judged as the sound method's designs are",
+               [](BatchOptions& o, std::string_view) -> Status {
+                 o.check = true;
+                 o.sound_method = true;
+                 return {};
+               }},
     OptionSpec{"--simulate", "", kSimulationGroup,
                "simulate each design with ngspice: a \"simulation\" object\n"
                "(either method; with --csv, its figures as columns)",

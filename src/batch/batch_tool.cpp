@@ -85,7 +85,9 @@ class Run {
         streams_(streams),
         shelf_(shelf),
         output_(streams.out),
-        method_(options.sound_method ? request::Method::kSound : request::Method::kClassic),
+        method_(options.check          ? request::Method::kCheck
+                : options.sound_method ? request::Method::kSound
+                                       : request::Method::kClassic),
         columns_{.sound = options.sound_method,
                  .request = options.sound_method,
                  .simulation = options.simulate} {}

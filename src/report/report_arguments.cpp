@@ -70,6 +70,7 @@ struct ReportCommandLine {
   CLI::Option* output_option = nullptr;
   CLI::Option* method_option = nullptr;
   CLI::Option* thd_limit_option = nullptr;
+  CLI::Option* check = nullptr;
 
   ReportCommandLine() {
     sweep = app->add_flag("--sweep")
@@ -93,6 +94,14 @@ struct ReportCommandLine {
                             "(designs for the request and proves it by simulation)")
                         ->type_name("NAME")
                         ->group("Design");
+    check = app->add_flag("--check")
+                ->description(
+                    "design nothing: check the circuit the answer line gives in\n"
+                    "fields after the answers (Q=2N3904,R1=100k,R2=18k,RC=4.7k,\n"
+                    "RE=680,RES=15,C1=6.8u,C2=4.7u,C3=680u; RES optional), simulated\n"
+                    "and judged as the sound method's designs are, beside the sound\n"
+                    "method's own design of the request")
+                ->group("Design");
     thd_limit_option = app->add_option("--thd-limit", thd_limit)
                            ->description(
                                "the THD at the largest input that \"Meets the request\"\n"
@@ -155,6 +164,7 @@ Expected<ReportArguments> ParseReportArguments(std::span<const std::string_view>
     if (!method) return Error{std::string(kMethodRefusal)};
     parsed.method = *method;
   }
+  if (command_line.check->count() > 0) parsed.method = Method::kCheck;
   if (command_line.thd_limit_option->count() > 0) {
     const std::optional<double> percent = Percent(command_line.thd_limit);
     if (!percent) return Error{std::string(kThdLimitRefusal)};

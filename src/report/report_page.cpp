@@ -316,7 +316,11 @@ std::string NetlistFileName(const request::Answers& answers) {
 std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
                        std::span<const std::uint8_t> screen_png) {
   const std::string_view method = MethodName(report.method);
-  const std::string line = AnswerLineText(report.answers);
+  // The answers, and what the fields after them ask, as they were given.
+  std::string line = AnswerLineText(report.answers);
+  for (const request::ExtraField& field : report.asked.fields) {
+    line += "," + field.name + "=" + field.value;
+  }
   std::string html = PageHead("VORD report: " + line);
   html +=
       "<header class=\"page\"><div><h1>VORD design report</h1><p>Common-emitter amplifier "

@@ -206,10 +206,21 @@ int RunReportTool(std::span<const std::string_view> arguments, platform::ByteSou
     return kExitRefused;
   }
   // The same request by the other method, for the page's side-by-side view.
-  const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
+  // A circuit checked stands beside the sound method's design of its request.
+  const Method other_method = options.method == Method::kClassic ? Method::kSound
+                              : options.method == Method::kCheck ? Method::kSound
+                                                                 : Method::kClassic;
+  request::FieldList asked_fields;
+  for (const request::ExtraField& field : line.fields) {
+    bool circuit = false;
+    for (const std::string_view name : request::kCircuitNames) {
+      circuit = circuit || request::Lowered(name) == request::Lowered(field.name);
+    }
+    if (!circuit) asked_fields.push_back(field);
+  }
   const ReportDesign other =
       DesignAndSimulate(line.answers, other_method, shelf, simulator, limits_for(other_method),
-                        Depth::kBrief, line.fields);
+                        Depth::kBrief, asked_fields);
   const std::string page = ReportPage(report, other, *png);
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }

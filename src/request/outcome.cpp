@@ -47,9 +47,13 @@ void DesignSoundly(const Request& request, values::TableShelf& shelf,
   asked.fHigh = request.asked.fhigh;
   asked.supply_current_limit = request.asked.ilimit;
   asked.part = request.asked.part;
-  const sound::SoundOutcome sound = sound::DesignSound(asked, shelf, simulator);
+  const sound::SoundOutcome sound =
+      request.method == Method::kCheck
+          ? sound::CheckCircuit(asked, request.asked.circuit, shelf, simulator)
+          : sound::DesignSound(asked, shelf, simulator);
   if (sound.design.transistor.empty()) {
-    std::string what = "the sound method found no part: ";
+    std::string what = request.method == Method::kCheck ? "the circuit cannot be checked: "
+                                                        : "the sound method found no part: ";
     what += sound.reason_text;
     outcome.design.status = Error{std::move(what)};
     return;
@@ -127,7 +131,7 @@ Outcome DesignRequest(const Request& request, values::TableShelf& shelf,
   outcome.answers = request.answers;
   outcome.asked = request.asked;
   outcome.limits = LimitsOf(request.asked, request.thd_limit_percent);
-  if (request.method == Method::kSound) {
+  if (request.method != Method::kClassic) {
     DesignSoundly(request, shelf, simulator, outcome);
   } else {
     DesignClassic(request, shelf, outcome);

@@ -86,7 +86,7 @@ void AppendSound(const Outcome& outcome, std::vector<std::string>& fields) {
   const simulate::Measurement& m = outcome.measurement;
   auto figure = [&](double value) { return sound.simulated ? Single(value) : std::string(); };
   const std::string values[] = {
-      "sound",
+      std::string(MethodName(outcome.method)),
       sound.met ? "true" : "false",
       Field(sound.reason_key),
       Field(sound.reason_text),

@@ -221,7 +221,10 @@ void EachMeasured(M& m, Visit visit) {
 }
 
 Method MethodOf(std::int64_t code) {
-  return code == static_cast<std::int64_t>(Method::kSound) ? Method::kSound : Method::kClassic;
+  for (const Method method : {Method::kSound, Method::kCheck}) {
+    if (code == static_cast<std::int64_t>(method)) return method;
+  }
+  return Method::kClassic;
 }
 
 }  // namespace
@@ -239,6 +242,10 @@ void WriteAsked(Writer& w, const Asked& asked) {
   w.Real(asked.fhigh);
   w.Real(asked.ilimit);
   w.Text(asked.part);
+  const sound::Circuit& c = asked.circuit;
+  w.Whole(asked.circuit_fields);
+  w.Text(c.part);
+  for (const double value : {c.R1, c.R2, c.RC, c.RE, c.RES, c.C1, c.C2, c.C3}) w.Real(value);
 }
 
 void ReadAsked(Reader& r, Asked& asked) {
@@ -256,6 +263,12 @@ void ReadAsked(Reader& r, Asked& asked) {
   asked.fhigh = r.Real<double>();
   asked.ilimit = r.Real<double>();
   asked.part = r.Text();
+  sound::Circuit& c = asked.circuit;
+  asked.circuit_fields = static_cast<int>(r.Whole());
+  c.part = r.Text();
+  for (double* value : {&c.R1, &c.R2, &c.RC, &c.RE, &c.RES, &c.C1, &c.C2, &c.C3}) {
+    *value = r.Real<double>();
+  }
 }
 
 Fields RequestToFields(const Request& request) {
@@ -339,7 +352,7 @@ Expected<Outcome> OutcomeFromFields(const Fields& fields) {
   outcome.limits = LimitsOf(outcome.asked, thd_limit);
   outcome.limits.vce_min_V = r.Real<double>();
   const bool designed = outcome.design.status.ok();
-  const bool sound_view = designed && outcome.method == Method::kSound;
+  const bool sound_view = designed && outcome.method != Method::kClassic;
   if (designed) {
     if (sound_view) {
       ReadView(r, outcome.view);

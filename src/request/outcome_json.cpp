@@ -172,7 +172,7 @@ std::string OutcomeJson(const LineOrigin& origin, const Outcome& outcome) {
   // The classic method states the request only when fields ask more.
   if (outcome.sound || outcome.asked.any()) json["request"] = RequestObject(outcome);
   if (outcome.sound) {
-    json["method"] = "sound";
+    json["method"] = std::string(MethodName(outcome.method));
     Json series = Json::object();
     for (const auto& [label, name] : outcome.sound->series) {
       series[label] = name;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "design/transistor.h"
 #include "entry/prompt_fields.h"
@@ -78,9 +80,46 @@ Expected<double> NumberIn(const ExtraField& field, double lowest, bool lowest_al
   return value;
 }
 
+// A circuit field's value, or its message; nothing when the field's name
+// (lower case) names no circuit field.
+std::optional<Status> TakeCircuitField(const ExtraField& field, sound::Circuit& circuit) {
+  if (field.name == "q") {
+    const sound::CataloguePart* part = sound::FindPart(sound::PartCatalogue(), field.value);
+    if (part == nullptr) {
+      return Status{Error{"Q: no transistor " + Quoted(field.value) + " in the catalogue"}};
+    }
+    circuit.part = std::string(part->part_name);
+    return Status{};
+  }
+  const struct {
+    std::string_view name;
+    std::string_view shown;
+    double* value;
+  } values[] = {{"r1", "R1", &circuit.R1}, {"r2", "R2", &circuit.R2},    {"rc", "RC", &circuit.RC},
+                {"re", "RE", &circuit.RE}, {"res", "RES", &circuit.RES}, {"c1", "C1", &circuit.C1},
+                {"c2", "C2", &circuit.C2}, {"c3", "C3", &circuit.C3}};
+  for (const auto& part : values) {
+    if (field.name != part.name) continue;
+    ExtraField shown = field;
+    shown.name = std::string(part.shown);
+    const bool capacitor = part.name.front() == 'c';
+    const bool swamp = part.name == "res";
+    const Expected<double> number =
+        capacitor ? NumberIn(shown, 0, false, 1, "a capacitance above 0 and at most 1 F")
+                  : NumberIn(shown, 0, swamp, kMostOhms,
+                             swamp ? "a resistance of 0 to 100M ohm"
+                                   : "a resistance above 0 and at most 100M ohm");
+    if (!number) return Status{Error{number.error()}};
+    *part.value = *number;
+    return Status{};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& entered) {
+Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& entered,
+                           bool check) {
   Asked asked;
   for (const ExtraField& given : fields) {
     ExtraField field = given;
@@ -92,9 +131,22 @@ Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& 
     bool known = false;
     for (const std::string_view name : kFieldNames) known = known || name == field.name;
     if (!known) {
+      if (const std::optional<Status> part = TakeCircuitField(field, asked.circuit)) {
+        if (!check) {
+          return Error{given.name + ": a circuit's values are taken with --check only"};
+        }
+        if (!*part) return Error{part->error()};
+        for (const ExtraField& earlier : asked.fields) {
+          if (earlier.name == field.name) return Error{given.name + ": given twice"};
+        }
+        ++asked.circuit_fields;
+        asked.fields.push_back(std::move(field));
+        continue;
+      }
       return Error{"unknown field " + Quoted(given.name) +
                    ": the fields after the six answers are gain, rs, zin, fhigh, ilimit and "
-                   "part"};
+                   "part, and with --check the circuit's Q, R1, R2, RC, RE, RES, C1, C2 and "
+                   "C3"};
     }
     for (const ExtraField& earlier : asked.fields) {
       if (earlier.name == field.name) return Error{field.name + ": given twice"};
@@ -141,7 +193,26 @@ Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& 
     }
     asked.fields.push_back(std::move(field));
   }
+  if (check) {
+    std::string missing;
+    for (const std::string_view name : kCircuitNames) {
+      if (name == "RES") continue;
+      bool found = false;
+      for (const ExtraField& field : asked.fields) found = found || field.name == Lower(name);
+      if (!found) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    }
+    if (!missing.empty()) {
+      return Error{
+          "--check needs the circuit's Q, R1, R2, RC, RE, C1, C2 and C3 (RES when the "
+          "emitter is split) as fields name=value; missing " +
+          missing};
+    }
+  }
   return asked;
+}
+
+std::string Lowered(std::string_view text) {
+  return Lower(text);
 }
 
 double BandTopOf(const Asked& asked, const design::DesignRecord& entered) {
@@ -149,11 +220,19 @@ double BandTopOf(const Asked& asked, const design::DesignRecord& entered) {
 }
 
 std::string_view MethodName(Method method) {
-  return method == Method::kSound ? "sound" : "classic";
+  switch (method) {
+    case Method::kSound:
+      return "sound";
+    case Method::kCheck:
+      return "check";
+    case Method::kClassic:
+      break;
+  }
+  return "classic";
 }
 
 double DefaultThdLimit(Method method) {
-  return method == Method::kSound ? kSoundThdLimitPercent : kClassicThdLimitPercent;
+  return method == Method::kClassic ? kClassicThdLimitPercent : kSoundThdLimitPercent;
 }
 
 Status EnterAnswers(const Answers& answers, design::DesignRecord& record) {
@@ -184,7 +263,7 @@ Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_
   if (const Status entered = EnterAnswers(answers, request.entered); !entered) {
     return Error{entered.error()};
   }
-  Expected<Asked> asked = TakeFields(fields, request.entered);
+  Expected<Asked> asked = TakeFields(fields, request.entered, method == Method::kCheck);
   if (!asked) return Error{asked.error()};
   request.asked = std::move(*asked);
   return request;

@@ -427,6 +427,8 @@ std::string_view ReasonKey(SoundReason reason) {
       return "current";
     case SoundReason::kPartUnfit:
       return "part";
+    case SoundReason::kCircuitShort:
+      return "check";
     case SoundReason::kNone:
       return "";
     case SoundReason::kSupplyTooLow:
@@ -695,6 +697,63 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     outcome.reason_text = "the simulation did not confirm the design after " +
                           std::to_string(outcome.simulations) +
                           (outcome.simulations == 1 ? " round: " : " rounds: ") + found;
+  }
+  return outcome;
+}
+
+SoundOutcome CheckCircuit(const SoundRequest& request, const Circuit& circuit,
+                          values::TableShelf& shelf, simulate::Simulator* simulator) {
+  SoundOutcome outcome;
+  outcome.request = request;
+  outcome.design.polarity = request.pnp ? design::Polarity::kPnp : design::Polarity::kNpn;
+  SoundRequest named = request;
+  named.part = circuit.part;
+  const std::vector<PartContext> parts = PartsFor(PartCatalogue(), named);
+  if (parts.empty()) {
+    outcome.reason = SoundReason::kPartUnfit;
+    outcome.reason_text = PartUnfit(named);
+    return outcome;
+  }
+  const values::TableId resistor_table = values::ResistorTableFor(request.tol);
+  AnalyticDesign d;
+  d.part = parts.front();
+  d.stock = BiasNetwork{circuit.R1, circuit.R2, circuit.RC, circuit.RES, circuit.RE};
+  d.calc = d.stock;
+  const DesignRules rules;
+  d.figures = EvaluateStage(d.part, d.stock, request, NeedsOf(request, rules), rules);
+  d.found = d.figures.feasible;
+  d.C1calc = circuit.C1;
+  d.C2calc = circuit.C2;
+  d.C3calc = circuit.C3;
+  d.C1 = static_cast<float>(circuit.C1);
+  d.C2 = static_cast<float>(circuit.C2);
+  d.C3 = static_cast<float>(circuit.C3);
+  outcome.design = ViewOf(d, request, resistor_table);
+  if (circuit.RES <= 0) {
+    outcome.design.swamped = false;
+    outcome.design.design_case = design::DesignCase::kAsComputed;
+    outcome.design.RES = {};
+  }
+  (void)shelf;
+  if (simulator == nullptr) return outcome;
+  const SimulationVerdicts v = Simulate(*simulator, outcome.design, request, rules);
+  outcome.simulated = true;
+  outcome.simulations = 1;
+  outcome.measurement = v.measurement;
+  outcome.agrees_with_panel = v.agrees;
+  outcome.meets_request = v.meets;
+  outcome.met = v.met;
+  if (!v.measurement.status) {
+    outcome.reason = SoundReason::kSimulationFailed;
+    outcome.reason_text =
+        "the simulator could not run the circuit: " + v.measurement.status.error();
+  } else if (!v.met) {
+    std::string found;
+    for (const std::string& reason : v.meets.reasons) {
+      found += (found.empty() ? "" : "; ") + reason;
+    }
+    outcome.reason = SoundReason::kCircuitShort;
+    outcome.reason_text = "the circuit does not meet the request: " + found;
   }
   return outcome;
 }

@@ -93,5 +93,43 @@ TEST(RequestFieldsTest, AHeaderLineNamesTheColumnsOfBareValues) {
   EXPECT_EQ(taken.error().rfind("field 9 has no name", 0), 0U);
 }
 
+TEST(RequestFieldsTest, ACircuitIsTakenWithCheckOnly) {
+  const ParsedLine line = ParseAnswerLine(
+      "N,12,60,0.1,1000,5,gain=20,Q=2n3904,R1=100k,R2=18k,RC=4.7k,RE=680,RES=15,C1=6.8u,"
+      "C2=4.7u,C3=680u");
+  const Expected<Request> checked = TakeAnswers(line.answers, Method::kCheck, 1, line.fields);
+  ASSERT_TRUE(checked) << checked.error();
+  const sound::Circuit& circuit = checked->asked.circuit;
+  EXPECT_EQ(circuit.part, "2N3904");
+  EXPECT_EQ(circuit.R1, 100000);
+  EXPECT_EQ(circuit.RC, 4700);
+  EXPECT_EQ(circuit.RES, 15);
+  EXPECT_DOUBLE_EQ(circuit.C3, 680e-6);
+  EXPECT_EQ(checked->asked.gain, 20);
+  const Expected<Request> designed = TakeAnswers(line.answers, Method::kSound, 1, line.fields);
+  ASSERT_FALSE(designed);
+  EXPECT_EQ(designed.error(), "Q: a circuit's values are taken with --check only");
+  const struct {
+    const char* fields;
+    const char* error;
+  } cases[] = {
+      {"Q=2N3904,R1=100k",
+       "--check needs the circuit's Q, R1, R2, RC, RE, C1, C2 and C3 (RES "
+       "when the emitter is split) as fields name=value; missing R2, RC, RE, "
+       "C1, C2, C3"},
+      {"Q=BC999", "Q: no transistor \"BC999\" in the catalogue"},
+      {"R1=0", "R1: a resistance above 0 and at most 100M ohm, not \"0\""},
+      {"C2=2", "C2: a capacitance above 0 and at most 1 F, not \"2\""},
+      {"R1=1k,r1=2k", "r1: given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const ParsedLine bad = ParseAnswerLine(std::string("N,12,60,0.1,1000,5,") + c.fields);
+    const Expected<Request> taken = TakeAnswers(bad.answers, Method::kCheck, 1, bad.fields);
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error(), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace vord::request

@@ -132,5 +132,51 @@ TEST_F(RequestFieldsTest, WhatNoDesignCanGiveIsRefusedWithItsReason) {
   }
 }
 
+TEST_F(RequestFieldsTest, ACircuitCheckedIsJudgedAsTheDesignWas) {
+  SoundRequest request = WorkedExample();
+  request.target_gain = 5;
+  request.Rs = 600;
+  const SoundOutcome designed = Design(request);
+  ASSERT_TRUE(designed.met) << designed.reason_text;
+  const design::AmplifierView& d = designed.design;
+  const Circuit circuit{.part = d.transistor,
+                        .R1 = d.R1.value,
+                        .R2 = d.R2.value,
+                        .RC = d.RC.value,
+                        .RE = d.RE.value,
+                        .RES = d.RES.value,
+                        .C1 = d.C1.value,
+                        .C2 = d.C2.value,
+                        .C3 = d.C3.value};
+  const SoundOutcome checked = CheckCircuit(request, circuit, shelf_, simulator_);
+  EXPECT_TRUE(checked.met) << checked.reason_text;
+  EXPECT_EQ(checked.measurement.response.midband_gain, designed.measurement.response.midband_gain);
+  EXPECT_EQ(checked.measurement.waveform.thd_percent, designed.measurement.waveform.thd_percent);
+  EXPECT_EQ(checked.design.predicted.AV, designed.design.predicted.AV);
+
+  // Half the collector resistor: the gain falls short of the target, and
+  // the reason says so with the figures.
+  Circuit smaller = circuit;
+  smaller.RC /= 2;
+  const SoundOutcome short_one = CheckCircuit(request, smaller, shelf_, simulator_);
+  EXPECT_FALSE(short_one.met);
+  EXPECT_EQ(short_one.reason, SoundReason::kCircuitShort);
+  EXPECT_NE(short_one.reason_text.find("from the target of 5"), std::string::npos)
+      << short_one.reason_text;
+
+  // An emitter all bypassed is a circuit without RES.
+  Circuit bypassed = circuit;
+  bypassed.RE += bypassed.RES;
+  bypassed.RES = 0;
+  const SoundOutcome plain = CheckCircuit(request, bypassed, shelf_, simulator_);
+  EXPECT_FALSE(plain.design.swamped);
+  EXPECT_TRUE(plain.simulated);
+
+  Circuit other_polarity = circuit;
+  other_polarity.part = "2N3906";
+  EXPECT_EQ(CheckCircuit(request, other_polarity, shelf_, simulator_).reason,
+            SoundReason::kPartUnfit);
+}
+
 }  // namespace
 }  // namespace vord::sound
