@@ -29,7 +29,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool imagemagick x11-apps x11-utils openbox
   dpkg-dev lintian desktop-file-utils man-db file python3 procps strace locales
-  emscripten chromium chromium-driver python3-selenium
+  emscripten chromium chromium-driver python3-selenium poppler-utils
   ngspice
 )
 

@@ -91,6 +91,14 @@ const std::array kOptions = {
                  o.simulate = true;
                  return {};
                }},
+    OptionSpec{"--verdict", "", kSimulationGroup,
+               "for each line, the verdict vord shows beside its screen: the\n"
+               "classic design simulated and the sound method's design, as\n"
+               "{\"aside\": [lines], \"summary\": \"...\"} (alone)",
+               [](BatchOptions& o, std::string_view) -> Status {
+                 o.verdict = true;
+                 return {};
+               }},
     OptionSpec{"--jobs", "N", kSimulationGroup,
                "simulate in N worker processes (default: one a core)",
                [](BatchOptions& o, std::string_view value) -> Status {
@@ -119,7 +127,9 @@ const std::array kOptions = {
                  return {};
                }},
     OptionSpec{"--netlist-dir", "DIR", kOutputGroup,
-               "write each design's netlist to DIR/N.cir instead",
+               "write each design's netlist to DIR/N.cir instead (the\n"
+               "Kth of several input files: DIR/K-NAME-N.cir); a link,\n"
+               "FIFO or folder of that name in DIR is refused",
                [](BatchOptions& o, std::string_view value) -> Status {
                  if (value.empty()) return Error{"--netlist-dir needs a folder"};
                  o.netlist = true;
@@ -210,6 +220,10 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
     if (Status taken = kOptions[i].apply(options, command_line.given[i]); !taken) {
       return Error{taken.error()};
     }
+  }
+  if (options.verdict && (options.simulate || options.sound_method || options.netlist ||
+                          options.format == OutputFormat::kCsv || options.thd_limit_given)) {
+    return Error{"--verdict takes no other option but --jobs"};
   }
   if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {
     return Error{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/batch_verdict.h"
 #include "batch/batch_workers.h"
 #include "io/output_file.h"
 #include "request/answer_reader.h"
@@ -102,7 +103,7 @@ class Run {
       }
       netlist_folder_.emplace(std::move(folder).value());
     }
-    if (options_.simulate || options_.sound_method) {
+    if (!options_.verdict && (options_.simulate || options_.sound_method)) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const Fields& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const Fields& job, const std::string& why) { return LostJob(job, why); },
@@ -118,6 +119,12 @@ class Run {
     if (pool_) {
       while (const std::optional<Fields> result = pool_->Next(true)) Emit(*result);
       pool_.reset();
+    }
+    if (netlist_folder_) {
+      if (const Status synced = netlist_folder_->Sync(); !synced) {
+        streams_.err << kProgramName << ": " << synced.error() << '\n';
+        netlist_failed_ = true;
+      }
     }
     if (!output_.Flush()) return OutputFailed();
     if (netlist_failed_) return kExitOutputFailed;
@@ -170,6 +177,10 @@ class Run {
   }
 
   void Answer(const LineOrigin& origin, const request::InputLine& line) {
+    if (options_.verdict) {
+      output_.Line(VerdictLine(line.answers, line.text, shelf_, Simulator()));
+      return;
+    }
     Expected<request::Request> taken =
         request::TakeAnswers(line.answers, method_, ThdLimit(), line.fields);
     if (!taken) {
@@ -197,6 +208,10 @@ class Run {
   }
 
   void Refuse(const LineOrigin& origin, const std::string& error, const std::string& input) {
+    if (options_.verdict) {
+      output_.Line(VerdictError(error));
+      return;
+    }
     const Outcome refused = request::RefusedOutcome(method_, input, error);
     if (pool_) {
       pool_->SubmitReady(WithOrigin(origin, request::OutcomeToFields(refused)));

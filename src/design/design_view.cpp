@@ -22,6 +22,17 @@ float Single(double value) {
 
 }  // namespace
 
+DesignParameters ParametersOf(const DesignRecord& record) {
+  DesignParameters parameters;
+  parameters.polarity = record.polarity == "PNP" ? Polarity::kPnp : Polarity::kNpn;
+  parameters.Vcc = record.Vcc;
+  parameters.fLow = record.fLow;
+  parameters.Vin = record.Vin;
+  parameters.RL = record.RL;
+  parameters.tol = record.tol;
+  return parameters;
+}
+
 AmplifierView ViewOfDesign(const DesignRecord& record) {
   AmplifierView view;
   view.polarity = record.pnp == 1 ? Polarity::kPnp : Polarity::kNpn;

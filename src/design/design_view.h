@@ -7,6 +7,9 @@
 
 namespace vord::design {
 
+// The parameters a record holds once the form has taken them.
+DesignParameters ParametersOf(const DesignRecord& record);
+
 // A finished design of the classic method as the typed view: the emitter
 // resistor the panel shows (RE, REq or REb by design case), RES when swamped,
 // each part's series from the table its tolerance rounds from.

@@ -16,6 +16,17 @@ enum class Polarity { kNpn, kPnp };
 // split into a swamping and a bypassed resistor.
 enum class DesignCase { kAsComputed = 1, kCentred = 2, kSwamped = 3 };
 
+// What a design is asked for, typed: the six answers as the form took them.
+struct DesignParameters {
+  Polarity polarity = Polarity::kNpn;
+  double Vcc = 0;   // V, supply magnitude
+  double fLow = 0;  // Hz, lowest signal frequency
+  double Vin = 0;   // V RMS, largest input
+  double RL = 0;    // ohm, load
+  double tol =
+      0;  // percent, as answered (the classic rounding takes 1 for a value it has no table for)
+};
+
 // A stocked part: its value (ohm or farad) and the series of the table it
 // was taken from ("E24", "E6", ...; empty when no part is fitted).
 struct StockedPart {

@@ -1,6 +1,7 @@
 #include "report/report_tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -78,10 +79,22 @@ Expected<std::vector<NumberedAnswers>> ReadAnswerLines(const std::optional<std::
 
 bool WritePage(const std::string& page, const ReportArguments& arguments, std::ostream& out,
                std::ostream& err) {
+  if (const Status drawn = TakePlotFailure(); !drawn) {
+    err << kProgramName << ": the plots could not be drawn: " << drawn.error() << '\n';
+    return false;
+  }
   if (!arguments.output_path) {
+    errno = 0;
     out << page;
     out.flush();
-    return static_cast<bool>(out);
+    if (!out) {
+      // The stream keeps no reason; the failed write(2) left it in errno.
+      const int error_number = errno;
+      err << kProgramName << ": cannot write standard output"
+          << (error_number != 0 ? ": " + platform::ErrorText(error_number) : std::string()) << '\n';
+      return false;
+    }
+    return true;
   }
   if (const Status written = platform::WriteOutputFile(*arguments.output_path, page); !written) {
     err << kProgramName << ": " << written.error() << '\n';

@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "entry/answers.h"
+
 namespace vord::request {
 
-inline constexpr std::size_t kAnswerCount = 6;
+inline constexpr std::size_t kAnswerCount = entry::kAnswerCount;
 
 using Answers = std::array<std::string, kAnswerCount>;
 

@@ -40,7 +40,8 @@ void DesignClassic(const Request& request, values::TableShelf& shelf, Outcome& o
 
 void DesignSoundly(const Request& request, values::TableShelf& shelf,
                    simulate::Simulator* simulator, Outcome& outcome) {
-  sound::SoundRequest asked = sound::RequestFromRecord(request.entered, request.thd_limit_percent);
+  sound::SoundRequest asked =
+      sound::RequestFromParameters(request.parameters, request.thd_limit_percent);
   asked.target_gain = request.asked.gain;
   asked.Rs = request.asked.rs;
   asked.Zin_least = request.asked.zin;

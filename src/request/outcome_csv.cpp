@@ -1,5 +1,6 @@
 #include "request/outcome_csv.h"
 
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "present/panel_lines.h"
@@ -54,6 +55,14 @@ std::string Field(std::string_view text) {
     escaped += c;
   }
   return quote ? '"' + escaped + '"' : escaped;
+}
+
+// The input line as the JSON repeats it: bytes that are not UTF-8 replaced
+// by U+FFFD, by the same JSON library's repair.
+std::string RepairedUtf8(std::string_view input) {
+  const nlohmann::json line = std::string(input);
+  return nlohmann::json::parse(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+      .get<std::string>();
 }
 
 std::string Join(const std::vector<std::string>& fields) {
@@ -222,7 +231,7 @@ std::string ErrorCsv(const LineOrigin& origin, std::string_view error, std::stri
   fields[0] = Field(origin.file);
   fields[1] = std::to_string(origin.line);
   fields[2] = Field(error);
-  fields[3] = Field(input);
+  fields[3] = Field(RepairedUtf8(input));
   return Join(fields);
 }
 

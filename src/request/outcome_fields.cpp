@@ -294,6 +294,7 @@ Expected<Request> RequestFromFields(const Fields& fields) {
   ReadRecord(r, request.entered);
   ReadAsked(r, request.asked);
   if (const Status read = r.Finish(); !read) return Error{read.error()};
+  request.parameters = design::ParametersOf(request.entered);
   return request;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/expected.h"
+#include "record/amplifier_view.h"
 #include "record/design_record.h"
 #include "request/answer_line.h"
 #include "sound/sound_method.h"
@@ -68,6 +69,7 @@ struct Request {
   // The six parameters and the transistor, as the form leaves them: what the
   // classic engine starts from.
   design::DesignRecord entered;
+  design::DesignParameters parameters;  // the same parameters, typed: what the sound method takes
   Method method = Method::kClassic;
   // The THD at the largest input the verdict allows; the sound method
   // designs for it.
@@ -75,13 +77,9 @@ struct Request {
   Asked asked;  // what the fields after the answers ask
 };
 
-// The six parameters (and the transistor) from the answers, checked by the
-// form's rules; the error is the first rejected answer's message. S and Q
-// mean nothing here: they are taken as any other text.
-Status EnterAnswers(const Answers& answers, design::DesignRecord& record);
-
-// The answers as a request, or the first rejected answer's message.
-// The fields after the answers, when given, as TakeFields takes them.
+// The answers as a request, taken by the form's rules (entry/answers.h), or
+// the first rejected answer's message; the fields after the answers, when
+// given, as TakeFields takes them.
 Expected<Request> TakeAnswers(const Answers& answers, Method method, double thd_limit_percent,
                               const FieldList& fields = {});
 

@@ -327,15 +327,21 @@ struct SimulationVerdicts {
   bool met = false;
 };
 
+// What a round measures: every figure but the search for the largest input
+// under 1 % THD, the sine at the band's top.
+simulate::MeasureOptions RoundOptions(const SoundRequest& request, const DesignRules& rules) {
+  simulate::MeasureOptions options;
+  options.vin_for_1pct_thd = false;
+  options.signal_frequency_Hz = BandTop(request, rules);
+  return options;
+}
+
 SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::AmplifierView& design,
                             const SoundRequest& request, const DesignRules& rules) {
   SimulationVerdicts v;
   simulate::Amplifier amplifier = simulate::AmplifierFromView(design);
   amplifier.Rs = request.Rs;
-  simulate::MeasureOptions options;
-  options.vin_for_1pct_thd = false;
-  options.signal_frequency_Hz = BandTop(request, rules);
-  v.measurement = simulate::MeasureAmplifier(simulator, amplifier, options);
+  v.measurement = simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(request, rules));
   const simulate::RequestLimits limits = LimitsOf(request);
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
   v.agrees =
@@ -394,6 +400,28 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
     rules.hf_headroom *= 2;
     resistors = true;
   }
+  // A gain below 1 at the lowest frequency with more at mid-band: where the
+  // response peaks above that frequency, the coupling and bypass poles take
+  // what gain there is above 1 and move further below it (a stage with
+  // little gain to spare is given more); where it peaks below, the stage is
+  // too slow.
+  const double low_gain = simulate::GainAt(m.response, request.fLow);
+  if (low_gain < 1.0 && m.response.midband_gain >= 1.0) {
+    const auto peak = std::max_element(m.response.gain.begin(), m.response.gain.end());
+    const bool peaks_below =
+        peak != m.response.gain.end() &&
+        m.response.frequency_Hz[static_cast<std::size_t>(peak - m.response.gain.begin())] <
+            request.fLow;
+    if (peaks_below || m.response.midband_gain < 1.1) {
+      rules.hf_headroom *= 2;
+      resistors = true;
+    }
+    if (!peaks_below) {
+      const double shrink = 0.5 * low_gain / m.response.midband_gain;
+      rules.c1_c2_pole_share *= shrink;
+      rules.c3_pole_share *= shrink;
+    }
+  }
   const double f3 = m.response.fLow3dB_Hz;
   if (f3 > request.fLow) {
     const double shrink = 0.8 * request.fLow / f3;
@@ -441,24 +469,57 @@ std::string_view ReasonKey(SoundReason reason) {
       return "unconfirmed";
     case SoundReason::kSimulationFailed:
       return "simulation";
+    case SoundReason::kThdTooLow:
+      return "thd";
   }
   return "";
 }
 
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent) {
+simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
+                                         simulate::Simulator& simulator) {
+  SoundRequest designed = outcome.request;
+  designed.Vin = outcome.design.Vin;
+  simulate::Amplifier amplifier = simulate::AmplifierFromView(outcome.design);
+  amplifier.Rs = designed.Rs;
+  return simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(designed, DesignRules{}));
+}
+
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent) {
   SoundRequest request;
-  request.pnp = record.polarity == "PNP";
-  request.Vcc = record.Vcc;
-  request.fLow = record.fLow;
-  request.Vin = record.Vin;
-  request.RL = record.RL;
-  request.tol = record.tol;
+  request.pnp = parameters.polarity == design::Polarity::kPnp;
+  request.Vcc = parameters.Vcc;
+  request.fLow = parameters.fLow;
+  request.Vin = parameters.Vin;
+  request.RL = parameters.RL;
+  request.tol = static_cast<float>(parameters.tol);
   request.thd_limit_percent = thd_limit_percent;
   return request;
 }
 
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator) {
+  if (request.thd_limit_percent < kLeastThdLimitPercent) {
+    // Designed for the least limit the method can confirm, and never met.
+    SoundRequest least = request;
+    least.thd_limit_percent = kLeastThdLimitPercent;
+    SoundOutcome outcome = DesignSound(least, shelf, simulator);
+    const std::string designed =
+        outcome.met ? std::string("it meets that in simulation") : outcome.reason_text;
+    outcome.request = request;
+    outcome.met = false;
+    outcome.reason = SoundReason::kThdTooLow;
+    outcome.reason_text = "the THD limit of " + Figure(request.thd_limit_percent, "%") +
+                          " is below the least the simulation can confirm, " +
+                          Figure(kLeastThdLimitPercent, "%") + "; the design is for " +
+                          Figure(kLeastThdLimitPercent, "%") + ": " + designed;
+    if (outcome.simulated) {
+      outcome.meets_request.ok = false;
+      outcome.meets_request.reasons.insert(outcome.meets_request.reasons.begin(),
+                                           outcome.reason_text);
+    }
+    return outcome;
+  }
   SoundOutcome outcome;
   outcome.request = request;
   const values::TableId resistor_table = values::ResistorTableFor(request.tol);
@@ -645,8 +706,17 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
   const double fastest = FastestTransition(parts, rules);
   const double top_gain = TopGain(m, request);
   const double f_high = m.response.fHigh3dB_Hz;
-  const bool band_short =
-      (f_high > 0 && f_high < band_top) || top_gain < kBandEdgeShare * m.response.midband_gain;
+  // A gain below 1 at the lowest frequency where the response peaks below
+  // it is the band's shortfall too.
+  const double low_gain = simulate::GainAt(m.response, request.fLow);
+  const auto peak = std::max_element(m.response.gain.begin(), m.response.gain.end());
+  const bool peaks_below =
+      peak != m.response.gain.end() &&
+      m.response.frequency_Hz[static_cast<std::size_t>(peak - m.response.gain.begin())] <
+          request.fLow;
+  const bool band_short = (f_high > 0 && f_high < band_top) ||
+                          top_gain < kBandEdgeShare * m.response.midband_gain ||
+                          (low_gain < 1.0 && peaks_below);
   if (m.status.ok() && m.response.midband_gain >= 1.0 &&
       !WithinTarget(m.response.midband_gain, request)) {
     outcome.reason = SoundReason::kGainOutOfReach;
@@ -655,7 +725,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
         " than " + Figure(m.response.midband_gain, "") + " (" +
         Figure(100 * (m.response.midband_gain / request.target_gain - 1), "%") +
         ") with the standard values of the series within the other limits: " + found;
-  } else if (m.response.midband_gain < 1.0 || (top_gain < 1.0 && !band_short)) {
+  } else if (m.response.midband_gain < 1.0 || ((top_gain < 1.0 || low_gain < 1.0) && !band_short)) {
     // Simulated, the best design the rules allow does not reach a gain of 1.
     SoundRequest unloaded = request;
     unloaded.RL = kUnloaded;

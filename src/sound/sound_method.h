@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "record/amplifier_view.h"
-#include "record/design_record.h"
 #include "simulate/measurement.h"
 #include "simulate/simulator.h"
 #include "simulate/verdict.h"
@@ -27,6 +26,7 @@ enum class SoundReason {
   kTooFast,           // no part of the table is fast enough for the band
   kNotConfirmed,      // the simulation did not confirm the design within its rounds
   kSimulationFailed,  // the simulator could not run the design
+  kThdTooLow,         // the THD limit is below what the simulation can confirm
   kGainOutOfReach,    // no design reaches the target gain within its tolerance
   kInputImpedance,    // no design gives the input impedance asked for
   kSupplyCurrent,     // no design keeps within the supply current limit
@@ -34,8 +34,14 @@ enum class SoundReason {
   kCircuitShort,      // a circuit checked as given does not meet the request
 };
 
+// The least THD limit the method designs for: below it the simulation's own
+// measurement (the harmonics fitted over two cycles of 64 steps) reads a few
+// ten-thousandths of a per cent from a stage that does not distort, so no
+// design could be confirmed. A lower limit gets a design for this one.
+inline constexpr double kLeastThdLimitPercent = 0.001;
+
 // The reason's stable key for scripts: "", "supply", "load", "frequency",
-// "unconfirmed", "simulation", "gain", "zin", "current", "part", "check".
+// "unconfirmed", "simulation", "thd", "gain", "zin", "current", "part", "check".
 std::string_view ReasonKey(SoundReason reason);
 
 struct SoundOutcome {
@@ -82,13 +88,18 @@ inline constexpr int kMostSimulations = 6;
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator);
 
+// The simulation that proves `outcome`'s design, as the method's last round
+// ran it (every figure but the search for the largest input under 1 % THD).
+simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
+                                         simulate::Simulator& simulator);
+
 // The least collector current with which any design of the stage reaches a
 // gain of 1 into the request's load: the transconductance IC / (VT (1 + T))
 // must reach 1 / RL, T being the degeneration the THD limit needs.
 double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& rules = {});
 
-// The request a validated design record holds (polarity, Vcc, fLow, Vin,
-// RL, tol), with the THD limit given.
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent);
+// The request for the parameters the form took, with the THD limit given.
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent);
 
 }  // namespace vord::sound

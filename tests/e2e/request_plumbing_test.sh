@@ -4,30 +4,25 @@
 # old field separator among them) give CSV rows of the header's width with
 # both methods; a worker killed mid-run loses only its line's simulation,
 # which says so, every line answered in order and none designed again.
-set -u
-build=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 batch="$build/vord-batch"
 report="$build/vord-report"
 
-scratch=$(mktemp -d)
 pids=()
-cleanup() {
+stop_started() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$scratch"
 }
-trap cleanup EXIT
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+e2e_on_exit stop_started
 
 # vord-report </dev/zero: the first line passes its bound at once.
 timeout 10 "$report" -o "$scratch/z.html" </dev/zero 2>"$scratch/zero.err"
 rc=$?
-[ "$rc" -eq 1 ] || fail "vord-report </dev/zero: exit status $rc"
+[ "$rc" -eq 1 ] || record_failure "vord-report </dev/zero: exit status $rc"
 grep -qx '{"line":1,"error":"line too long"}' "$scratch/zero.err" ||
-  fail "vord-report </dev/zero: $(head -c 200 "$scratch/zero.err")"
-[ -e "$scratch/z.html" ] && fail "vord-report </dev/zero wrote a page"
+  record_failure "vord-report </dev/zero: $(head -c 200 "$scratch/zero.err")"
+[ -e "$scratch/z.html" ] && record_failure "vord-report </dev/zero wrote a page"
 
 # Control bytes in the input, through the workers and into CSV.
 printf 'N, 12, 60, 0.1, 1000, 5\nN, 12\x1f, 60, 0.1, 1000, 5\nN, 12, 60, "0.1\x1f\x01\x02\r", 1000, 5\nN, 12, \x1f\x1e\x1d\n"x\x1fy",1,2,3,4,5\nN, 12, 60, 0.1, 1000, 5\n' \
@@ -35,8 +30,8 @@ printf 'N, 12, 60, 0.1, 1000, 5\nN, 12\x1f, 60, 0.1, 1000, 5\nN, 12, 60, "0.1\x1
 for method in classic sound; do
   "$batch" --method "$method" --simulate --csv --jobs 2 "$scratch/control.txt" \
     >"$scratch/$method.csv" 2>"$scratch/$method.err" ||
-    fail "--method $method --csv: status $?: $(cat "$scratch/$method.err")"
-  python3 - "$scratch/$method.csv" <<'PY' || fail "--method $method --csv: the rows"
+    record_failure "--method $method --csv: status $?: $(cat "$scratch/$method.err")"
+  python3 - "$scratch/$method.csv" <<'PY' || record_failure "--method $method --csv: the rows"
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8", errors="replace")))
 header = rows[0]
@@ -60,12 +55,12 @@ for _ in $(seq 1 100); do
   [ -n "$victim" ] && [ -s "$scratch/many.jsonl" ] && break
   sleep 0.05
 done
-[ -n "$victim" ] || fail "no worker of vord-batch was found"
+[ -n "$victim" ] || record_failure "no worker of vord-batch was found"
 [ -n "$victim" ] && kill -KILL "$victim"
 wait "$batch_pid"
 rc=$?
-[ "$rc" -eq 0 ] || fail "vord-batch with a killed worker: exit status $rc: $(cat "$scratch/many.err")"
-python3 - "$scratch/many.jsonl" <<'PY' || fail "vord-batch with a killed worker: the lines"
+[ "$rc" -eq 0 ] || record_failure "vord-batch with a killed worker: exit status $rc: $(cat "$scratch/many.err")"
+python3 - "$scratch/many.jsonl" <<'PY' || record_failure "vord-batch with a killed worker: the lines"
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 assert [l["line"] for l in lines] == list(range(1, 201)), "every line, in order"
@@ -77,4 +72,4 @@ assert lost[0]["Q1"] == "2N5089" and lost[0]["RL"] == 1000 + lost[0]["line"], lo
 assert all("gain" in l["simulation"] for l in lines if l is not lost[0])
 PY
 
-exit $status
+e2e_finish "request_plumbing_test: ok"

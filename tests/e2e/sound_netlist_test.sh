@@ -4,16 +4,9 @@
 # written, and the ngspice program, run on a netlist on its own, gives the
 # operating point, the mid-band gain and the THD the line reports (within
 # 1 %). Then --simulate --csv: the simulation's columns on every row.
-set -u
-build=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 batch="$build/vord-batch"
-
-scratch=$(mktemp -d)
-cleanup() { rm -rf "$scratch"; }
-trap cleanup EXIT
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
 
 if ! command -v ngspice >/dev/null; then
   echo "SKIP: the ngspice program is not installed (scripts/setup.sh test installs it)"
@@ -31,11 +24,11 @@ IN
 (cd "$scratch" && "$batch" --method sound --simulate --netlist-dir nd designs.txt \
   >"$scratch/sound.jsonl" 2>"$scratch/sound.err")
 rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc: $(cat "$scratch/sound.err")"
-[ -s "$scratch/sound.err" ] && fail "standard error: $(cat "$scratch/sound.err")"
-[ "$(wc -l <"$scratch/sound.jsonl")" -eq 5 ] || fail "not one line per design"
+[ "$rc" -eq 0 ] || record_failure "exit status $rc: $(cat "$scratch/sound.err")"
+[ -s "$scratch/sound.err" ] && record_failure "standard error: $(cat "$scratch/sound.err")"
+[ "$(wc -l <"$scratch/sound.jsonl")" -eq 5 ] || record_failure "not one line per design"
 ls "$scratch/nd" | sort | tr '\n' ' ' | grep -qx '1.cir 2.cir 3.cir 4.cir ' ||
-  fail "the netlists written: $(ls "$scratch/nd" | tr '\n' ' ')"
+  record_failure "the netlists written: $(ls "$scratch/nd" | tr '\n' ' ')"
 
 # Each netlist run by the ngspice program with a control block that prints
 # the figures; the analyses are the netlist's own.
@@ -62,10 +55,10 @@ quit
 CONTROL
   } >"$scratch/run$n.sp"
   (cd "$scratch" && timeout 120 ngspice -b "run$n.sp" >"$scratch/ngspice$n.txt" 2>&1) ||
-    fail "ngspice did not run netlist $n: $(tail -3 "$scratch/ngspice$n.txt")"
+    record_failure "ngspice did not run netlist $n: $(tail -3 "$scratch/ngspice$n.txt")"
 done
 
-python3 - "$scratch" <<'PY' || status=1
+python3 - "$scratch" <<'PY' || record_failure "the sound designs' netlists in ngspice"
 import json, re, sys
 scratch = sys.argv[1]
 lines = [json.loads(l) for l in open(f"{scratch}/sound.jsonl")]
@@ -107,9 +100,9 @@ PY
 # simulated gain of the worked example is the JSON's.
 "$batch" --simulate --csv "$scratch/designs.txt" >"$scratch/classic.csv" 2>"$scratch/csv.err"
 rc=$?
-[ "$rc" -eq 0 ] || fail "--simulate --csv: exit status $rc: $(cat "$scratch/csv.err")"
+[ "$rc" -eq 0 ] || record_failure "--simulate --csv: exit status $rc: $(cat "$scratch/csv.err")"
 "$batch" --simulate <"$scratch/designs.txt" >"$scratch/classic.jsonl"
-python3 - "$scratch/classic.csv" "$scratch/classic.jsonl" <<'PY' || status=1
+python3 - "$scratch/classic.csv" "$scratch/classic.jsonl" <<'PY' || record_failure "--simulate --csv"
 import csv, json, sys
 rows = list(csv.reader(open(sys.argv[1], newline="")))
 header = rows[0]
@@ -123,6 +116,6 @@ refused = dict(zip(header, rows[-1]))
 assert refused["error"] and refused["simGain"] == "", refused
 PY
 
-"$batch" --help | grep -q -- 'with --csv, its figures as columns' || fail "--help does not say --simulate takes CSV"
+"$batch" --help | grep -q -- 'with --csv, its figures as columns' || record_failure "--help does not say --simulate takes CSV"
 
-exit $status
+e2e_finish "sound_netlist_test: ok"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "io/byte_stream.h"
+#include "report/plot.h"
 #include "report/report_arguments.h"
 #include "request/answer_reader.h"
 
@@ -148,6 +149,18 @@ TEST_F(ReportToolTest, ARefusedLineLeavesNoPageAndTheOldFileAsItWas) {
       EXPECT_EQ(ReadFile(old_page), "old");
     }
   }
+}
+
+TEST_F(ReportToolTest, APlotPlplotCouldNotDrawGivesNoPage) {
+  const std::string path = (folder_ / "amp.html").string();
+  FailPlotsForTests("plinit: Insufficient memory");
+  const ToolRun run = RunTool({"N,12,60,0.1,1000,5", "-o", path});
+  FailPlotsForTests(nullptr);
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err,
+            "vord-report: the plots could not be drawn: PLplot: plinit: Insufficient memory\n");
+  EXPECT_TRUE(FilesInFolder().empty());
+  EXPECT_TRUE(TakePlotFailure());
 }
 
 TEST_F(ReportToolTest, AnUnwritablePageIsReported) {

@@ -8,6 +8,7 @@
 
 #include "record/record_fields.h"
 #include "request/outcome.h"
+#include "request/outcome_csv.h"
 #include "support/error_text.h"
 
 namespace vord::request {
@@ -142,6 +143,31 @@ TEST(ErrorJsonTest, LineMessageAndTheInputRepeated) {
   // Bytes that are not UTF-8 are replaced, never thrown on.
   EXPECT_EQ(ErrorJson({.line = 6}, "e", "N,\xff"),
             "{\"line\":6,\"error\":\"e\",\"input\":\"N,\xef\xbf\xbd\"}");
+}
+
+// The CSV's input column repeats the line as the JSON does: bytes that are
+// not UTF-8 replaced by the same repair; control bytes, ESC among them,
+// escaped as in every CSV field.
+TEST(ErrorCsvTest, TheInputIsRepairedAndEscapedAsInTheJson) {
+  const struct {
+    std::string_view input;
+    std::string_view field;
+  } cases[] = {
+      {"N,\xff", "\"N,\xef\xbf\xbd\""},
+      {"N,\xc3\x28,1", "\"N,\xef\xbf\xbd(,1\""},
+      {"N \x1b[31m", "N \\x1B[31m"},
+      {"N \xc2\xb5 ok", "N \xc2\xb5 ok"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = ErrorCsv({.line = 1}, "e", c.input);
+    EXPECT_EQ(row.substr(0, row.find(",,")), "," + std::string("1,e,") + std::string(c.field))
+        << c.input;
+    const std::string in_json =
+        nlohmann::json::parse(ErrorJson({.line = 1}, "e", c.input))["input"];
+    if (c.input.find('\x1b') == std::string_view::npos) {
+      EXPECT_NE(std::string(c.field).find(in_json), std::string::npos) << c.input;
+    }
+  }
 }
 
 TEST_F(BatchJsonTest, AMissingSimulatorGivesItsReasonAsTheSimulation) {

@@ -249,7 +249,8 @@ TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
   EXPECT_GT(classic_sim.waveform.thd_percent, 10);
 
   const SoundOutcome sound = DesignSound(
-      RequestFromRecord(test_support::WorkedExampleParameters(), 1.0), shelf_, simulator_);
+      RequestFromParameters(design::ParametersOf(test_support::WorkedExampleParameters()), 1.0),
+      shelf_, simulator_);
   ASSERT_TRUE(sound.met);
   EXPECT_LT(sound.measurement.waveform.thd_percent, 1);
   EXPECT_LT(sound.design.predicted.AV, classic.AV);
@@ -292,6 +293,14 @@ TEST_F(SoundMethodTest, RequestsThatCannotBeMet) {
       {Request(false, 12, 1000, 0.5, 1, 5), SoundReason::kLoadTooLow},
       // 100 MHz: the band to 1 GHz is beyond every part's transition frequency.
       {Request(true, 12, 100e6, 0.01, 1000, 5), SoundReason::kTooFast},
+      // A THD limit of 1e-10 %: the simulation itself reads more from a stage
+      // that hardly distorts (below).
+      {[] {
+         SoundRequest r = Request(false, 12, 60, 0.1, 1000, 5);
+         r.thd_limit_percent = 1e-10;
+         return r;
+       }(),
+       SoundReason::kThdTooLow},
   };
   for (const auto& c : kCases) {
     const SoundOutcome outcome = DesignSound(c.request, shelf_, simulator_);
@@ -319,6 +328,14 @@ TEST_F(SoundMethodTest, RequestsThatCannotBeMet) {
     if (part.pnp) fastest = std::max(fastest, TransitionFrequencyAt(part.typical, 0.1));
   }
   EXPECT_LT(fastest, 1e9);
+  // The THD the simulation reads from the design for the least limit, where
+  // the junction hardly distorts: still far above 1e-10 %.
+  SoundRequest faint = Request(false, 12, 60, 0.1, 1000, 5);
+  faint.thd_limit_percent = 1e-10;
+  const SoundOutcome below = DesignSound(faint, shelf_, simulator_);
+  ASSERT_TRUE(below.simulated);
+  EXPECT_GT(below.measurement.waveform.thd_percent, 1e-10);
+  EXPECT_NE(below.reason_text.find("1e-10 %"), std::string::npos) << below.reason_text;
 }
 
 // A first design the simulation finds short (THD above the limit at 8 MHz,

@@ -14,6 +14,9 @@ target_link_libraries(vord_web PUBLIC vord_pc vord_web_keys)
 set(VORD_WEB_PAGE_FILES
   "${CMAKE_CURRENT_LIST_DIR}/page/index.html"
   "${CMAKE_CURRENT_LIST_DIR}/page/vord_page.js")
+# The page's icon is the desktop entry's (so no request for favicon.ico).
+set(VORD_WEB_ICON "${CMAKE_SOURCE_DIR}/packaging/vord.svg")
+set(VORD_WEB_ICON ${VORD_WEB_ICON} PARENT_SCOPE)
 # The tests serve these pages around programs of their own.
 set(VORD_WEB_PAGE_FILES ${VORD_WEB_PAGE_FILES} PARENT_SCOPE)
 
@@ -37,5 +40,10 @@ foreach(source IN LISTS VORD_WEB_PAGE_FILES)
     DEPENDS "${source}")
   list(APPEND copied_page_files "${VORD_WEB_PAGE_DIR}/${name}")
 endforeach()
+add_custom_command(
+  OUTPUT "${VORD_WEB_PAGE_DIR}/favicon.svg"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VORD_WEB_ICON}" "${VORD_WEB_PAGE_DIR}/favicon.svg"
+  DEPENDS "${VORD_WEB_ICON}")
+list(APPEND copied_page_files "${VORD_WEB_PAGE_DIR}/favicon.svg")
 add_custom_target(vord_web_page ALL DEPENDS ${copied_page_files})
 add_dependencies(vord-web vord_web_page)
