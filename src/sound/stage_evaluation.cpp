@@ -92,7 +92,7 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   const double Zbase_min = (beta_min + 1) * (f.re + network.RES + model.RE) + model.RB;
   f.Zin = Rth * Zbase / (Rth + Zbase);
   f.Zin_min = Rth * Zbase_min / (Rth + Zbase_min);
-  f.effective_gain = f.gain * f.Zin / (f.Zin + request.Rs);
+  f.effective_gain = request.Rs > 0 ? f.gain * f.Zin / (f.Zin + request.Rs) : f.gain;
   const double looking_in = f.re + network.RES + model.RE + model.RB / (f.beta + 1);
   f.c3_resistance = network.REb * looking_in / (network.REb + looking_in);
 
