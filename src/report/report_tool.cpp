@@ -234,7 +234,7 @@ int RunReportTool(std::span<const std::string_view> arguments, platform::ByteSou
   const ReportDesign other =
       DesignAndSimulate(line.answers, other_method, shelf, simulator, limits_for(other_method),
                         Depth::kBrief, asked_fields);
-  const std::string page = ReportPage(report, other, *png);
+  const std::string page = ReportPage(report, other, *png, ReportBenchFiles(report, simulator));
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }
 

@@ -278,7 +278,9 @@ struct Copy {
 
 // The suffix of copy `k`'s element and node names ("_1", "_2", ...).
 std::string CopySuffix(std::size_t k) {
-  return "_" + std::to_string(k + 1);
+  std::string suffix = "_";
+  suffix += std::to_string(k + 1);
+  return suffix;
 }
 
 // One deck holding every copy's circuit, each with its own supply and sine,
