@@ -119,7 +119,11 @@ Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& 
         }
         if (!*part) return Error{part->error()};
         for (const ExtraField& earlier : asked.fields) {
-          if (earlier.name == field.name) return Error{given.name + ": given twice"};
+          if (Lower(earlier.name) == field.name) return Error{given.name + ": given twice"};
+        }
+        // A circuit's field keeps its name as a schematic writes it.
+        for (const std::string_view name : kCircuitNames) {
+          if (Lower(name) == field.name) field.name = std::string(name);
         }
         ++asked.circuit_fields;
         asked.fields.push_back(std::move(field));
@@ -180,7 +184,7 @@ Expected<Asked> TakeFields(const FieldList& fields, const design::DesignRecord& 
     for (const std::string_view name : kCircuitNames) {
       if (name == "RES") continue;
       bool found = false;
-      for (const ExtraField& field : asked.fields) found = found || field.name == Lower(name);
+      for (const ExtraField& field : asked.fields) found = found || field.name == name;
       if (!found) missing += (missing.empty() ? "" : ", ") + std::string(name);
     }
     if (!missing.empty()) {
