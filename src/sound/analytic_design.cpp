@@ -265,7 +265,12 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
   if (best_gain <= 0) return design;
 
   design.best_gain = best_gain;
-  const double target = aiming_at;
+  // A target just beyond the most gain, within the tolerance, is aimed at
+  // from the most gain: the rounding then takes the values nearest to it.
+  const double wanted_gain = aiming_at;
+  const double target = wanted_gain > best_gain && best_gain >= wanted_gain * (1 - kGainTolerance)
+                            ? best_gain
+                            : wanted_gain;
   const bool aiming = target > 0 && best_gain >= target;
   if (aiming) {
     // The lowest current whose point reaches the target with room to spare
@@ -284,7 +289,7 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
       if (!TrimToTarget(part, point, request, needs, rules, target)) continue;
       design.calc = point.network;
       design.figures = point.figures;
-      design.found = RoundNetwork(design, request, needs, rules, resistors, target);
+      design.found = RoundNetwork(design, request, needs, rules, resistors, wanted_gain);
       if (design.found) {
         ChooseCapacitors(design, request, rules, capacitors);
         return design;

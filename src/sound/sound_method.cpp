@@ -176,6 +176,18 @@ double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& 
 
 namespace {
 
+// The limits the request adds, as words after the method's own.
+std::string OtherLimits(const SoundRequest& request) {
+  std::string text;
+  if (request.Zin_least > 0) {
+    text += ", an input impedance of at least " + Figure(request.Zin_least, "ohm");
+  }
+  if (request.supply_current_limit > 0) {
+    text += ", at most " + Figure(request.supply_current_limit, "A") + " from the supply";
+  }
+  return text;
+}
+
 // Why the part the request names cannot serve it.
 std::string PartUnfit(const SoundRequest& request) {
   const std::vector<CataloguePart>& catalogue = PartCatalogue();
@@ -567,7 +579,13 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     SoundRequest relaxed = request;
     relaxed.Zin_least = 0;
     relaxed.supply_current_limit = 0;
-    if (reach < request.target_gain * (1 - kGainTolerance)) {
+    const std::vector<AnalyticDesign> free =
+        request.Zin_least > 0 || request.supply_current_limit > 0
+            ? DesignsFor(parts, relaxed, rules, stock)
+            : std::vector<AnalyticDesign>{};
+    const bool free_reaches =
+        HasAmplifier(free) && WithinTarget(free.front().figures.effective_gain, request);
+    if (reach < request.target_gain * (1 - kGainTolerance) && !free_reaches) {
       // No design reaches the target: the one of most gain is the nearest.
       SoundRequest most = request;
       most.target_gain = 0;
@@ -578,17 +596,13 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                  Figure(100 * kGainTolerance, "%") + ": from a source of " +
                  Figure(request.Rs, "ohm") + " into " + Figure(request.RL, "ohm") + " at " +
                  Figure(request.Vin, "V") + " RMS with THD within " +
-                 Figure(request.thd_limit_percent, "%") +
-                 " and VCE at least 1 V at every corner, the most any part gives is " +
-                 Figure(reach, "") + "; the nearest design has a gain of " +
+                 Figure(request.thd_limit_percent, "%") + " and VCE at least 1 V at every corner" +
+                 OtherLimits(request) + ", the most any part gives is " + Figure(reach, "") +
+                 "; the nearest design has a gain of " +
                  Figure(strongest.front().figures.effective_gain, ""));
       return outcome;
     }
-    const std::vector<AnalyticDesign> free =
-        request.Zin_least > 0 || request.supply_current_limit > 0
-            ? DesignsFor(parts, relaxed, rules, stock)
-            : std::vector<AnalyticDesign>{};
-    if (HasAmplifier(free) && WithinTarget(free.front().figures.effective_gain, request)) {
+    if (free_reaches) {
       // The gain is there, but not with the input impedance or the supply
       // current asked for.
       const AnalyticDesign& near = designs.front();

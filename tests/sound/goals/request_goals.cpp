@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (outcome.reason == SoundReason::kNone) ++silent;
-    if (outcome.reason == SoundReason::kGainOutOfReach) {
+    // Beyond one stage only where the analysis bounds the gain below the
+    // target ("no design reaches ...") and the nearest design, simulated,
+    // shows it; a design that came no closer within its rounds is a miss.
+    const bool bounded = outcome.reason_text.rfind("no design reaches", 0) == 0;
+    if (outcome.reason == SoundReason::kGainOutOfReach && bounded) {
       const double gain = outcome.measurement.response.midband_gain;
       const bool short_of_it = outcome.simulated && outcome.measurement.status.ok() &&
                                gain < request.target_gain * (1 - vord::sound::kGainTolerance);
