@@ -383,13 +383,15 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Amplif
 
 // Tightens the rules where the simulation found the design short. Returns
 // whether only the capacitors need to change.
-bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequest& request) {
+bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequest& request,
+             double predicted_gain) {
   bool resistors = false;
   const double gain = m.response.midband_gain;
-  if (request.target_gain > 0 && gain > 0 &&
+  if (request.target_gain > 0 && gain > 0 && predicted_gain > 0 &&
       std::abs(gain / request.target_gain - 1) > 0.4 * kGainTolerance) {
-    // The prediction's error, taken out of the next design's aim.
-    rules.gain_correction *= request.target_gain / gain;
+    // The prediction's error, taken out of the next design's aim (the
+    // rounding's own distance from the aim left out of it).
+    rules.gain_correction = predicted_gain / gain;
     resistors = true;
   }
   const double thd = m.waveform.thd_percent;
@@ -694,7 +696,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       return outcome;
     }
     if (outcome.simulations >= kMostSimulations) break;
-    const bool capacitors_only = Tighten(rules, v.measurement, request);
+    const bool capacitors_only =
+        Tighten(rules, v.measurement, request, current.figures.effective_gain);
     if (capacitors_only) {
       ChooseCapacitors(current, request, rules, stock.capacitors);
       continue;
