@@ -166,6 +166,10 @@ const cli::HelpLayout kHelpLayout{
         "answers take the form's defaults. Blank lines, lines starting with # and\n"
         "a first line of field names are skipped. A rejected answer gives\n"
         "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
+        "Optional fields name=value may follow the answers: gain (a target, or\n"
+        "most), rs (source impedance), zin (least input impedance), fhigh (the\n"
+        "band's top), ilimit (supply current limit), part (a transistor), e.g.\n"
+        "N,12,60,0.1,1000,5,gain=20,rs=600,zin=10k,fhigh=20k\n"
         "\n"
         "An option's value follows it after a blank or an equals sign\n"
         "(--jobs 4, --jobs=4).\n",

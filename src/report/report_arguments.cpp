@@ -45,6 +45,9 @@ const cli::HelpLayout kHelpLayout{
         "ANSWERS is one line of vord-batch input, the six answers separated by commas:\n"
         "  polarity, supply voltage, lowest frequency, input signal, load, tolerance\n"
         "for example: vord-report N,12,60,0.1,1000,5 -o amp.html\n"
+        "Fields name=value may follow them as vord-batch takes them (gain, rs, zin,\n"
+        "fhigh, ilimit, part; with --check the circuit's Q, R1, R2, RC, RE, RES,\n"
+        "C1, C2, C3).\n"
         "Without it, or with -, the first answer line of standard input is taken.\n"
         "An option's value follows it after a blank or an equals sign\n"
         "(-o amp.html, --output=amp.html).\n",
