@@ -1,0 +1,76 @@
+#include "workbench/workbench_api.h"
+
+#include <nlohmann/json.hpp>
+
+#include "batch/batch_design.h"
+#include "batch/batch_json.h"
+#include "batch/batch_line.h"
+#include "entry/prompt_fields.h"
+#include "entry/single_value.h"
+#include "entry/validation_rules.h"
+#include "pc/screen.h"
+#include "pc/text_to_number.h"
+
+namespace vord::workbench {
+
+namespace {
+
+// The form's texts are padded for the screen: the page shows them trimmed.
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && text.back() == ' ') {
+    text.remove_suffix(1);
+  }
+  return std::string(text);
+}
+
+std::string Dump(const nlohmann::ordered_json& json) {
+  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string CheckJson(std::string_view line) {
+  nlohmann::ordered_json json;
+  const batch::BatchLine parsed = batch::ParseBatchLine(line);
+  nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+  if (parsed.kind != batch::LineKind::kAnswers) {
+    json["fields"] = fields;
+    json["line"] = parsed.kind == batch::LineKind::kMalformed ? parsed.error : "no answers";
+    return Dump(json);
+  }
+  const entry::PolarityChoice polarity = entry::ChoosePolarity(parsed.answers[0]);
+  fields.push_back({{"message", ""}, {"note", Trimmed(polarity.echo)}});
+  for (const entry::PromptField& prompt_field : entry::kPromptFields) {
+    const std::string& answer = parsed.answers[static_cast<std::size_t>(prompt_field.prompt)];
+    // As the form reads it: code page 437 text to a single-precision number.
+    const float value = entry::SingleValue(platform::TextToNumber(platform::Utf8ToCp437(answer)));
+    const entry::RuleResult result =
+        entry::ApplyRules(prompt_field.prompt, polarity.key_letter, value);
+    fields.push_back({{"message", result.accepted ? std::string() : Trimmed(result.message)},
+                      {"note", result.accepted ? Trimmed(result.echo) : std::string()}});
+  }
+  json["fields"] = std::move(fields);
+  json["line"] = "";
+  return Dump(json);
+}
+
+std::string DesignJson(std::string_view line, values::TableShelf& shelf) {
+  const batch::LineOrigin origin{.file = {}, .line = 1, .input = 0};
+  const batch::BatchLine parsed = batch::ParseBatchLine(line);
+  if (parsed.kind == batch::LineKind::kMalformed) {
+    return batch::ErrorJson(origin, parsed.error, line);
+  }
+  if (parsed.kind != batch::LineKind::kAnswers) {
+    return batch::ErrorJson(origin, "no answers", line);
+  }
+  const batch::BatchDesign design = batch::DesignFromAnswers(parsed.answers, shelf);
+  if (!design.status) {
+    return batch::ErrorJson(origin, design.status.error(), line);
+  }
+  return batch::DesignJson(origin, design);
+}
+
+}  // namespace vord::workbench

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""The workbench beside the PC screen, end to end in headless Chromium.
+
+workbench_test.py WEB_PAGE_DIR NATIVE_BUILD_DIR
+
+Every figure the workbench shows carries data-key="..." naming its key in
+vord-batch's JSON for the same answers; each is read back and compared with
+the native vord-batch's line. The worked example typed into the form; a
+shared link (the answers in the fragment) opened afresh; refused answers,
+each with the form's own message beside its field and no result left from
+before; a malformed link. No console error, and no request but to the page's
+own server (the browser resolves no other host).
+"""
+
+import json
+import os
+import subprocess
+import sys
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+FIELDS = ["polarity", "supply", "frequency", "input", "load", "tolerance"]
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message, file=sys.stderr)
+    return condition
+
+
+def batch_json(native_build, line):
+    done = subprocess.run([os.path.join(native_build, "vord-batch")], input=line + "\n",
+                          capture_output=True, text=True, check=True)
+    return json.loads(done.stdout.splitlines()[0])
+
+
+def key_value(outcome, key):
+    value = outcome
+    for part in key.split("."):
+        if not isinstance(value, dict) or part not in value:
+            return None
+        value = value[part]
+    return value
+
+
+def shown_figures(driver):
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#workbench [data-key]'))"
+        ".filter(e => e.offsetParent !== null)"
+        ".map(e => [e.dataset.key, e.textContent]);")
+
+
+def wait_for_result(page, results_before):
+    page.wait_for(f"vordWorkbench.stats.results > {results_before} && "
+                  "vordWorkbench.stats.lastLine === vordWorkbench.currentLine()",
+                  timeout_s=20, what="the workbench's result")
+
+
+def compare_with_batch(driver, native_build, line, what):
+    expected = batch_json(native_build, line)
+    figures = shown_figures(driver)
+    keys = [key for key, _ in figures]
+    check(figures, f"{what}: the workbench shows figures")
+    for key, text in figures:
+        value = key_value(expected, key)
+        check(value is not None and str(value) == text,
+              f"{what}: {key} shows {text!r}, vord-batch says {value!r}")
+    for label in expected.get("panel", {}):
+        check("panel." + label in keys, f"{what}: the panel's {label} is shown")
+
+
+def set_answers(driver, answers):
+    for name, answer in zip(FIELDS, answers):
+        element = driver.find_element(By.ID, "f-" + name)
+        if name == "polarity":
+            element.send_keys(answer)
+            continue
+        element.send_keys(Keys.CONTROL, "a")
+        element.send_keys(Keys.BACKSPACE)
+        if answer:
+            element.send_keys(answer)
+
+
+def messages(driver):
+    return driver.execute_script(
+        "return ['polarity','supply','frequency','input','load','tolerance'].map(n =>"
+        " [document.getElementById('f-' + n).getAttribute('aria-invalid'),"
+        "  document.getElementById('m-' + n).textContent]);")
+
+
+def run(web_dir, native_build):
+    server = browser.StaticServer(web_dir)
+    page = None
+    try:
+        page = browser.Browser(width=1200, height=1000, extra_arguments=(
+            f"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",))
+        driver = page.driver
+        driver.get(server.url + "index.html")
+        page.wait_for("window.vordWorkbench && vordWorkbench.stats.results > 0", timeout_s=20,
+                      what="the first result")
+        # The canvas keeps the keyboard when the page opens.
+        check(driver.execute_script("return document.activeElement.id") == "screen",
+              "the PC screen has the focus when the page opens")
+
+        # The worked example typed into the form, field by field.
+        results = driver.execute_script("return vordWorkbench.stats.results;")
+        set_answers(driver, ["NPN", "50", "", "0.2", "", "1"])
+        set_answers(driver, ["NPN", "12", "60", "0.1", "1000", "5"])
+        wait_for_result(page, results)
+        compare_with_batch(driver, native_build, "N,12,60,0.1,1000,5", "the worked example")
+        fragment = driver.execute_script("return location.hash;")
+        check(fragment == "#N,12,60,0.1,1000,5", f"the address carries the answers: {fragment!r}")
+
+        # Refused answers: the form's message beside each, no stale result.
+        cases = [
+            (["NPN", "50", "60", "0.1", "1000", "5"], 1, "Must be 40 volts or less for this design."),
+            (["PNP", "-90", "60", "0.1", "1000", "5"], 1, "Must be -80 volts or less for this design."),
+            (["NPN", "12", "-5", "0.1", "1000", "5"], 2, "Frequency must be positive."),
+            (["NPN", "12", "60", "0", "1000", "5"], 3, "The input signal can not be 0."),
+            (["NPN", "12", "60", "-1m", "1000", "5"], 3, "The input signal must be a positive value."),
+            (["NPN", "12", "60", "0.1", "-2k", "5"], 4, "The load must be a positive value."),
+        ]
+        for answers, field, message in cases:
+            results = driver.execute_script("return vordWorkbench.stats.results;")
+            set_answers(driver, answers)
+            wait_for_result(page, results)
+            shown = messages(driver)
+            check(shown[field] == ["true", message],
+                  f"{answers}: beside {FIELDS[field]} {shown[field]!r}, not {message!r}")
+            others = [s for i, s in enumerate(shown) if i != field and s[0] == "true"]
+            check(not others, f"{answers}: only {FIELDS[field]} is refused: {others}")
+            check(shown_figures(driver) == [], f"{answers}: no figure is left from before")
+            line = ",".join(a[0] if i == 0 else a for i, a in enumerate(answers))
+            check(batch_json(native_build, line).get("error") == message,
+                  f"{answers}: vord-batch refuses it with the same message")
+
+        # Engineering letters, and the defaults the form takes.
+        results = driver.execute_script("return vordWorkbench.stats.results;")
+        set_answers(driver, ["PNP", "-24", "", "250m", "4.7k", "1"])
+        wait_for_result(page, results)
+        compare_with_batch(driver, native_build, "P,-24,,250m,4.7k,1", "letters and defaults")
+        check(messages(driver)[2] == ["false", "Taken as 60"], "the empty frequency is taken as 60")
+
+        # A shared link opened afresh: filled in and designed.
+        for line in ["P,-12,,1,,", "N,9,1000,0.05,10k,10", 'N,"12,5",60,0.1,1000,5']:
+            driver.get("about:blank")
+            driver.get(server.url + "index.html#" + urllib.parse.quote(line, safe=","))
+            page.wait_for("window.vordWorkbench && vordWorkbench.stats.results > 0", timeout_s=20,
+                          what="the shared link's result")
+            check(driver.execute_script("return vordWorkbench.currentLine();") ==
+                  line.replace("P,", "P,", 1), f"the link {line!r} fills the form")
+            compare_with_batch(driver, native_build, line, f"the link {line!r}")
+
+        # A link of too many answers says so, and designs nothing.
+        driver.get("about:blank")
+        driver.get(server.url + "index.html#N,12,60,0.1,1000,5,7")
+        page.wait_for("window.vordWorkbench && vordWorkbench.stats.results > 0", timeout_s=20,
+                      what="the long link's result")
+        text = driver.find_element(By.ID, "m-form").text
+        check(text == "expected 6 comma-separated answers, found 7",
+              f"the link of 7 answers says so: {text!r}")
+        check(shown_figures(driver) == [], "the link of 7 answers shows no figure")
+
+        outside = driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)"
+            ".filter(n => !n.startsWith(location.origin + '/'));")
+        check(outside == [], f"no request but to the page's own files: {outside}")
+        errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        check(errors == [], f"no console error: {errors}")
+    finally:
+        if page is not None:
+            page.quit()
+        server.stop()
+
+
+def main():
+    run(sys.argv[1], sys.argv[2])
+    if FAILURES:
+        print(f"{len(FAILURES)} check(s) failed", file=sys.stderr)
+        return 1
+    print("workbench: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
