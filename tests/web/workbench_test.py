@@ -34,8 +34,12 @@ def check(condition, message):
     return condition
 
 
-def batch_json(native_build, line):
-    done = subprocess.run([os.path.join(native_build, "vord-batch")], input=line + "\n",
+# Simulated figures agree with the native simulation within this share.
+SIMULATION_TOLERANCE = 1e-3
+
+
+def batch_json(native_build, line, *options):
+    done = subprocess.run([os.path.join(native_build, "vord-batch"), *options], input=line + "\n",
                           capture_output=True, text=True, check=True)
     return json.loads(done.stdout.splitlines()[0])
 
@@ -43,17 +47,51 @@ def batch_json(native_build, line):
 def key_value(outcome, key):
     value = outcome
     for part in key.split("."):
-        if not isinstance(value, dict) or part not in value:
+        if isinstance(value, list) and part.isdigit() and int(part) < len(value):
+            value = value[int(part)]
+        elif isinstance(value, dict) and part in value:
+            value = value[part]
+        else:
             return None
-        value = value[part]
     return value
 
 
-def shown_figures(driver):
+def shown_figures(driver, outcome=None):
+    """[key, text] of every figure shown: those of the classic design's
+    panel (outcome None), or those of a simulated outcome's section."""
+    where = ("#classic [data-key]" if outcome is None
+             else f"#simulation [data-outcome='{outcome}'] [data-key]")
     return driver.execute_script(
-        "return Array.from(document.querySelectorAll('#workbench [data-key]'))"
+        f"return Array.from(document.querySelectorAll(\"{where}\"))"
         ".filter(e => e.offsetParent !== null)"
-        ".map(e => [e.dataset.key, e.textContent]);")
+        ".map(e => [e.dataset.key, e.dataset.value === undefined ? e.textContent : e.dataset.value,"
+        " e.dataset.value !== undefined]);")
+
+
+def agrees(shown, value):
+    """A simulated figure's data-value against the native JSON's value."""
+    if value is None or isinstance(value, bool):
+        return shown == json.dumps(value)
+    try:
+        number = float(shown)
+    except ValueError:
+        return False
+    return abs(number - value) <= SIMULATION_TOLERANCE * max(abs(value), 1e-12)
+
+
+def compare_simulated(page, native_build, line, what):
+    page.wait_for(f"vordSimulation.stats.lastLine === {json.dumps(line)}", timeout_s=60,
+                  what=f"{what}: both simulations")
+    driver = page.driver
+    for outcome, options in (("classic", ["--simulate"]), ("sound", ["--method", "sound"])):
+        expected = batch_json(native_build, line, *options)
+        figures = shown_figures(driver, outcome)
+        check(len(figures) > 5, f"{what}: the {outcome} simulation shows its figures: {figures}")
+        for key, shown, numeric in figures:
+            value = key_value(expected, key)
+            good = agrees(shown, value) if numeric else value is not None and str(value) == shown
+            check(good, f"{what}, {outcome}: {key} shows {shown!r}, vord-batch {' '.join(options)} "
+                  f"says {value!r}")
 
 
 def wait_for_result(page, results_before):
@@ -65,9 +103,9 @@ def wait_for_result(page, results_before):
 def compare_with_batch(driver, native_build, line, what):
     expected = batch_json(native_build, line)
     figures = shown_figures(driver)
-    keys = [key for key, _ in figures]
+    keys = [key for key, _, _ in figures]
     check(figures, f"{what}: the workbench shows figures")
-    for key, text in figures:
+    for key, text, _ in figures:
         value = key_value(expected, key)
         check(value is not None and str(value) == text,
               f"{what}: {key} shows {text!r}, vord-batch says {value!r}")
@@ -114,6 +152,7 @@ def run(web_dir, native_build):
         set_answers(driver, ["NPN", "12", "60", "0.1", "1000", "5"])
         wait_for_result(page, results)
         compare_with_batch(driver, native_build, "N,12,60,0.1,1000,5", "the worked example")
+        compare_simulated(page, native_build, "N,12,60,0.1,1000,5", "the worked example")
         fragment = driver.execute_script("return location.hash;")
         check(fragment == "#N,12,60,0.1,1000,5", f"the address carries the answers: {fragment!r}")
 
@@ -135,7 +174,9 @@ def run(web_dir, native_build):
                   f"{answers}: beside {FIELDS[field]} {shown[field]!r}, not {message!r}")
             others = [s for i, s in enumerate(shown) if i != field and s[0] == "true"]
             check(not others, f"{answers}: only {FIELDS[field]} is refused: {others}")
-            check(shown_figures(driver) == [], f"{answers}: no figure is left from before")
+            check(shown_figures(driver) == [] and shown_figures(driver, "classic") == []
+                  and shown_figures(driver, "sound") == [],
+                  f"{answers}: no figure is left from before")
             line = ",".join(a[0] if i == 0 else a for i, a in enumerate(answers))
             check(batch_json(native_build, line).get("error") == message,
                   f"{answers}: vord-batch refuses it with the same message")
@@ -156,6 +197,7 @@ def run(web_dir, native_build):
             check(driver.execute_script("return vordWorkbench.currentLine();") ==
                   line.replace("P,", "P,", 1), f"the link {line!r} fills the form")
             compare_with_batch(driver, native_build, line, f"the link {line!r}")
+            compare_simulated(page, native_build, line, f"the link {line!r}")
 
         # A link of too many answers says so, and designs nothing.
         driver.get("about:blank")

@@ -171,9 +171,22 @@
     }
     stats.results += 1;
     stats.lastLine = reply.line;
+    if (stats.results === 1) keepOffline();
     stats.state = design.error !== undefined ? 'refused' : 'designed';
     workbench.dataset.state = stats.state;
     workbench.dataset.results = String(stats.results);
+  }
+
+  // After the first result, a service worker keeps the page's files, so
+  // that it opens with the network gone (only where the page is served
+  // over HTTP: a file page has none).
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').then(() => {
+      workbench.dataset.offline = 'registered';
+    }, (error) => {
+      workbench.dataset.offline = 'failed: ' + error;
+    });
   }
 
   function startWorker() {

@@ -1,0 +1,211 @@
+// The workbench's simulations: each designed answer line goes to the
+// simulator's worker (fetched after the PC screen's first frame), which
+// answers with vord-batch's JSON for the classic design simulated and for
+// the sound design. The page shows both verdicts with their reasons and the
+// simulated figures; each figure carries data-key (its key in that JSON)
+// and data-value (the number itself), in a section whose data-outcome says
+// which JSON: "classic" (vord-batch --simulate) or "sound" (--method sound).
+'use strict';
+
+(function () {
+  // A run that takes longer is given up: the worker is ended and a new one
+  // takes the next line (ngspice in the page has no thread to halt).
+  const kRunLimitMs = 30000;
+  const section = document.getElementById('simulation');
+  const body = document.getElementById('simulation-body');
+  const workbench = document.getElementById('workbench');
+
+  const stats = { startMs: null, classicMs: null, soundMs: null, results: 0, runs: [], lastLine: null };
+  let worker = null;
+  let nextId = 0;
+  let latest = { id: -1, line: null };
+  let watchdog = null;
+  let shown = { classic: null, sound: null };
+
+  const units = {
+    VB: 'V', VE: 'V', VCEQ: 'V', ICQ: 'A', gain: '', Zin: 'Ω', fLow3dB: 'Hz', fHigh3dB: 'Hz',
+    THDpercent: '%', outPeakPos: 'V', outPeakNeg: 'V', VinFor1pctTHD: 'V', VCEQmin: 'V',
+    VCEQmax: 'V', ICQmin: 'A', ICQmax: 'A', VCEmin: 'V', THDlimitPercent: '%',
+  };
+  const readings = {
+    VB: 'Base voltage', VE: 'Emitter voltage', VCEQ: 'Collector–emitter voltage',
+    ICQ: 'Collector current', gain: 'Gain', Zin: 'Input impedance', fLow3dB: 'Low −3 dB',
+    fHigh3dB: 'High −3 dB', THDpercent: 'THD at the input', outPeakPos: 'Output peak +',
+    outPeakNeg: 'Output peak −', VinFor1pctTHD: 'Input for 1 % THD', VCEQmin: 'VCEQ, lowest corner',
+    VCEQmax: 'VCEQ, highest corner', ICQmin: 'ICQ, lowest corner', ICQmax: 'ICQ, highest corner',
+    VCEmin: 'Lowest VCE', THDlimitPercent: 'THD limit',
+  };
+  const letters = [[1e9, 'G'], [1e6, 'M'], [1e3, 'k'], [1, ''], [1e-3, 'm'], [1e-6, 'µ'], [1e-9, 'n'], [1e-12, 'p']];
+
+  // Four significant digits with an engineering letter: 52.64 MHz, 1.643 mA.
+  function engineering(value, unit) {
+    if (value === null || value === undefined) return '—';
+    if (unit === '%' || unit === '') return Number(value.toPrecision(4)).toString() + (unit ? ' ' + unit : '');
+    const magnitude = Math.abs(value);
+    const [scale, letter] = magnitude === 0 ? [1, ''] : (letters.find(([s]) => magnitude >= s) || letters[letters.length - 1]);
+    return Number((value / scale).toPrecision(4)).toString() + ' ' + letter + unit;
+  }
+
+  function element(tag, text, attributes) {
+    const made = document.createElement(tag);
+    if (text !== undefined && text !== null) made.textContent = text;
+    for (const [name, value] of Object.entries(attributes || {})) made.setAttribute(name, value);
+    return made;
+  }
+
+  function verdict(title, key, judged) {
+    const block = element('div', null, { class: 'verdict-block' });
+    const ok = judged && judged.ok;
+    block.append(element('p', `${title}: ${ok ? 'yes' : 'no'}`, {
+      class: 'verdict ' + (ok ? 'pass' : 'fail'), 'data-key': key + '.ok', 'data-value': String(ok) }));
+    if (judged && judged.reasons.length) {
+      const list = element('ul', null, { class: 'reasons' });
+      judged.reasons.forEach((reason, index) => list.append(element('li', reason, { 'data-key': `${key}.reasons.${index}` })));
+      block.append(list);
+    }
+    return block;
+  }
+
+  function figures(object, prefix, names) {
+    const list = element('dl', null, { class: 'panel figures' });
+    for (const name of names) {
+      if (!(name in object)) continue;
+      const row = element('div');
+      const value = object[name];
+      row.append(element('dt', readings[name] || name));
+      row.append(element('dd', engineering(value, units[name] || ''), {
+        'data-key': prefix + name, 'data-value': value === null ? 'null' : String(value) }));
+      list.append(row);
+    }
+    return list;
+  }
+
+  function panelOf(outcome) {
+    const list = element('dl', null, { class: 'panel' });
+    for (const [label, text] of Object.entries(outcome.panel)) {
+      const row = element('div');
+      row.append(element('dt', label), element('dd', text, { 'data-key': 'panel.' + label }));
+      list.append(row);
+    }
+    return list;
+  }
+
+  function classicPart(outcome) {
+    const part = element('section', null, { 'data-outcome': 'classic', 'aria-labelledby': 'sim-classic' });
+    part.append(element('h3', 'The classic design, simulated', { id: 'sim-classic' }));
+    const simulation = outcome.simulation;
+    if (outcome.error !== undefined || !simulation) {
+      part.append(element('p', outcome.error || 'no simulation', { class: 'muted' }));
+      return part;
+    }
+    if (simulation.error !== undefined) {
+      part.append(element('p', 'The simulation failed: ' + simulation.error, { class: 'verdict fail', 'data-key': 'simulation.error' }));
+      return part;
+    }
+    part.append(verdict('Agrees with its panel', 'simulation.agreesWithPanel', simulation.agreesWithPanel));
+    part.append(verdict('Meets the request (THD up to 10 %)', 'simulation.meetsRequest', simulation.meetsRequest));
+    part.append(figures(simulation, 'simulation.', ['gain', 'Zin', 'fLow3dB', 'fHigh3dB', 'THDpercent',
+      'outPeakPos', 'outPeakNeg', 'VinFor1pctTHD', 'VB', 'VE', 'VCEQ', 'ICQ']));
+    if (simulation.corners) {
+      part.append(figures(simulation.corners, 'simulation.corners.', ['VCEQmin', 'VCEQmax', 'ICQmin', 'ICQmax']));
+    }
+    return part;
+  }
+
+  function soundPart(outcome) {
+    const part = element('section', null, { 'data-outcome': 'sound', 'aria-labelledby': 'sim-sound' });
+    part.append(element('h3', 'The sound design', { id: 'sim-sound' }));
+    if (outcome.error !== undefined) {
+      part.append(element('p', outcome.error, { class: 'verdict fail', 'data-key': 'error' }));
+      return part;
+    }
+    const sound = outcome.sound;
+    part.append(element('p', sound.met ? 'It meets the request.' : 'It does not meet the request: ' + sound.reasonText, {
+      class: 'verdict ' + (sound.met ? 'pass' : 'fail'), 'data-key': 'sound.met', 'data-value': String(sound.met) }));
+    part.append(verdict('Agrees with its panel', 'sound.agreesWithPanel', sound.agreesWithPanel));
+    part.append(verdict('Meets the request', 'sound.meetsRequest', sound.meetsRequest));
+    part.append(figures(sound, 'sound.', ['gain', 'fLow3dB', 'THDpercent', 'VCEmin', 'THDlimitPercent']));
+    part.append(element('h4', 'Its values panel'));
+    part.append(panelOf(outcome));
+    return part;
+  }
+
+  function render() {
+    body.replaceChildren();
+    if (shown.classic) body.append(classicPart(shown.classic));
+    else body.append(element('p', 'Simulating…', { class: 'muted', 'aria-busy': 'true' }));
+    if (shown.sound) body.append(soundPart(shown.sound));
+    else if (shown.classic) body.append(element('p', 'Designing by the sound method…', { class: 'muted', 'aria-busy': 'true' }));
+    section.hidden = false;
+  }
+
+  function onReply(event) {
+    const reply = event.data;
+    if (reply.kind === 'failure') {
+      body.replaceChildren(element('p', 'The simulator stopped: ' + reply.failure, { class: 'verdict fail' }));
+      section.hidden = false;
+      stopWatchdog();
+      return;
+    }
+    if (reply.id !== latest.id) return;
+    const now = performance.now();
+    shown[reply.kind] = reply.outcome;
+    stats.runs.push({ kind: reply.kind, ms: reply.ms });
+    if (reply.kind === 'classic' && stats.classicMs === null) stats.classicMs = now;
+    if (reply.kind === 'sound') {
+      stopWatchdog();
+      if (stats.soundMs === null) stats.soundMs = now;
+      stats.results += 1;
+      stats.lastLine = reply.line;
+      workbench.dataset.simulated = String(stats.results);
+    }
+    render();
+    document.dispatchEvent(new CustomEvent('vord-simulated', { detail: { kind: reply.kind, line: reply.line, outcome: reply.outcome } }));
+  }
+
+  function stopWatchdog() {
+    clearTimeout(watchdog);
+    watchdog = null;
+  }
+
+  function startWorker() {
+    worker = new Worker('simulator_worker.js');
+    worker.onmessage = onReply;
+    worker.onerror = (event) => {
+      event.preventDefault();
+      body.replaceChildren(element('p', 'The simulator could not start: ' + (event.message || 'its worker failed'), { class: 'verdict fail' }));
+      section.hidden = false;
+    };
+  }
+
+  function simulate(line) {
+    if (!worker) {
+      stats.startMs = performance.now();
+      startWorker();
+    }
+    latest = { id: nextId++, line };
+    shown = { classic: null, sound: null };
+    render();
+    worker.postMessage({ id: latest.id, line });
+    stopWatchdog();
+    watchdog = setTimeout(() => {
+      worker.terminate();
+      worker = null;
+      body.replaceChildren(element('p', `The simulation ran past ${kRunLimitMs / 1000} s and was stopped.`, { class: 'verdict fail' }));
+    }, kRunLimitMs);
+  }
+
+  document.addEventListener('vord-design', (event) => {
+    if (event.detail === null) {
+      latest = { id: nextId++, line: null };
+      shown = { classic: null, sound: null };
+      stopWatchdog();
+      body.replaceChildren();
+      section.hidden = true;
+      return;
+    }
+    simulate(event.detail.line);
+  });
+
+  window.vordSimulation = { stats };
+})();
