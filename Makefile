@@ -2,8 +2,8 @@
 # the Debian packages it needs (scripts/setup.sh), configures and builds:
 # `make run` only the programs and their tables, `make test` everything,
 # the Debian package included.
-.PHONY: run test check build build-programs build-sanitize build-release web setup setup-run bench \
-	deb test-long clean
+.PHONY: run test check build build-programs build-sanitize build-release build-web-tools web \
+	web-tests setup setup-run bench deb test-long clean
 
 setup-run:
 	@bash scripts/setup.sh run
@@ -32,10 +32,22 @@ build-release: setup
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 
-# The web page in build-web/web/; it takes the font and the tables from the
-# default build.
-web: build
+# The font source and the tables the web page takes from the default build:
+# the font converter and the table generator, nothing else. A fresh tree is
+# configured without the tests and benchmarks, as for `make run`.
+build-web-tools: setup
+	@if [ -f build/CMakeCache.txt ]; then cmake --preset default >/dev/null; \
+	else cmake --preset default -DVORD_TESTS=OFF -DVORD_BENCH=OFF >/dev/null; fi
+	@cmake --build --preset default --target vord_font vord_tables
+
+# The web page in build-web/web/ and nothing else; `make test` builds its tests.
+web: build-web-tools
 	@cmake --preset web >/dev/null
+	@cmake --build --preset web --target vord-web
+
+# The web page's tests (em++ builds of the unit suites, the monkey, the
+# number forms), which compare with the default build's programs.
+web-tests: build web
 	@cmake --build --preset web
 
 run: build-programs
@@ -44,7 +56,7 @@ run: build-programs
 # The package is checked once, by `make deb` (the package as Debian builds
 # it): the default test preset leaves out the check of the build tree's
 # package (label "package"; `ctest --test-dir build -L package` runs it).
-test: build build-sanitize build-release web deb
+test: build build-sanitize build-release web-tests deb
 	ctest --preset default
 	ctest --preset sanitize
 	ctest --preset release

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_tool.h"
 #include "design/engine_pass.h"
 #include "design/transistor.h"
+#include "request/outcome_json.h"
 #include "values/standard_value_table.h"
 #include "values/table_format.h"
 
@@ -130,7 +130,7 @@ void BM_BatchDesigns(benchmark::State& state) {
   for (auto _ : state) {
     std::int64_t line_number = 0;
     for (const std::string& design : designs) {
-      benchmark::DoNotOptimize(vord::batch::AnswerLine(design, ++line_number, shelf));
+      benchmark::DoNotOptimize(vord::request::AnswerJson(design, ++line_number, shelf));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(designs.size()));

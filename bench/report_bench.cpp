@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/batch_line.h"
+#include "io/byte_stream.h"
 #include "report/report_design.h"
 #include "report/report_page.h"
 #include "report/report_tool.h"
 #include "report/result_screen.h"
 #include "report/sweep_page.h"
+#include "request/answer_line.h"
 #include "simulate/ngspice_simulator.h"
 
 namespace {
@@ -25,8 +26,8 @@ using vord::report::ReportDesign;
 constexpr const char* kDataFolder = VORD_BENCH_DATA_FOLDER;
 constexpr std::string_view kWorkedExample = "N,12,60,0.1,1000,5";
 
-vord::batch::Answers WorkedExampleAnswers() {
-  return vord::batch::ParseBatchLine(kWorkedExample).answers;
+vord::request::Answers WorkedExampleAnswers() {
+  return vord::request::ParseAnswerLine(kWorkedExample).answers;
 }
 
 vord::simulate::RequestLimits Limits(Method method) {
@@ -56,7 +57,7 @@ void BM_ReportPage(benchmark::State& state) {
   const std::vector<std::string_view> arguments = {kWorkedExample, "--method",
                                                    state.range(0) == 0 ? "classic" : "sound"};
   for (auto _ : state) {
-    std::istringstream in;
+    vord::platform::TextSource in("");
     std::ostringstream out;
     std::ostringstream err;
     if (vord::report::RunReportTool(arguments, in, out, err, kDataFolder) != 0) {

@@ -81,6 +81,10 @@ python3 bench/program_bench.py "$build" 10 >>"$figures"
 # The result screen's paint on a loaded machine: 20 runs of the worked example.
 python3 bench/paint_bench.py "$build" 20 >>"$figures"
 
+# The verdict beside the result screen: from the complete screen to the
+# sound design's line, at 100 x 34 and 120 x 30, idle and loaded.
+python3 bench/verdict_bench.py "$build" 10 >>"$figures"
+
 # The window under Xvfb: CPU while only the cursor blinks, and how fast a
 # close or Ctrl+C ends a long centring.
 bash bench/window_bench.sh "$build" >>"$figures"

@@ -8,8 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "batch/batch_design.h"
-#include "batch/batch_line.h"
+#include "design/design_view.h"
+#include "request/answer_line.h"
+#include "request/outcome.h"
 #include "simulate/amplifier.h"
 #include "simulate/measurement.h"
 #include "simulate/netlist.h"
@@ -23,9 +24,9 @@ using namespace vord;
 simulate::Amplifier WorkedExample() {
   values::TableShelf shelf(VORD_BENCH_DATA_FOLDER);
   (void)shelf.Preload();
-  const batch::BatchDesign design =
-      batch::DesignFromAnswers(batch::ParseBatchLine("N, 12, 60, 0.1, 1000, 5").answers, shelf);
-  return simulate::AmplifierFromDesign(design.record);
+  const request::Design design = request::DesignFromAnswers(
+      request::ParseAnswerLine("N, 12, 60, 0.1, 1000, 5").answers, shelf);
+  return simulate::AmplifierFromView(design::ViewOfDesign(design.record));
 }
 
 simulate::Simulator& Sim() {

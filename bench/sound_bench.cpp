@@ -83,8 +83,8 @@ void BM_OneSimulation(benchmark::State& state) {
   vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator().value_or(nullptr);
   std::vector<vord::simulate::Amplifier> built;
   for (const SoundRequest& request : EverydayRequests()) {
-    built.push_back(vord::simulate::AmplifierFromDesign(
-        vord::sound::DesignSound(request, Shelf(), nullptr).record));
+    built.push_back(vord::simulate::AmplifierFromView(
+        vord::sound::DesignSound(request, Shelf(), nullptr).design));
   }
   vord::simulate::MeasureOptions options;
   options.vin_for_1pct_thd = false;

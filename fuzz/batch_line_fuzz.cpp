@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "batch/batch_tool.h"
 #include "batch_fuzz_support.h"
+#include "request/outcome_json.h"
 
 namespace {
 
 void CheckLine(std::string_view text) {
   const std::optional<std::string> answer =
-      vord::batch::AnswerLine(text, 1, vord::fuzz::BatchShelf());
+      vord::request::AnswerJson(text, 1, vord::fuzz::BatchShelf());
   if (!answer) return;
   if (answer->find('\n') != std::string::npos) __builtin_trap();
   const nlohmann::json json = nlohmann::json::parse(*answer, nullptr, false);

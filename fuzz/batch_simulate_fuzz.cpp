@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "batch/batch_tool.h"
 #include "batch_fuzz_support.h"
+#include "request/outcome_json.h"
 #include "simulate/ngspice_simulator.h"
 
 namespace {
@@ -27,7 +27,7 @@ constexpr const char* kSimulationKeys[] = {"VB",          "VE",
 
 void CheckLine(std::string_view text, vord::simulate::Simulator* simulator) {
   const std::optional<std::string> answer =
-      vord::batch::AnswerLine(text, 1, vord::fuzz::BatchShelf(), simulator);
+      vord::request::AnswerJson(text, 1, vord::fuzz::BatchShelf(), simulator);
   if (!answer) return;
   if (answer->find('\n') != std::string::npos) __builtin_trap();
   const nlohmann::json json = nlohmann::json::parse(*answer, nullptr, false);

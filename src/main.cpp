@@ -12,6 +12,7 @@
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
 #include "pc/host.h"
+#include "verdict/verdict_host.h"
 
 namespace {
 
@@ -43,5 +44,6 @@ vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost(
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vord::control::ProgramMain(kProgramName, argc, argv, CreateHost);
+  return vord::control::ProgramMain(kProgramName, argc, argv, CreateHost,
+                                    vord::verdict::MakeVerdictSession);
 }

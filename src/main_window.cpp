@@ -7,6 +7,7 @@
 #include "control/program_main.h"
 #include "hosts/window/window_host.h"
 #include "pc/host.h"
+#include "verdict/verdict_host.h"
 
 namespace {
 
@@ -20,5 +21,6 @@ vord::Expected<std::unique_ptr<vord::platform::Host>> CreateHost(
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vord::control::ProgramMain("vord-window", argc, argv, CreateHost);
+  return vord::control::ProgramMain("vord-window", argc, argv, CreateHost,
+                                    vord::verdict::MakeVerdictSession);
 }

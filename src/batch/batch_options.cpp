@@ -76,9 +76,17 @@ const std::array kOptions = {
                }},
     OptionSpec{"--simulate", "", kSimulationGroup,
                "simulate each design with ngspice: a \"simulation\" object\n"
-               "(classic method, JSON Lines)",
+               "(either method; with --csv, its figures as columns)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.simulate = true;
+                 return {};
+               }},
+    OptionSpec{"--verdict", "", kSimulationGroup,
+               "for each line, the verdict vord shows beside its screen: the\n"
+               "classic design simulated and the sound method's design, as\n"
+               "{\"aside\": [lines], \"summary\": \"...\"} (alone)",
+               [](BatchOptions& o, std::string_view) -> Status {
+                 o.verdict = true;
                  return {};
                }},
     OptionSpec{"--jobs", "N", kSimulationGroup,
@@ -103,13 +111,15 @@ const std::array kOptions = {
                }},
     OptionSpec{"--netlist", "", kOutputGroup,
                "write each design's netlist after its line\n"
-               "(classic method)",
+               "(either method)",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.netlist = true;
                  return {};
                }},
     OptionSpec{"--netlist-dir", "DIR", kOutputGroup,
-               "write each design's netlist to DIR/N.cir instead",
+               "write each design's netlist to DIR/N.cir instead (the\n"
+               "Kth of several input files: DIR/K-NAME-N.cir); a link,\n"
+               "FIFO or folder of that name in DIR is refused",
                [](BatchOptions& o, std::string_view value) -> Status {
                  if (value.empty()) return Error{"--netlist-dir needs a folder"};
                  o.netlist = true;
@@ -201,13 +211,9 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
       return Error{taken.error()};
     }
   }
-  if ((options.simulate || options.netlist) && options.sound_method) {
-    return Error{
-        "--method sound simulates its own designs; --simulate and --netlist are "
-        "for the classic method"};
-  }
-  if (options.simulate && options.format == OutputFormat::kCsv) {
-    return Error{"--simulate writes JSON Lines; it cannot be combined with --csv"};
+  if (options.verdict && (options.simulate || options.sound_method || options.netlist ||
+                          options.format == OutputFormat::kCsv || options.thd_limit_given)) {
+    return Error{"--verdict takes no other option but --jobs"};
   }
   if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {
     return Error{"--netlist without --netlist-dir writes into JSON Lines, not CSV"};

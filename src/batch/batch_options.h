@@ -32,6 +32,9 @@ struct BatchOptions {
   bool netlist = false;
   std::string netlist_dir;
   int jobs = 0;  // worker processes for the simulations; 0: one a core
+  // Each line's verdict for vord's and vord-window's screens: both methods'
+  // designs simulated, in a few lines and words (batch_verdict.h).
+  bool verdict = false;
 
   // The THD limit the simulation's verdict on a classic design judges by.
   double VerdictThdLimit() const { return thd_limit_given ? thd_limit_percent : 10.0; }

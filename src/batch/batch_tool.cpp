@@ -2,24 +2,24 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "batch/batch_csv.h"
-#include "batch/batch_design.h"
-#include "batch/batch_json.h"
 #include "batch/batch_options.h"
-#include "batch/batch_simulation.h"
-#include "batch/batch_sound.h"
+#include "batch/batch_verdict.h"
 #include "batch/batch_workers.h"
-#include "io/line_reader.h"
 #include "io/output_file.h"
+#include "request/answer_reader.h"
+#include "request/outcome.h"
+#include "request/outcome_csv.h"
+#include "request/outcome_fields.h"
+#include "request/outcome_json.h"
 #include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
@@ -27,9 +27,11 @@ namespace vord::batch {
 
 namespace {
 
+using request::LineOrigin;
+using request::Outcome;
+
 constexpr std::string_view kProgramName = "vord-batch";
 constexpr std::string_view kStandardInputName = "-";
-constexpr std::string_view kLineTooLong = "line too long";
 constexpr std::size_t kOutputBufferBytes = 65536;
 // A worker's job that runs past this is ended and its design reported; each
 // simulator run inside has its own, shorter watchdog.
@@ -38,47 +40,6 @@ constexpr std::chrono::seconds kWorkerJobLimit{300};
 // this many designs keeps a worker's memory within about a megabyte.
 constexpr int kDesignsPerWorker = 256;
 constexpr std::string_view kNetlistExtension = ".cir";
-
-// What one input line gives.
-struct LineAnswer {
-  enum class Kind { kSkipped, kDesign, kError };
-  Kind kind = Kind::kSkipped;
-  BatchDesign design;
-  std::string error;
-};
-
-bool IsCommentStart(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first != std::string_view::npos && text[first] == '#';
-}
-
-LineAnswer Answer(const BatchLine& line, values::TableShelf& shelf) {
-  LineAnswer answer;
-  switch (line.kind) {
-    case LineKind::kSkipped:
-      return answer;
-    case LineKind::kMalformed:
-      answer.kind = LineAnswer::Kind::kError;
-      answer.error = line.error;
-      return answer;
-    case LineKind::kAnswers:
-      break;
-  }
-  answer.design = DesignFromAnswers(line.answers, shelf);
-  if (!answer.design.status) {
-    answer.kind = LineAnswer::Kind::kError;
-    answer.error = answer.design.status.error();
-    return answer;
-  }
-  answer.kind = LineAnswer::Kind::kDesign;
-  return answer;
-}
-
-// The text of a line as read, without a carriage return before its end.
-std::string_view WithoutReturn(std::string_view text) {
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  return text;
-}
 
 // Standard output, written in large pieces; after the first failure nothing
 // more is written and the failure is kept.
@@ -111,17 +72,25 @@ class Output {
 };
 
 // One run over all inputs: the options, the tables and what went wrong.
+//
+// Each line is taken and designed once, here. A classic design that is to be
+// simulated goes to a worker as its outcome's fields and comes back with its
+// simulation; a sound request goes as the request's fields, since the sound
+// method simulates as it designs. Everything else is written in its turn.
 class Run {
  public:
   using Fields = WorkerPool::Fields;
 
   Run(const BatchOptions& options, const BatchStreams& streams, values::TableShelf& shelf)
-      : options_(options), streams_(streams), shelf_(shelf), output_(streams.out) {}
+      : options_(options),
+        streams_(streams),
+        shelf_(shelf),
+        output_(streams.out),
+        method_(options.sound_method ? request::Method::kSound : request::Method::kClassic),
+        columns_{.sound = options.sound_method, .simulation = options.simulate} {}
 
   int Go() {
-    if (options_.format == OutputFormat::kCsv) {
-      output_.Line(options_.sound_method ? SoundCsvHeader() : CsvHeader());
-    }
+    if (options_.format == OutputFormat::kCsv) output_.Line(request::CsvHeader(columns_));
     if (!options_.netlist_dir.empty()) {
       Expected<platform::OutputFolder> folder = platform::OutputFolder::Open(options_.netlist_dir);
       if (!folder) {
@@ -130,7 +99,7 @@ class Run {
       }
       netlist_folder_.emplace(std::move(folder).value());
     }
-    if (options_.simulate || options_.sound_method) {
+    if (!options_.verdict && (options_.simulate || options_.sound_method)) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const Fields& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const Fields& job, const std::string& why) { return LostJob(job, why); },
@@ -146,6 +115,12 @@ class Run {
     if (pool_) {
       while (const std::optional<Fields> result = pool_->Next(true)) Emit(*result);
       pool_.reset();
+    }
+    if (netlist_folder_) {
+      if (const Status synced = netlist_folder_->Sync(); !synced) {
+        streams_.err << kProgramName << ": " << synced.error() << '\n';
+        netlist_failed_ = true;
+      }
     }
     if (!output_.Flush()) return OutputFailed();
     if (netlist_failed_) return kExitOutputFailed;
@@ -166,34 +141,26 @@ class Run {
         return true;
       }
     }
-    platform::ByteSource& source = standard ? streams_.in : file;
-    platform::LineReader reader(source, kMaxLineBytes + 1, kLongLineSkipLimitBytes);
+    request::AnswerReader reader(standard ? streams_.in : file);
     const std::string_view file_name = standard ? std::string_view() : name;
-    bool before_first_line = true;  // no line but blanks and comments yet
-    std::string text;
-    for (std::int64_t number = 1;; ++number) {
-      const LineOrigin origin{.file = file_name, .line = number, .input = position};
-      const platform::LineStatus status = reader.Next(text);
-      switch (status) {
-        case platform::LineStatus::kLine:
-          if (WithoutReturn(text).size() > kMaxLineBytes) {
-            if (!IsCommentStart(text)) WriteError(origin, kLineTooLong, {});
-          } else {
-            AnswerText(origin, text, before_first_line);
-          }
+    while (true) {
+      const request::InputLine line = reader.Next();
+      const LineOrigin origin{.file = file_name, .line = line.number, .input = position};
+      switch (line.kind) {
+        case request::InputLine::Kind::kAnswers:
+          Answer(origin, line);
           break;
-        case platform::LineStatus::kTooLong:
-          if (!IsCommentStart(text)) WriteError(origin, kLineTooLong, {});
-          before_first_line = false;
+        case request::InputLine::Kind::kRefused:
+          Refuse(origin, line.error, line.text);
           break;
-        case platform::LineStatus::kEnd:
+        case request::InputLine::Kind::kEnd:
           return !output_.failed();
-        case platform::LineStatus::kFailed:
+        case request::InputLine::Kind::kFailed:
           Complain("cannot read " + shown + ": " + platform::ErrorText(reader.error_number()));
           return !output_.failed();
-        case platform::LineStatus::kEndless:
-          Complain(shown + ": line " + std::to_string(number - 1) + " has no end in its first " +
-                   std::to_string(kLongLineSkipLimitBytes >> 30U) +
+        case request::InputLine::Kind::kEndless:
+          Complain(shown + ": line " + std::to_string(line.number) + " has no end in its first " +
+                   std::to_string(request::kLongLineSkipLimitBytes >> 30U) +
                    " GiB; the rest of this input is not read");
           return !output_.failed();
       }
@@ -201,49 +168,52 @@ class Run {
     }
   }
 
-  void AnswerText(const LineOrigin& origin, std::string_view text, bool& before_first_line) {
-    const BatchLine line = ParseBatchLine(text);
-    if (line.kind == LineKind::kSkipped) return;
-    const bool first = std::exchange(before_first_line, false);
-    if (first && line.kind == LineKind::kAnswers && IsHeaderLine(line.answers)) return;
-    if (options_.sound_method && line.kind == LineKind::kAnswers) {
-      if (pool_) {
-        pool_->Submit(JobFields(origin, text));
-        Drain();
-      } else {
-        Emit(SoundResult(origin, line.answers, text));
-      }
-      return;
-    }
-    const LineAnswer answer = Answer(line, shelf_);
-    if (answer.kind == LineAnswer::Kind::kError) {
-      table_failed_ = table_failed_ || answer.design.table_failure;
-      WriteError(origin, answer.error, WithoutReturn(text));
-      return;
-    }
-    if (options_.simulate || options_.netlist) {
-      if (pool_) {
-        pool_->Submit(JobFields(origin, text));
-        Drain();
-      } else {
-        Emit(Result(origin, answer.design));
-      }
-      return;
-    }
-    output_.Line(options_.format == OutputFormat::kCsv ? DesignCsv(origin, answer.design)
-                                                       : DesignJson(origin, answer.design));
+  double ThdLimit() const {
+    return options_.sound_method ? options_.thd_limit_percent : options_.VerdictThdLimit();
   }
 
-  void WriteError(const LineOrigin& origin, std::string_view error, std::string_view input) {
-    std::string line = options_.format != OutputFormat::kCsv ? ErrorJson(origin, error, input)
-                       : options_.sound_method               ? SoundErrorCsv(origin, error, input)
-                                                             : ErrorCsv(origin, error, input);
-    if (pool_) {
-      pool_->SubmitReady(ResultFields(origin, line, {}));
+  void Answer(const LineOrigin& origin, const request::InputLine& line) {
+    if (options_.verdict) {
+      output_.Line(VerdictLine(line.answers, line.text, shelf_, Simulator()));
+      return;
+    }
+    Expected<request::Request> taken = request::TakeAnswers(line.answers, method_, ThdLimit());
+    if (!taken) {
+      Refuse(origin, taken.error(), line.text);
+      return;
+    }
+    taken->input = line.text;
+    if (options_.sound_method) {
+      pool_->Submit(WithOrigin(origin, request::RequestToFields(*taken)));
       Drain();
       return;
     }
-    output_.Line(line);
+    const Outcome outcome = request::DesignRequest(*taken, shelf_, nullptr);
+    if (!outcome.designed()) {
+      table_failed_ = table_failed_ || outcome.design.table_failure;
+      Refuse(origin, outcome.design.status.error(), line.text);
+      return;
+    }
+    if (pool_) {
+      pool_->Submit(WithOrigin(origin, request::OutcomeToFields(outcome)));
+      Drain();
+      return;
+    }
+    Write(origin, outcome);
+  }
+
+  void Refuse(const LineOrigin& origin, const std::string& error, const std::string& input) {
+    if (options_.verdict) {
+      output_.Line(VerdictError(error));
+      return;
+    }
+    const Outcome refused = request::RefusedOutcome(method_, input, error);
+    if (pool_) {
+      pool_->SubmitReady(WithOrigin(origin, request::OutcomeToFields(refused)));
+      Drain();
+      return;
+    }
+    Write(origin, refused);
   }
 
   int Jobs() const {
@@ -252,105 +222,120 @@ class Run {
     return cores > 0 ? static_cast<int>(cores) : 1;
   }
 
-  // A result travels as: origin's file, line number, the output line, the
-  // netlist (empty when none is asked for), the input's place.
-  static Fields ResultFields(const LineOrigin& origin, const std::string& line,
-                             const std::string& netlist) {
-    return {std::string(origin.file), std::to_string(origin.line), line, netlist,
-            std::to_string(origin.input)};
+  // A job or a result travels as: origin's file, line number, the input's
+  // place, then the request's or the outcome's fields.
+  static Fields WithOrigin(const LineOrigin& origin, Fields fields) {
+    fields.insert(fields.begin(), {std::string(origin.file), std::to_string(origin.line),
+                                   std::to_string(origin.input)});
+    return fields;
   }
 
-  // A job travels as: origin's file, line number, the line's text, the
-  // input's place.
-  static Fields JobFields(const LineOrigin& origin, std::string_view text) {
-    return {std::string(origin.file), std::to_string(origin.line), std::string(text),
-            std::to_string(origin.input)};
-  }
+  struct Unpacked {
+    std::string file;
+    std::int64_t line = 0;
+    std::size_t input = 0;
+    Fields rest;
 
-  // The origin in `parts`, the input's place in `parts[input_field]`.
-  static LineOrigin OriginOf(const Fields& parts, std::size_t input_field) {
-    return {.file = parts[0],
-            .line = std::stoll(parts[1]),
-            .input = static_cast<std::size_t>(std::stoull(parts[input_field]))};
-  }
+    [[nodiscard]] LineOrigin origin() const { return {.file = file, .line = line, .input = input}; }
+  };
 
-  // `fields` with at least `count` of them, the missing ones empty.
-  static Fields Parts(const Fields& fields, std::size_t count) {
-    Fields parts = fields;
-    parts.resize(std::max(parts.size(), count));
-    return parts;
-  }
-
-  // The finished design's line with its simulation, and its netlist.
-  Fields Result(const LineOrigin& origin, const BatchDesign& design) {
-    std::string simulation;
-    if (options_.simulate) {
-      if (!simulator_.has_value()) {
-        simulator_ = simulate::ProcessSimulator();
-      }
-      simulation = SimulationJson(design.record, *simulator_,
-                                  {.thd_limit_percent = options_.VerdictThdLimit()});
+  static Unpacked Unpack(const Fields& fields) {
+    constexpr std::size_t kOriginFields = 3;
+    Unpacked unpacked;
+    if (fields.size() < kOriginFields) return unpacked;
+    unpacked.file = fields[0];
+    try {
+      unpacked.line = std::stoll(fields[1]);
+      unpacked.input = static_cast<std::size_t>(std::stoull(fields[2]));
+    } catch (const std::exception&) {
+      unpacked.line = 0;
     }
-    const std::string netlist = options_.netlist ? DesignNetlist(design.record) : std::string();
-    const std::string line = options_.format == OutputFormat::kCsv
-                                 ? DesignCsv(origin, design)
-                                 : DesignJson(origin, design, simulation);
-    return ResultFields(origin, line, netlist);
+    unpacked.rest.assign(fields.begin() + kOriginFields, fields.end());
+    return unpacked;
   }
 
-  // The sound method's line for one line's answers: its design, or the error.
-  Fields SoundResult(const LineOrigin& origin, const Answers& answers, std::string_view text) {
-    const SoundAnswer sound = SoundFromAnswers(answers, shelf_, options_.thd_limit_percent);
-    std::string line;
-    if (!sound.status) {
-      line = options_.format == OutputFormat::kCsv
-                 ? SoundErrorCsv(origin, sound.status.error(), WithoutReturn(text))
-                 : ErrorJson(origin, sound.status.error(), WithoutReturn(text));
-    } else if (options_.format == OutputFormat::kCsv) {
-      line = SoundDesignCsv(origin, sound.outcome);
-    } else {
-      line = SoundDesignJson(origin, sound.outcome);
-    }
-    return ResultFields(origin, line, {});
-  }
-
-  // In a worker: the job's line designed and simulated again. A worker whose
-  // simulator stopped for good asks to be replaced.
+  // In a worker: a classic design simulated, or a sound request designed
+  // (and simulated when asked). A worker whose simulator stopped for good
+  // asks to be replaced. A job that cannot be read is lost, saying why.
   Fields RunJob(const Fields& job, bool* replace_me) {
-    const Fields parts = Parts(job, 4);
-    const LineOrigin origin = OriginOf(parts, 3);
+    const Unpacked unpacked = Unpack(job);
+    const LineOrigin origin = unpacked.origin();
+    const Expected<simulate::Simulator*>& simulator = Simulator();
+    Outcome outcome;
     if (options_.sound_method) {
-      Fields result = SoundResult(origin, ParseBatchLine(parts[2]).answers, parts[2]);
-      simulate::Simulator* simulator = simulate::ProcessSimulator().value_or(nullptr);
-      *replace_me = simulator != nullptr && !simulator->Usable();
-      return result;
+      const Expected<request::Request> taken = request::RequestFromFields(unpacked.rest);
+      if (!taken) throw std::runtime_error(taken.error());
+      outcome = request::DesignRequest(*taken, shelf_, simulator.value_or(nullptr));
+    } else {
+      Expected<Outcome> designed = request::OutcomeFromFields(unpacked.rest);
+      if (!designed) throw std::runtime_error(designed.error());
+      outcome = std::move(*designed);
     }
-    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
-    Fields result = Result(origin, answer.design);
-    *replace_me = simulator_.has_value() && simulator_->ok() && !simulator_->value()->Usable();
-    return result;
+    if (options_.simulate) request::SimulateOutcome(outcome, simulator);
+    *replace_me = simulator.ok() && !simulator.value()->Usable();
+    return WithOrigin(origin, request::OutcomeToFields(outcome));
   }
 
-  // In the tool: the job's design with the reason its simulation is missing.
+  // In a worker: its simulator, or why there is none, from its first job.
+  const Expected<simulate::Simulator*>& Simulator() {
+    if (!simulator_.has_value()) simulator_ = simulate::ProcessSimulator();
+    return *simulator_;
+  }
+
+  // In the tool: the job's outcome with the reason its simulation is
+  // missing; a sound request, whose design needs the simulation, refused
+  // with that reason. Nothing is designed again.
   Fields LostJob(const Fields& job, const std::string& why) {
-    const Fields parts = Parts(job, 4);
-    const LineOrigin origin = OriginOf(parts, 3);
+    const Unpacked unpacked = Unpack(job);
+    const LineOrigin origin = unpacked.origin();
     if (options_.sound_method) {
-      const std::string error = "the sound method's simulation stopped: " + why;
-      return ResultFields(origin,
-                          options_.format == OutputFormat::kCsv
-                              ? SoundErrorCsv(origin, error, WithoutReturn(parts[2]))
-                              : ErrorJson(origin, error, WithoutReturn(parts[2])),
-                          {});
+      const Expected<request::Request> taken = request::RequestFromFields(unpacked.rest);
+      const std::string input = taken ? taken->input : std::string();
+      return WithOrigin(origin,
+                        request::OutcomeToFields(request::RefusedOutcome(
+                            method_, input, "the sound method's simulation stopped: " + why)));
     }
-    const LineAnswer answer = Answer(ParseBatchLine(parts[2]), shelf_);
-    const std::string simulation = SimulationErrorJson("the simulation stopped: " + why);
-    const std::string netlist = options_.netlist ? DesignNetlist(answer.design.record) : "";
-    return ResultFields(origin, DesignJson(origin, answer.design, simulation), netlist);
+    Expected<Outcome> designed = request::OutcomeFromFields(unpacked.rest);
+    if (!designed) {
+      return WithOrigin(origin, request::OutcomeToFields(request::RefusedOutcome(
+                                    method_, {}, "the simulation stopped: " + why)));
+    }
+    request::LoseSimulation(*designed, why);
+    return WithOrigin(origin, request::OutcomeToFields(*designed));
   }
 
   void Drain() {
     while (const std::optional<Fields> result = pool_->Next(false)) Emit(*result);
+  }
+
+  // Writes a worker's result in its turn.
+  void Emit(const Fields& result) {
+    const Unpacked unpacked = Unpack(result);
+    const LineOrigin origin = unpacked.origin();
+    const Expected<Outcome> outcome = request::OutcomeFromFields(unpacked.rest);
+    if (!outcome) {
+      Write(origin, request::RefusedOutcome(method_, {}, outcome.error()));
+      return;
+    }
+    Write(origin, *outcome);
+  }
+
+  // Writes an outcome: its line, then its netlist to standard output or to its file.
+  void Write(const LineOrigin& origin, const Outcome& outcome) {
+    output_.Line(options_.format == OutputFormat::kCsv
+                     ? request::OutcomeCsv(origin, outcome, columns_)
+                     : request::OutcomeJson(origin, outcome));
+    if (!options_.netlist || !outcome.designed()) return;
+    const std::string netlist = request::OutcomeNetlist(outcome);
+    if (!netlist_folder_) {
+      output_.Text(netlist);
+      return;
+    }
+    const Status written = netlist_folder_->Write(NetlistName(origin), netlist);
+    if (!written) {
+      streams_.err << kProgramName << ": " << written.error() << '\n';
+      netlist_failed_ = true;
+    }
   }
 
   // The file a design's netlist goes to in the netlist folder: N.cir for
@@ -362,22 +347,6 @@ class Run {
     if (options_.inputs.size() <= 1) return name;
     const std::string stem = std::filesystem::path(origin.file).stem().string();
     return std::to_string(origin.input) + "-" + (stem.empty() ? "" : stem + "-") + name;
-  }
-
-  // Writes a result: its line, then its netlist to standard output or to its file.
-  void Emit(const Fields& result) {
-    const Fields parts = Parts(result, 5);
-    output_.Line(parts[2]);
-    if (parts[3].empty()) return;
-    if (!netlist_folder_) {
-      output_.Text(parts[3]);
-      return;
-    }
-    const Status written = netlist_folder_->Write(NetlistName(OriginOf(parts, 4)), parts[3]);
-    if (!written) {
-      streams_.err << kProgramName << ": " << written.error() << '\n';
-      netlist_failed_ = true;
-    }
   }
 
   void Complain(const std::string& what) {
@@ -395,39 +364,18 @@ class Run {
   const BatchStreams& streams_;
   values::TableShelf& shelf_;
   Output output_;
+  request::Method method_;
+  request::CsvColumns columns_;
   bool input_failed_ = false;
   bool netlist_failed_ = false;
-  std::unique_ptr<WorkerPool> pool_;                      // with --simulate: the worker processes
+  std::unique_ptr<WorkerPool> pool_;  // with --simulate or the sound method: the workers
   std::optional<platform::OutputFolder> netlist_folder_;  // with --netlist-dir
-  // In a worker: its simulator, or why there is none, from its first design.
+  // In a worker: its simulator, or why there is none, from its first job.
   std::optional<Expected<simulate::Simulator*>> simulator_;
   bool table_failed_ = false;  // a design stopped at a table
 };
 
 }  // namespace
-
-std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
-                                      values::TableShelf& shelf) {
-  return AnswerLine(text, line_number, shelf, nullptr);
-}
-
-std::optional<std::string> AnswerLine(std::string_view text, std::int64_t line_number,
-                                      values::TableShelf& shelf, simulate::Simulator* simulator) {
-  const LineAnswer answer = Answer(ParseBatchLine(text), shelf);
-  const LineOrigin origin{.file = {}, .line = line_number};
-  switch (answer.kind) {
-    case LineAnswer::Kind::kSkipped:
-      return std::nullopt;
-    case LineAnswer::Kind::kError:
-      return ErrorJson(origin, answer.error, WithoutReturn(text));
-    case LineAnswer::Kind::kDesign:
-      break;
-  }
-  if (simulator == nullptr) {
-    return DesignJson(origin, answer.design);
-  }
-  return DesignJson(origin, answer.design, SimulationJson(answer.design.record, simulator, {}));
-}
 
 int RunBatchTool(std::span<const std::string_view> arguments, const BatchStreams& streams,
                  const std::filesystem::path& data_folder) {

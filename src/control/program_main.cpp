@@ -14,7 +14,8 @@
 
 namespace vord::control {
 
-int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_host) {
+int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_host,
+                SessionMaker make_session) {
   const std::filesystem::path tables = platform::DataFolderForExecutable();
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   if (const std::optional<int> answered =
@@ -27,12 +28,17 @@ int ProgramMain(std::string_view program, int argc, char** argv, HostMaker make_
     std::cerr << fit.error() << '\n';
     return 1;
   }
-  const Expected<std::unique_ptr<platform::Host>> host = make_host(settings);
+  Expected<std::unique_ptr<platform::Host>> host = make_host(settings);
   if (!host) {
     std::cerr << program << ": " << host.error() << '\n';
     return 1;
   }
-  return RunProgram(**host, shelf);
+  std::unique_ptr<HostSession> session = make_session ? make_session(**host, settings) : nullptr;
+  const int status =
+      session ? RunProgram(*session, shelf, session.get()) : RunProgram(**host, shelf);
+  host->reset();  // gives the terminal or the window back
+  if (session) session->AfterHost();
+  return status;
 }
 
 }  // namespace vord::control

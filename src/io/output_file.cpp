@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -84,6 +86,13 @@ std::string NotWritten(mode_t mode, bool direct_allowed) {
 
 TemporaryNameSource test_names = nullptr;
 
+// Whether the link `name` in the folder ends at a character device or a FIFO.
+bool LinksToDeviceOrFifo(int folder_fd, const std::string& name) {
+  struct stat named {};
+  return ::fstatat(folder_fd, name.c_str(), &named, 0) == 0 &&
+         (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode));
+}
+
 int CloseChecked(int fd) {
   // The descriptor is gone after close whatever it says (Linux); EINTR is
   // not a failure to write.
@@ -91,15 +100,35 @@ int CloseChecked(int fd) {
   return 0;
 }
 
+// The descriptor a name of one of the process's own open descriptors stands
+// for ("/dev/stdout", "/dev/fd/3"), or nothing for any other name.
+std::optional<int> OwnDescriptor(const std::string& name) {
+  if (name == kStandardOutputName || name == "/dev/stdout") return STDOUT_FILENO;
+  if (name == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!name.starts_with(folder)) continue;
+    const std::string digits = name.substr(folder.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(digits);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Expected<OutputFile> OutputFile::Open(const std::filesystem::path& target) {
   const std::string shown = target.string();
-  if (shown == kStandardOutputName) {
+  if (const std::optional<int> own = OwnDescriptor(shown)) {
+    // Written into as it is, whatever it is (a file the shell opened with >
+    // too), as the shell writes to /dev/stdout.
     OutputFile file;
     file.kind_ = Kind::kStandardOutput;
-    file.fd_ = STDOUT_FILENO;
-    file.shown_ = "standard output";
+    file.fd_ = *own;
+    file.shown_ = *own == STDOUT_FILENO ? "standard output" : shown;
+    if (::fcntl(*own, F_GETFL) < 0) return Error{CannotWrite(file.shown_, ErrorText(errno))};
     return file;
   }
   const std::string name = target.filename().string();
@@ -142,9 +171,13 @@ Expected<OutputFile> OutputFile::OpenIn(int folder_fd, const std::string& name, 
     file.keep_owner_ = opened.st_uid != ::geteuid() || opened.st_gid != ::getegid();
     file.owner_ = opened.st_uid;
     file.group_ = opened.st_gid;
-  } else if (direct_allowed && (S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode))) {
-    // Written into, as `>` would: a FIFO waits here for its reader.
-    const int fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  } else if (direct_allowed && (S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode) ||
+                                (S_ISLNK(entry.st_mode) && LinksToDeviceOrFifo(folder_fd, name)))) {
+    // Written into, as `>` would: a FIFO waits here for its reader. A link
+    // is followed only to a device or a FIFO (checked again once open): no
+    // file is replaced through it.
+    const int follow = S_ISLNK(entry.st_mode) ? 0 : O_NOFOLLOW;
+    const int fd = ::openat(folder_fd, name.c_str(), O_WRONLY | follow | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Error{CannotWrite(file.shown_, ErrorText(errno))};
     file.fd_ = fd;
     file.kind_ = Kind::kDirect;
@@ -205,6 +238,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       shown_(std::move(other.shown_)),
       write_error_(other.write_error_),
       mode_(other.mode_),
+      sync_(other.sync_),
       keep_owner_(other.keep_owner_),
       owner_(other.owner_),
       group_(other.group_) {}
@@ -221,6 +255,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     shown_ = std::move(other.shown_);
     write_error_ = other.write_error_;
     mode_ = other.mode_;
+    sync_ = other.sync_;
     keep_owner_ = other.keep_owner_;
     owner_ = other.owner_;
     group_ = other.group_;
@@ -270,7 +305,7 @@ Status OutputFile::Commit() {
     if (closed != 0) return Failed("", closed);
     return {};
   }
-  if (::fsync(fd_) != 0) return Failed("", errno);
+  if (sync_ && ::fsync(fd_) != 0) return Failed("", errno);
   if (const int closed = CloseChecked(std::exchange(fd_, -1)); closed != 0) {
     return Failed("", closed);
   }
@@ -280,7 +315,7 @@ Status OutputFile::Commit() {
   temporary_.clear();
   // The rename made lasting; a file system that cannot sync a folder says
   // EINVAL and has nothing to sync.
-  if (::fsync(folder_fd_) != 0 && errno != EINVAL) {
+  if (sync_ && ::fsync(folder_fd_) != 0 && errno != EINVAL) {
     return Error{
         CannotWrite(shown_, "written, but its folder could not be synced: " + ErrorText(errno))};
   }
@@ -336,8 +371,21 @@ Status OutputFolder::Write(const std::string& name, std::string_view bytes) {
   if (folder_fd < 0) return Error{CannotWrite(shown, ErrorText(errno))};
   Expected<OutputFile> file = OutputFile::OpenIn(folder_fd, name, shown, false);
   if (!file) return Error{file.error()};
+  file->sync_ = false;  // the folder syncs once, in Sync
   file->Write(bytes);
   return file->Commit();
+}
+
+Status OutputFolder::Sync() {
+#ifndef __EMSCRIPTEN__
+  if (::syncfs(fd_) != 0) {
+    return Error{"cannot write the folder " + path_.string() + ": " + ErrorText(errno)};
+  }
+#endif
+  if (::fsync(fd_) != 0 && errno != EINVAL) {
+    return Error{"cannot write the folder " + path_.string() + ": " + ErrorText(errno)};
+  }
+  return {};
 }
 
 }  // namespace vord::platform

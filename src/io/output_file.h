@@ -6,10 +6,13 @@
 // guess (as mkstemp makes it, retried on a clash), synced, given the old
 // file's mode and owner (a new one: 0666 less the umask), and renamed over the
 // target; the target holds its old content or all of the new. A target that
-// is a character device or a FIFO (/dev/stdout, /dev/null, a pipe someone
-// reads) is written into directly, as the shell's `>` would. Everything else
-// is refused and left as it is: a symbolic link (the file it names is not
-// written through it: name that file), a folder, a block device, a socket.
+// is a character device or a FIFO (/dev/null, a pipe someone reads), or a
+// symbolic link that ends at one, is written into directly, as the shell's
+// `>` would; "-", /dev/stdout, /dev/stderr and /dev/fd/N are the process's
+// own descriptors, written into whatever they are. Everything else is
+// refused and left as it is: a symbolic link to a file or to nothing (the
+// file is not replaced through it: name that file), a folder, a block
+// device, a socket.
 // A regular file the user may not write (mode 444) is refused with
 // "Permission denied", as `>` refuses it. On any failure the temporary file
 // is removed and the message gives the reason.
@@ -77,6 +80,7 @@ class OutputFile final : public ByteSink {
   std::string shown_;
   int write_error_ = 0;
   unsigned mode_ = 0;  // what the new file is given
+  bool sync_ = true;   // synced before the rename (a folder's files: by the folder)
   bool keep_owner_ = false;
   unsigned owner_ = 0;
   unsigned group_ = 0;
@@ -102,9 +106,16 @@ class OutputFolder {
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
-  // Writes `bytes` as the file `name` (one path component) in the folder.
-  // Errors: "<folder>/<name>: <why>".
+  // Writes `bytes` as the file `name` (one path component) in the folder,
+  // whole or not at all, as an OutputFile does, but not synced on its own:
+  // a folder of many small files syncs once, in Sync (one sync a file would
+  // take longer than designing and simulating them).
+  // Errors: "cannot write <folder>/<name>: <why>".
   Status Write(const std::string& name, std::string_view bytes);
+
+  // Makes every file written so far lasting (syncfs, then the folder itself).
+  // Errors: "cannot write the folder <folder>: <why>".
+  Status Sync();
 
  private:
   OutputFolder() = default;

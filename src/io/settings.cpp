@@ -28,6 +28,11 @@ constexpr Choice<GraphicsSetting> kGraphicsChoices[] = {
     {"symbols", GraphicsSetting::kSymbols},
 };
 
+constexpr Choice<bool> kVerdictChoices[] = {
+    {"on", true},
+    {"off", false},
+};
+
 // "a, b or c".
 template <typename Value>
 std::string ChoiceNames(std::span<const Choice<Value>> choices) {
@@ -70,6 +75,7 @@ Settings ReadSettings(const SettingLookup& lookup, std::string_view program,
   settings.scaling = Chosen<Scaling>(lookup, "VORD_SCALE", kScaleChoices, program, warnings);
   settings.graphics =
       Chosen<GraphicsSetting>(lookup, "VORD_GRAPHICS", kGraphicsChoices, program, warnings);
+  settings.verdict = Chosen<bool>(lookup, "VORD_VERDICT", kVerdictChoices, program, warnings);
   settings.term = AsItStands(lookup, "TERM");
   settings.display = AsItStands(lookup, "DISPLAY");
   settings.wayland_display = AsItStands(lookup, "WAYLAND_DISPLAY");

@@ -36,6 +36,8 @@ struct Settings {
   Scaling scaling = Scaling::kWhole;   // VORD_SCALE=whole|smooth
   GraphicsSetting graphics =
       GraphicsSetting::kAuto;  // VORD_GRAPHICS=auto|sixel|kitty|iterm|symbols
+  // The simulated verdict beside the screen and the closing summary.
+  bool verdict = true;  // VORD_VERDICT=on|off
   // As they stand; nothing when unset (an empty value is set, and says so).
   std::optional<std::string> term;             // TERM
   std::optional<std::string> display;          // DISPLAY

@@ -12,8 +12,8 @@ bool ReserveIfClosed(int fd) {
   // The lowest free number is taken, which is `fd` when those below are open.
   const int opened = ::open("/dev/null", O_RDWR);
   if (opened >= 0 && opened != fd) {
-    ::dup2(opened, fd);
-    ::close(opened);
+    // When dup2 fails, `fd` stays closed (as reported) and the copy is kept.
+    if (::dup2(opened, fd) == fd) ::close(opened);
   }
   return true;
 }

@@ -4,11 +4,21 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "pc/keys.h"
 #include "pc/screen.h"
 
 namespace vord::platform {
+
+// A line shown beside the emulated PC's screen, never on it, in the host's
+// own text and colours.
+struct AsideLine {
+  enum class Tone { kPlain, kHeading, kGood, kBad };
+  std::string text;  // UTF-8
+  Tone tone = Tone::kPlain;
+};
 
 class Host {
  public:
@@ -27,6 +37,10 @@ class Host {
   virtual std::optional<Key> PollKey(const Screen& screen) = 0;
   // Sounds the bell.
   virtual void Bell() = 0;
+  // Shows `lines` beside the screen where the host has room for them (none
+  // to take them away); a host without room shows nothing. The screen's own
+  // cells and pixels stay as they are.
+  virtual void ShowAside(const std::vector<AsideLine>& lines) { (void)lines; }
 };
 
 }  // namespace vord::platform

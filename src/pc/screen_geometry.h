@@ -25,6 +25,8 @@ inline constexpr int kBlack = 0;
 inline constexpr int kBlue = 1;
 inline constexpr int kCyan = 3;
 inline constexpr int kWhite = 7;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightRed = 12;
 inline constexpr int kYellow = 14;
 inline constexpr int kBrightWhite = 15;
 

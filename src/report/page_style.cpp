@@ -44,7 +44,10 @@ td.mono { white-space: nowrap; }
 .verdict.ok .word { color: var(--good); }
 .verdict.fails .word { color: var(--bad); }
 .verdict ul { margin: 4px 0 0; padding-left: 20px; }
-.screen-and-panel { display: grid; grid-template-columns: 640px 1fr; gap: 24px; align-items: start; }
+.verdict p.allows { font-size: 12.5px; line-height: 1.35; color: var(--muted); margin: 6px 0 2px; }
+p.hint { border-left: 4px solid #0000aa; padding: 6px 12px; background: #eef0fb; margin: 10px 0 0; }
+p.hint code { white-space: nowrap; }
+.screen-and-panel { display: grid; grid-template-columns: 640px 1fr; gap: 20px; align-items: start; }
 figure { margin: 0; }
 figcaption { color: var(--muted); font-size: 13px; margin-top: 4px; }
 img.screen { width: 640px; height: 480px; image-rendering: pixelated; display: block; }
@@ -53,7 +56,7 @@ table.panel td.value { font-family: "DejaVu Sans Mono", "Liberation Mono", monos
 table.panel td.label { font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; font-weight: 600; }
 table.panel abbr { text-decoration: underline dotted; cursor: help; }
 table.panel td { padding-top: 1px; padding-bottom: 1px; }
-table.panel td.meaning { font-size: 12.5px; line-height: 1.3; color: var(--muted); padding-left: 12px; }
+table.panel td.meaning { font-size: 12px; line-height: 1.25; color: var(--muted); padding-left: 12px; }
 .units { font-size: 13px; color: var(--muted); margin-top: 8px; max-width: 560px; }
 table.compare { min-width: 760px; }
 table.methods { width: 100%; table-layout: fixed; }
@@ -80,7 +83,9 @@ footer.page { max-width: 1240px; margin: 0 auto; padding: 8px 20px 20px; font-si
   header.page { background: none; color: var(--ink); padding: 0 0 4px; border-bottom: 2px solid var(--ink); }
   .pill { margin-left: 0; margin-right: 8px; }
   h2 { break-after: avoid; margin-top: 12pt; }
-  figure, .verdict, tr, .request { break-inside: avoid; }
+  figure, .verdict, tr, .request, table, .screen-and-panel > div, p.hint, pre.netlist,
+  #netlist-section, details { break-inside: avoid; }
+  h2, h3 { break-after: avoid; }
   .screen-and-panel { grid-template-columns: 1fr; gap: 8pt; }
   img.screen { width: 169mm; height: 127mm; image-rendering: auto; }
   .plots { grid-template-columns: 1fr; }

@@ -85,7 +85,17 @@ Status CheckPlotDevice();
 // empty axes. The legend stands under the plot, never over the data; each
 // mark's label takes the first place beside its line that crosses no other
 // mark's line or label, and of those the one over the least data.
+// A PLplot error gives nothing (the program goes on); TakePlotFailure then
+// says what PLplot said.
 std::string PlotSvg(const Plot& plot);
+
+// Success when every plot since the last call was drawn; otherwise the first
+// PLplot error since then ("PLplot: ..."), forgotten once taken.
+Status TakePlotFailure();
+
+// Tests only: every plot fails as PLplot fails, with `message`, once PLplot
+// has started its stream (nullptr: plots are drawn again).
+void FailPlotsForTests(const char* message);
 
 // The plot's series as JSON: [{"name", "colour", "style", "x": [...], "y": [...]}, ...]
 // and its marks, for the page's model of every plot.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -13,6 +14,9 @@
 
 #include "report/html_text.h"
 #include "report/plot.h"
+
+// PLplot's own, declared in its internal header: the test hook fails with it.
+extern "C" void plexit(PLCHAR_VECTOR message);
 
 namespace vord::report {
 namespace {
@@ -396,8 +400,10 @@ void DrawMarks(const Plot& plot, const Frame& frame) {
 PLINT LegendColumns(const Plot& plot, PLINT entries) {
   std::size_t longest = 0;
   for (const Series& s : plot.series) longest = std::max(longest, Characters(s.name));
-  if (entries <= 2 || longest > 40) return 1;
-  if (entries <= 4 || longest > 26) return 2;
+  // Each column holds its symbol and its longest text; they stand side by
+  // side within the page's width.
+  if (entries <= 2 || longest > 34) return 1;
+  if (entries <= 4 || longest > 20) return 2;
   return 3;
 }
 
@@ -675,10 +681,58 @@ std::string& PlplotComplaints() {
   return complaints;
 }
 
-void KeepComplaint(PLCHAR_VECTOR message) {
-  std::string& complaints = PlplotComplaints();
-  if (!complaints.empty()) complaints += "; ";
-  complaints += message;
+// PLplot's abort handler, called from C: keeps the messages (up to a
+// kilobyte of them) and throws nothing back into PLplot.
+void KeepComplaint(PLCHAR_VECTOR message) noexcept {
+  constexpr std::size_t kMostComplaintBytes = 1000;
+  try {
+    std::string& complaints = PlplotComplaints();
+    if (complaints.size() >= kMostComplaintBytes || message == nullptr) return;
+    if (!complaints.empty()) complaints += "; ";
+    complaints += message;
+  } catch (...) {
+    // No memory for the message: what was kept stays.
+  }
+}
+
+// PLplot ends the process in plexit once its exit handler returns. While a
+// stream draws, the handler never returns: it keeps PLplot's message in a
+// buffer of its own (nothing to allocate) and jumps back to where the stream
+// began, which ends the stream and reports the failure (TakePlotFailure).
+// The frames the jump leaves hold nothing to destroy when PLplot fails in
+// starting its stream; one that fails in the midst of a drawing loses the
+// drawing's own working memory, and the program goes on to say why.
+std::jmp_buf* plplot_exit_to = nullptr;
+std::array<char, 256> plplot_exit_message{};
+bool plplot_failed = false;  // since the last TakePlotFailure
+const char* failure_for_tests = nullptr;
+
+void KeepFailure(PLCHAR_VECTOR message) noexcept {
+  if (!plplot_failed) {
+    std::snprintf(plplot_exit_message.data(), plplot_exit_message.size(), "%s",
+                  message != nullptr ? message : "");
+  }
+  plplot_failed = true;
+}
+
+int LeavePlplot(PLCHAR_VECTOR message) noexcept {
+  KeepFailure(message);
+  if (plplot_exit_to != nullptr) std::longjmp(*plplot_exit_to, 1);
+  return 1;  // outside a stream PLplot ends the process, as it always did
+}
+
+// PLplot's devices, as plgDevs lists them; false after a PLplot error.
+bool ListDevices(PLCHAR_VECTOR** menu, PLCHAR_VECTOR** names, int* count) {
+  std::jmp_buf start;
+  if (setjmp(start) != 0) {
+    plplot_exit_to = nullptr;
+    return false;
+  }
+  plplot_exit_to = &start;
+  plsexit(LeavePlplot);
+  plgDevs(menu, names, count);
+  plplot_exit_to = nullptr;
+  return true;
 }
 
 }  // namespace
@@ -692,7 +746,12 @@ Status CheckPlotDevice() {
   PLCHAR_VECTOR* menu_pointer = menu.data();
   PLCHAR_VECTOR* name_pointer = names.data();
   int count = kMostDevices;
-  plgDevs(&menu_pointer, &name_pointer, &count);
+  if (!ListDevices(&menu_pointer, &name_pointer, &count)) {
+    // PLplot gave up finding its drivers (it writes their list to a
+    // temporary file first): said here, not by PLplot ending the program.
+    count = 0;
+    KeepComplaint(TakePlotFailure().error().c_str());
+  }
   for (int i = 0; i < count && i < kMostDevices; ++i) {
     if (names[static_cast<std::size_t>(i)] != nullptr &&
         std::string_view(names[static_cast<std::size_t>(i)]) == "svg") {
@@ -724,18 +783,31 @@ std::size_t ColourIndex(const Plot& plot, std::size_t index) {
 namespace {
 
 // One PLplot stream drawing into memory: the SVG it wrote, or the margin the
-// things under the plot need when only measuring.
+// things under the plot need when only measuring; not `ok` after a PLplot
+// error.
 struct Drawn {
   std::string svg;
   double bottom = 0;
+  bool ok = false;
 };
 
-Drawn Draw(const Plot& plot, const Range& x, const Range& y, double bottom, bool measure_only) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  FILE* memory = open_memstream(&buffer, &size);
-  if (memory == nullptr) return {};
-  plsabort(KeepComplaint);
+// The stream itself, from its start to its end; false after a PLplot error,
+// the stream then ended (which closes `memory` once PLplot has taken it).
+// Holds nothing that a jump back here would leave undestroyed.
+bool DrawStream(const Plot& plot, const Range& x, const Range& y, double bottom, bool measure_only,
+                FILE* memory, double* drawn_bottom) {
+  std::jmp_buf start;
+  if (setjmp(start) != 0) {
+    std::jmp_buf ending;
+    if (setjmp(ending) == 0) {
+      plplot_exit_to = &ending;
+      plend1();
+    }
+    plplot_exit_to = nullptr;
+    return false;
+  }
+  plplot_exit_to = &start;
+  plsexit(LeavePlplot);
   PLINT stream = 0;
   plmkstrm(&stream);
   plsdev("svg");
@@ -743,10 +815,25 @@ Drawn Draw(const Plot& plot, const Range& x, const Range& y, double bottom, bool
   plspage(0, 0, plot.width, plot.height, 0, 0);
   SetPalette();
   plinit();
-  Drawn drawn;
-  drawn.bottom = DrawPlot(plot, x, y, bottom, measure_only);
+  if (failure_for_tests != nullptr) plexit(failure_for_tests);
+  *drawn_bottom = DrawPlot(plot, x, y, bottom, measure_only);
   plend1();
-  drawn.svg.assign(buffer, size);
+  plplot_exit_to = nullptr;
+  return true;
+}
+
+Drawn Draw(const Plot& plot, const Range& x, const Range& y, double bottom, bool measure_only) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  FILE* memory = open_memstream(&buffer, &size);
+  if (memory == nullptr) {
+    KeepFailure("no memory for a plot's SVG");
+    return {};
+  }
+  plsabort(KeepComplaint);
+  Drawn drawn;
+  drawn.ok = DrawStream(plot, x, y, bottom, measure_only, memory, &drawn.bottom);
+  if (drawn.ok) drawn.svg.assign(buffer, size);
   std::free(buffer);  // NOLINT: open_memstream's buffer
   return drawn;
 }
@@ -760,8 +847,22 @@ std::string PlotSvg(const Plot& plot) {
   // The legend's height, from a first drawing of it alone, sets the margin.
   const double least = 0.13 * plot.height;
   const double most = 0.6 * plot.height;
-  const double bottom = std::clamp(Draw(plot, x, y, least, true).bottom, least, most);
-  return InlineSvg(Draw(plot, x, y, bottom, false).svg, plot);
+  const Drawn measured = Draw(plot, x, y, least, true);
+  if (!measured.ok) return {};
+  const double bottom = std::clamp(measured.bottom, least, most);
+  Drawn drawn = Draw(plot, x, y, bottom, false);
+  if (!drawn.ok) return {};
+  return InlineSvg(std::move(drawn.svg), plot);
+}
+
+Status TakePlotFailure() {
+  if (!plplot_failed) return {};
+  plplot_failed = false;
+  return Error{std::string("PLplot: ") + plplot_exit_message.data()};
+}
+
+void FailPlotsForTests(const char* message) {
+  failure_for_tests = message;
 }
 
 }  // namespace vord::report

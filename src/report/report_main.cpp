@@ -3,12 +3,14 @@
 #include <string_view>
 #include <vector>
 
+#include "io/byte_stream.h"
 #include "io/data_folder.h"
 #include "report/report_tool.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  return vord::report::RunReportTool(arguments, std::cin, std::cout, std::cerr,
+  vord::platform::DescriptorSource in = vord::platform::DescriptorSource::Borrow(0);
+  return vord::report::RunReportTool(arguments, in, std::cout, std::cerr,
                                      vord::platform::DataFolderForExecutable());
 }

@@ -15,6 +15,7 @@
 #include "report/page_style.h"
 #include "report/panel_glossary.h"
 #include "report/plot.h"
+#include "request/request.h"
 
 namespace vord::report {
 namespace {
@@ -34,31 +35,61 @@ std::string Section(std::string_view id, std::string_view heading, const std::st
          "</section>\n";
 }
 
+// The largest input asked, as the form takes the answers; the sound method's
+// nearest design of a request it cannot meet may take less.
+double AskedInput(const ReportDesign& report) {
+  const Expected<request::Request> asked =
+      request::TakeAnswers(report.answers, report.method, report.limits.thd_percent);
+  return asked ? asked->entered.Vin : report.design.record.Vin;
+}
+
+bool TakesLessThanAsked(const ReportDesign& report) {
+  return Number(AskedInput(report)) != Number(report.design.record.Vin);
+}
+
+// "Meets the request", or, for a design that takes less input than asked,
+// what its verdict is about.
+std::string MeetsTitle(const ReportDesign& report) {
+  if (!TakesLessThanAsked(report)) return "Meets the request";
+  return "Meets the request at the " + Number(report.design.record.Vin) + " V it takes";
+}
+
 std::string RequestSection(const ReportDesign& report) {
   const design::DesignRecord& r = report.design.record;
   const simulate::Amplifier& a = report.amplifier;
   struct Item {
     std::string term;
     std::string value;
+    std::string id = {};
   };
-  const std::string case_text = r.designCase == 3   ? "3: the emitter is swamped"
-                                : r.designCase == 2 ? "2: the Q point was centred"
+  const design::DesignCase design_case = report.view.design_case;
+  const std::string case_text =
+      design_case == design::DesignCase::kSwamped   ? "3: the emitter is swamped"
+      : design_case == design::DesignCase::kCentred ? "2: the Q point was centred"
                                                     : "1: the bias design stands as computed";
-  const std::vector<Item> items = {
+  const double asked_Vin = AskedInput(report);
+  const bool input_differs = TakesLessThanAsked(report);
+  std::vector<Item> items = {
       {"Polarity", r.polarity},
       {"Supply", Joined({a.pnp ? "-" : "", Number(r.Vcc), " V"})},
       {"Lowest frequency", Hertz(r.fLow)},
-      {"Largest input", Number(r.Vin) + " V RMS"},
+      {"Largest input", Number(asked_Vin) + " V RMS", "input-asked"},
       {"Load", Engineering(r.RL, "\u03a9")},
       {"Tolerance", Number(a.tol) + " %"},
       {"Transistor", r.Q1 + ", current gain " + Number(r.beta)},
       {"Design case", case_text},
       {"Method", std::string(MethodName(report.method))},
   };
+  if (input_differs) {
+    items[3].term = "Largest input asked";
+    items.insert(items.begin() + 4,
+                 {"Largest input the design takes", Number(r.Vin) + " V RMS", "input-reached"});
+  }
   std::string body = "<dl class=\"request\">\n";
   for (const Item& item : items) {
-    body += "<div><dt>" + EscapeHtml(item.term) + "</dt><dd>" + EscapeHtml(item.value) +
-            "</dd></div>\n";
+    body += "<div><dt>" + EscapeHtml(item.term) + "</dt><dd" +
+            (item.id.empty() ? std::string() : " id=\"" + item.id + "\"") + ">" +
+            EscapeHtml(item.value) + "</dd></div>\n";
   }
   body += "</dl>\n";
   if (report.sound) body += SoundNote(*report.sound, "sound-word");
@@ -75,7 +106,7 @@ std::string PanelTable(const ReportDesign& report) {
             EscapeHtml(label) + "</abbr></td>" + TableCell(value, "value") +
             TableCell(meaning, "meaning") + "</tr>\n";
   }
-  html += "</tbody>\n</table>\n<p class=\"units\">" + EscapeHtml(kPanelUnits) + "</p>\n";
+  html += "</tbody>\n</table>\n";
   return html;
 }
 
@@ -87,7 +118,8 @@ std::string ScreenSection(const ReportDesign& report, std::span<const std::uint8
   body += Base64(png);
   body +=
       "\">\n<figcaption>The result screen as the program shows it (640 x 480).</figcaption>\n"
-      "</figure>\n<div>\n<h3>The values panel</h3>\n";
+      "<p class=\"units\">" +
+      EscapeHtml(kPanelUnits) + "</p>\n</figure>\n<div>\n<h3>The values panel</h3>\n";
   body += PanelTable(report);
   body += "</div>\n</div>\n";
   return Section("schematic", "Schematic and values", body);
@@ -148,7 +180,31 @@ std::vector<Row> ComparisonRows(const ReportDesign& report) {
   };
 }
 
-std::string VerdictBox(std::string_view id, std::string_view title, const simulate::Verdict& v) {
+// What each verdict allows, from the bands and limits it is judged by.
+std::string AgreesAllows(const simulate::Amplifier& a) {
+  const simulate::PanelBands bands;
+  const double vceq_band = std::max(bands.VCEQ_volts, bands.VCEQ_supply_fraction * a.Vcc);
+  return "Agrees when the simulation is within the panel's bands: ICQ within " +
+         Number(bands.ICQ_fraction * 100) + " % and the gain within " +
+         Number(bands.gain_fraction * 100) + " % of AV (typical model), VCEQ within " +
+         Number(bands.VCEQ_volts) + " V or " + Number(bands.VCEQ_supply_fraction * 100) +
+         " % of the supply, whichever is larger (" + Number(vceq_band, 3) +
+         " V here), and Zin with the minimum-gain model at least " + Number(bands.Zin_fraction) +
+         " x the panel's. The bands allow for what the panel assumes (VBE 0.7 V, a stiff "
+         "divider, the table's gain), so a small VCEQ can differ by many per cent and still "
+         "agree.";
+}
+
+std::string MeetsAllows(const simulate::Amplifier& a, const simulate::RequestLimits& limits) {
+  return "Meets when the lower -3 dB point is at or below " + Hertz(a.fLow) +
+         ", the gain at least " + Number(limits.least_gain) +
+         " at and above that frequency, THD at the largest input at most " +
+         Number(limits.thd_percent, 3) + " % and VCE at least " + Number(limits.vce_min_V) +
+         " V at every tolerance corner.";
+}
+
+std::string VerdictBox(std::string_view id, std::string_view title, const simulate::Verdict& v,
+                       std::string_view allows) {
   std::string html = "<div class=\"verdict " + std::string(v.ok ? "ok" : "fails") + "\" id=\"" +
                      std::string(id) + "\">\n<h3>" + EscapeHtml(title) + ": <span class=\"word\">" +
                      (v.ok ? "yes" : "no") + "</span></h3>\n";
@@ -159,10 +215,53 @@ std::string VerdictBox(std::string_view id, std::string_view title, const simula
     for (const std::string& reason : v.reasons) html += "<li>" + EscapeHtml(reason) + "</li>\n";
     html += "</ul>\n";
   }
+  html +=
+      "<p class=\"allows\" id=\"" + std::string(id) + "-allows\">" + EscapeHtml(allows) + "</p>\n";
   return html + "</div>\n";
 }
 
-std::string SimulationSection(const ReportDesign& report) {
+// The answers as one command-line argument: as they stand when every
+// character is one the shell leaves alone, else in single quotes.
+std::string ShellArgument(const request::Answers& answers) {
+  std::string line;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    if (i > 0) line += ',';
+    line += answers[i];
+  }
+  const bool plain = !line.empty() && std::ranges::all_of(line, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == ',' || c == '+' || c == '-';
+  });
+  if (plain) return line;
+  std::string quoted = "'";
+  for (const char c : line) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// On a classic page whose design does not meet the request: whether the
+// sound method's does, and the command that writes its page.
+std::string SoundHint(const ReportDesign& report, const ReportDesign& other) {
+  if (report.method != Method::kClassic || !report.simulated() || report.meets.ok) return "";
+  const std::string command =
+      "vord-report --method sound " + ShellArgument(report.answers) + " -o sound.html";
+  std::string html = "<p class=\"hint\" id=\"sound-hint\">";
+  if (other.sound && other.sound->met) {
+    html +=
+        "The sound method designs an amplifier for this request that does meet it, proved "
+        "by simulation (compared below); its own page: <code>" +
+        EscapeHtml(command) + "</code>";
+  } else {
+    html += "The sound method cannot meet this request either";
+    if (other.sound && !other.sound->reason_text.empty()) {
+      html += " (" + EscapeHtml(other.sound->reason_text) + ")";
+    }
+    html += "; its nearest design is compared below, and its own page is written by <code>" +
+            EscapeHtml(command) + "</code>";
+  }
+  return html + ".</p>\n";
+}
+
+std::string SimulationSection(const ReportDesign& report, const ReportDesign& other) {
   std::string body;
   if (!report.simulated()) {
     const std::string why = report.simulation_failure();
@@ -179,11 +278,13 @@ std::string SimulationSection(const ReportDesign& report) {
            : "") +
       ".</p>\n";
   body += "<div class=\"verdicts\">\n";
-  body += VerdictBox("agrees", "Agrees with the panel", report.agrees);
-  body += VerdictBox("meets", "Meets the request", report.meets);
   body +=
-      "</div>\n<h3>Panel against simulation</h3>\n<table class=\"compare\">\n<thead><tr>"
-      "<th>Figure</th><th>Panel</th><th>Simulated (difference)</th></tr></thead>\n<tbody>\n";
+      VerdictBox("agrees", "Agrees with the panel", report.agrees, AgreesAllows(report.amplifier));
+  body += VerdictBox("meets", MeetsTitle(report), report.meets,
+                     MeetsAllows(report.amplifier, report.limits));
+  body += "</div>\n" + SoundHint(report, other) +
+          "<h3>Panel against simulation</h3>\n<table class=\"compare\">\n<thead><tr>"
+          "<th>Figure</th><th>Panel</th><th>Simulated (difference)</th></tr></thead>\n<tbody>\n";
   for (const Row& row : ComparisonRows(report)) {
     body += "<tr>" + TableCell(row.quantity) + TableCell(row.panel, "num") +
             TableCell(row.simulated, "num") + "</tr>\n";
@@ -289,7 +390,7 @@ std::string NetlistSection(const ReportDesign& report) {
 
 }  // namespace
 
-std::string AnswerLineText(const batch::Answers& answers) {
+std::string AnswerLineText(const request::Answers& answers) {
   std::string line;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) line += ", ";
@@ -298,7 +399,7 @@ std::string AnswerLineText(const batch::Answers& answers) {
   return line;
 }
 
-std::string NetlistFileName(const batch::Answers& answers) {
+std::string NetlistFileName(const request::Answers& answers) {
   std::string name = "vord-";
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) name += '_';
@@ -322,12 +423,12 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
       EscapeHtml(line) + "</span>, " + EscapeHtml(method) + " method</p></div>\n";
   if (report.simulated()) {
     html += "<div class=\"pills\">" + Pill("Agrees with the panel", report.agrees.ok) +
-            Pill("Meets the request", report.meets.ok) + "</div>\n";
+            Pill(MeetsTitle(report), report.meets.ok) + "</div>\n";
   }
   html += "</header>\n<main>\n";
   html += RequestSection(report);
   html += ScreenSection(report, screen_png);
-  html += SimulationSection(report);
+  html += SimulationSection(report, other);
   html += PlotsSection(report);
   html += Section("methods", "Classic and sound designs of this request",
                   MethodsComparison(report, other));

@@ -13,11 +13,11 @@
 namespace vord::report {
 
 // The answers as one line of vord-batch input: "N, 12, 60, 0.1, 1000, 5".
-std::string AnswerLineText(const batch::Answers& answers);
+std::string AnswerLineText(const request::Answers& answers);
 
 // The netlist's file name for these answers: "vord-N_12_60_0.1_1000_5.cir"
 // (characters other than letters, digits, '.', '+' and '-' left out).
-std::string NetlistFileName(const batch::Answers& answers);
+std::string NetlistFileName(const request::Answers& answers);
 
 // The whole page, for a design that stands (`report.designed()`), with
 // `screen_png` as its picture of the result screen and `other`, the same

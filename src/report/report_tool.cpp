@@ -1,15 +1,13 @@
 #include "report/report_tool.h"
 
-#include <istream>
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "batch/batch_json.h"
-#include "batch/batch_line.h"
-#include "batch/batch_tool.h"
 #include "io/output_file.h"
 #include "report/plot.h"
 #include "report/report_arguments.h"
@@ -17,6 +15,8 @@
 #include "report/report_page.h"
 #include "report/result_screen.h"
 #include "report/sweep_page.h"
+#include "request/answer_reader.h"
+#include "request/outcome_json.h"
 #include "simulate/ngspice_simulator.h"
 #include "values/table_check.h"
 
@@ -24,77 +24,53 @@ namespace vord::report {
 namespace {
 
 constexpr std::string_view kProgramName = "vord-report";
-constexpr std::string_view kLineTooLong = "line too long";  // as vord-batch says it
-constexpr std::size_t kMostSweepLines = 1000;               // designs on one sweep page
-constexpr double kClassicThdLimitPercent = 10;  // what the simulation asks of any design
-constexpr double kSoundThdLimitPercent = 1;     // what the sound method designs for
+constexpr std::size_t kMostSweepLines = 1000;  // designs on one sweep page
 
 // One answer line of the input, with its number; `taken` fails, saying why,
 // when the line is no answer line at all.
 struct NumberedAnswers {
   std::int64_t line_number = 0;
   std::string input;  // the line as read
-  batch::Answers answers{};
+  request::Answers answers{};
   Status taken;
 };
 
 // The refusal of `line` as vord-batch words it.
 std::string Refusal(const NumberedAnswers& line, std::string_view error) {
-  return batch::ErrorJson(batch::LineOrigin{.file = {}, .line = line.line_number}, error,
-                          line.input);
+  return request::ErrorJson(request::LineOrigin{.file = {}, .line = line.line_number}, error,
+                            line.input);
 }
 
-// One line of `in` into `text`, at most `most_bytes` of it: a longer line is
-// read past and reported as too long. False at the end of the input.
-bool ReadBoundedLine(std::istream& in, std::size_t most_bytes, std::string& text, bool* too_long) {
-  text.clear();
-  *too_long = false;
-  char c = 0;
-  bool any = false;
-  while (in.get(c)) {
-    any = true;
-    if (c == '\n') return true;
-    if (text.size() < most_bytes) {
-      text.push_back(c);
-    } else {
-      *too_long = true;
-    }
-  }
-  return any;
-}
-
-// The answer lines of `in` (or of the argument) by vord-batch's rules: blank
-// and comment lines and a first line of field names left out, a line longer
-// than vord-batch takes refused as it refuses it. Reading stops once `most`
-// answer lines are held and one more is found.
-std::vector<NumberedAnswers> ReadAnswerLines(const std::optional<std::string>& argument,
-                                             std::istream& in, std::size_t most) {
+// The answer lines of `in` (or of the argument) as the request layer reads
+// them for every tool: blank and comment lines and a first line of field
+// names left out, a line longer than vord-batch takes refused as it refuses
+// it. Reading stops once `most` answer lines are held and one more is found,
+// and, for one design (`most` 1), at its first refused line. Fails when the
+// input cannot be read to its end.
+Expected<std::vector<NumberedAnswers>> ReadAnswerLines(const std::optional<std::string>& argument,
+                                                       platform::ByteSource& in, std::size_t most) {
+  std::optional<platform::TextSource> text;
+  if (argument) text.emplace(*argument);
+  request::AnswerReader reader(text ? static_cast<platform::ByteSource&>(*text) : in);
+  const std::string shown = argument ? "the answers" : "standard input";
   std::vector<NumberedAnswers> lines;
-  bool before_first_line = true;
-  const auto take = [&](std::string_view text, std::int64_t line_number) {
-    const batch::BatchLine line = batch::ParseBatchLine(text);
-    if (line.kind == batch::LineKind::kSkipped) return;
-    const bool first = std::exchange(before_first_line, false);
-    if (line.kind == batch::LineKind::kMalformed) {
-      lines.push_back({line_number, std::string(text), {}, Error{line.error}});
-    } else if (!first || !batch::IsHeaderLine(line.answers)) {
-      lines.push_back({line_number, std::string(text), line.answers, {}});
-    }
-  };
-  if (argument) {
-    take(*argument, 1);
-    return lines;
-  }
-  std::string text;
-  bool too_long = false;
-  for (std::int64_t line_number = 1;
-       lines.size() <= most && ReadBoundedLine(in, batch::kMaxLineBytes, text, &too_long);
-       ++line_number) {
-    if (too_long) {
-      lines.push_back({line_number, {}, {}, Error{std::string(kLineTooLong)}});
-      before_first_line = false;
-    } else {
-      take(text, line_number);
+  while (lines.size() <= most) {
+    request::InputLine line = reader.Next();
+    switch (line.kind) {
+      case request::InputLine::Kind::kAnswers:
+        lines.push_back({line.number, std::move(line.text), line.answers, {}});
+        continue;
+      case request::InputLine::Kind::kRefused:
+        lines.push_back({line.number, std::move(line.text), {}, Error{std::move(line.error)}});
+        if (most == 1) return lines;
+        continue;
+      case request::InputLine::Kind::kEnd:
+        return lines;
+      case request::InputLine::Kind::kFailed:
+        return Error{"cannot read " + shown + ": " + platform::ErrorText(reader.error_number())};
+      case request::InputLine::Kind::kEndless:
+        return Error{shown + ": line " + std::to_string(line.number) + " has no end in its first " +
+                     std::to_string(request::kLongLineSkipLimitBytes >> 30U) + " GiB"};
     }
   }
   return lines;
@@ -102,10 +78,22 @@ std::vector<NumberedAnswers> ReadAnswerLines(const std::optional<std::string>& a
 
 bool WritePage(const std::string& page, const ReportArguments& arguments, std::ostream& out,
                std::ostream& err) {
+  if (const Status drawn = TakePlotFailure(); !drawn) {
+    err << kProgramName << ": the plots could not be drawn: " << drawn.error() << '\n';
+    return false;
+  }
   if (!arguments.output_path) {
+    errno = 0;
     out << page;
     out.flush();
-    return static_cast<bool>(out);
+    if (!out) {
+      // The stream keeps no reason; the failed write(2) left it in errno.
+      const int error_number = errno;
+      err << kProgramName << ": cannot write standard output"
+          << (error_number != 0 ? ": " + platform::ErrorText(error_number) : std::string()) << '\n';
+      return false;
+    }
+    return true;
   }
   if (const Status written = platform::WriteOutputFile(*arguments.output_path, page); !written) {
     err << kProgramName << ": " << written.error() << '\n';
@@ -116,8 +104,8 @@ bool WritePage(const std::string& page, const ReportArguments& arguments, std::o
 
 }  // namespace
 
-int RunReportTool(std::span<const std::string_view> arguments, std::istream& in, std::ostream& out,
-                  std::ostream& err, const std::filesystem::path& data_folder) {
+int RunReportTool(std::span<const std::string_view> arguments, platform::ByteSource& in,
+                  std::ostream& out, std::ostream& err, const std::filesystem::path& data_folder) {
   const Expected<ReportArguments> parsed = ParseReportArguments(arguments);
   if (!parsed) {
     err << kProgramName << ": " << parsed.error() << '\n' << ReportUsage();
@@ -144,8 +132,13 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
     return kExitRefused;
   }
 
-  const std::vector<NumberedAnswers> lines =
+  const Expected<std::vector<NumberedAnswers>> read =
       ReadAnswerLines(options.answers, in, options.sweep ? kMostSweepLines : 1);
+  if (!read) {
+    err << kProgramName << ": " << read.error() << '\n';
+    return kExitRefused;
+  }
+  const std::vector<NumberedAnswers>& lines = *read;
   if (lines.empty()) {
     err << kProgramName << ": no answer line given\n" << ReportUsage();
     return kExitUsage;
@@ -167,8 +160,7 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
   // method's THD limit, unless --thd-limit sets one for both.
   const auto limits_for = [&](Method method) {
     simulate::RequestLimits limits;
-    limits.thd_percent = options.thd_limit_percent.value_or(
-        method == Method::kSound ? kSoundThdLimitPercent : kClassicThdLimitPercent);
+    limits.thd_percent = options.thd_limit_percent.value_or(request::DefaultThdLimit(method));
     return limits;
   };
   const simulate::RequestLimits limits = limits_for(options.method);
@@ -191,6 +183,15 @@ int RunReportTool(std::span<const std::string_view> arguments, std::istream& in,
       points.push_back(std::move(point));
     }
     if (refused) return kExitRefused;
+    // A design that cannot be built is a gap among others; when no line
+    // gives a design there is nothing to draw, and each is refused.
+    if (std::none_of(points.begin(), points.end(),
+                     [](const SweepPoint& p) { return p.report.designed(); })) {
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        err << Refusal(lines[i], points[i].report.design.status.error()) << '\n';
+      }
+      return kExitRefused;
+    }
     const Expected<std::string> sweep = SweepPage(points, MethodName(options.method));
     if (!sweep) {
       err << kProgramName << ": " << sweep.error() << '\n';

@@ -244,7 +244,7 @@ std::string DesignTable(std::span<const SweepPoint> points) {
     const bool sim = r.simulated();
     html += "<tr>" + TableCell(std::to_string(p.line_number), "num") +
             TableCell(AnswerLineText(r.answers), "mono") +
-            TableCell(r.designed() ? r.design.record.Q1 : "-") +
+            TableCell(r.designed() ? r.design.record.Q1 : "-", "mono") +
             TableCell(r.designed() ? Number(r.panel.AV) : "-", "num") +
             TableCell(sim ? Number(m.response.midband_gain) : "-", "num") +
             TableCell(r.designed() ? Number(r.panel.VCEQ) + " V" : "-", "num") +

@@ -2,41 +2,36 @@
 
 namespace vord::simulate {
 
-Amplifier AmplifierFromDesign(const design::DesignRecord& record) {
+Amplifier AmplifierFromView(const design::AmplifierView& view) {
   Amplifier amplifier;
-  amplifier.pnp = record.pnp == 1;
-  amplifier.part = record.Q1;
-  amplifier.Vcc = record.Vcc;
-  amplifier.R1 = record.R1;
-  amplifier.R2 = record.R2;
-  amplifier.RC = record.RC;
-  if (record.designCase == 3) {
-    amplifier.RE = record.REb;
-    amplifier.RES = record.RES;
-  } else if (record.designCase == 2) {
-    amplifier.RE = record.REq;
-  } else {
-    amplifier.RE = record.RE;
-  }
-  amplifier.C1 = record.C1;
-  amplifier.C2 = record.C2;
-  amplifier.C3 = record.C3;
-  amplifier.RL = record.RL;
-  amplifier.Vin = record.Vin;
-  amplifier.fLow = record.fLow;
-  amplifier.tol = record.tol;
+  amplifier.pnp = view.pnp();
+  amplifier.part = view.transistor;
+  amplifier.Vcc = view.Vcc;
+  amplifier.R1 = view.R1.value;
+  amplifier.R2 = view.R2.value;
+  amplifier.RC = view.RC.value;
+  amplifier.RE = view.RE.value;
+  amplifier.RES = view.RES.value;  // 0 unless swamped
+  amplifier.C1 = view.C1.value;
+  amplifier.C2 = view.C2.value;
+  amplifier.C3 = view.C3.value;
+  amplifier.RL = view.RL;
+  amplifier.Vin = view.Vin;
+  amplifier.fLow = view.fLow;
+  amplifier.tol = view.tol;
   return amplifier;
 }
 
-PanelFigures PanelFiguresFromDesign(const design::DesignRecord& record) {
+PanelFigures PanelFiguresFromView(const design::AmplifierView& view) {
+  const design::PredictedFigures& p = view.predicted;
   PanelFigures panel;
-  panel.VB = record.VB;
-  panel.VE = record.VE;
-  panel.VCEQ = record.VCEQ;
-  panel.ICQ = record.ICQ;
-  panel.AV = record.AV;
-  panel.Zin = record.Zin;
-  panel.Vout = record.Vout;
+  panel.VB = p.VB;
+  panel.VE = p.VE;
+  panel.VCEQ = p.VCEQ;
+  panel.ICQ = p.ICQ;
+  panel.AV = p.AV;
+  panel.Zin = p.Zin;
+  panel.Vout = p.Vout;
   return panel;
 }
 

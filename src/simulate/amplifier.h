@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "record/design_record.h"
+#include "record/amplifier_view.h"
 
 namespace vord::simulate {
 
@@ -41,11 +41,11 @@ struct PanelFigures {
   double Vout = 0;  // V RMS
 };
 
-// The finished design as built: the emitter resistor the panel shows (RE,
-// REq or REb by design case), RES when swamped, the tolerance after rounding.
-Amplifier AmplifierFromDesign(const design::DesignRecord& record);
+// A finished design of any method as built: the emitter resistor the panel
+// shows, RES when swamped, the tolerance after rounding.
+Amplifier AmplifierFromView(const design::AmplifierView& view);
 
 // The panel's figures of a finished design.
-PanelFigures PanelFiguresFromDesign(const design::DesignRecord& record);
+PanelFigures PanelFiguresFromView(const design::AmplifierView& view);
 
 }  // namespace vord::simulate

@@ -70,74 +70,68 @@ bool HasAmplifier(const std::vector<AnalyticDesign>& designs) {
   return !designs.empty() && designs.front().figures.gain >= 1.0;
 }
 
-design::DesignRecord RecordOf(const AnalyticDesign& d, const SoundRequest& request) {
-  design::DesignRecord r;
-  r.polarity = request.pnp ? "PNP" : "NPN";
-  r.Vcc = static_cast<float>(request.Vcc);
-  r.fLow = static_cast<float>(request.fLow);
-  r.Vin = static_cast<float>(request.Vin);
-  r.RL = static_cast<float>(request.RL);
-  r.tol = request.tol == 5.0F || request.tol == 10.0F ? request.tol : 1.0F;
-  r.Q1 = std::string(d.part.part_name);
-  r.pnp = request.pnp ? 1.0F : 0.0F;
-  r.beta = static_cast<float>(d.figures.beta_min);
-  const StageFigures& f = d.figures;
-  r.IC = static_cast<float>(f.nominal.IC);
-  r.ICQ = r.IC;
-  r.VE = static_cast<float>(f.nominal.VE);
-  r.VB = static_cast<float>(f.nominal.VB);
-  r.VCEQ = static_cast<float>(f.nominal.VCE);
-  r.R1calc = static_cast<float>(d.calc.R1);
-  r.R2calc = static_cast<float>(d.calc.R2);
-  r.Rth = static_cast<float>(d.stock.R1 * d.stock.R2 / (d.stock.R1 + d.stock.R2));
-  r.RCcalc = static_cast<float>(d.calc.RC);
-  r.REcalc = static_cast<float>(d.calc.RES + d.calc.REb);
-  r.REScalc = static_cast<float>(d.calc.RES);
-  r.REbcalc = static_cast<float>(d.calc.REb);
-  r.Zout = static_cast<float>(d.stock.RC * request.RL / (d.stock.RC + request.RL));
-  r.ICQrC = static_cast<float>(double(r.ICQ) * r.Zout);
-  r.re = static_cast<float>(f.re);
-  // Input figures at the least gain, what the part guarantees.
-  r.Zbase = static_cast<float>((f.beta_min + 1) * (f.re + d.stock.RES + d.part.model->RE) +
-                               d.part.model->RB);
-  r.Zin = static_cast<float>(f.Zin_min);
-  r.AV = static_cast<float>(f.gain);
-  r.Vout = static_cast<float>(f.gain * request.Vin);
-  r.ib = static_cast<float>(request.Vin / r.Zbase);
-  r.ic = static_cast<float>(r.ib * f.beta_min);
-  r.fc = static_cast<float>(request.fLow);
-  r.RCRL = static_cast<float>(d.stock.RC + request.RL);
-  r.RthBeta = static_cast<float>(f.c3_resistance);
-  r.C1calc = static_cast<float>(d.C1calc);
-  r.C2calc = static_cast<float>(d.C2calc);
-  r.C3calc = static_cast<float>(d.C3calc);
-  r.R1 = static_cast<float>(d.stock.R1);
-  r.R2 = static_cast<float>(d.stock.R2);
-  r.RC = static_cast<float>(d.stock.RC);
-  r.RES = static_cast<float>(d.stock.RES);
-  r.REb = static_cast<float>(d.stock.REb);
-  r.C1 = d.C1;
-  r.C2 = d.C2;
-  r.C3 = d.C3;
-  r.designCase = 3;
-  r.swamped = 1;
-  return r;
+design::StockedPart Resistor(double value, values::TableId table) {
+  return {.value = value, .series = std::string(SeriesName(table, static_cast<float>(value)))};
 }
 
-std::vector<std::pair<std::string, std::string>> SeriesOf(const design::DesignRecord& r,
-                                                          values::TableId resistors) {
-  const std::pair<const char*, float> resistor_parts[] = {
-      {"R1", r.R1}, {"R2", r.R2}, {"RC", r.RC}, {"RES", r.RES}, {"REb", r.REb}};
-  const std::pair<const char*, float> capacitor_parts[] = {
-      {"C1", r.C1}, {"C2", r.C2}, {"C3", r.C3}};
-  std::vector<std::pair<std::string, std::string>> series;
-  for (const auto& [label, value] : resistor_parts) {
-    series.emplace_back(label, std::string(SeriesName(resistors, value)));
-  }
-  for (const auto& [label, value] : capacitor_parts) {
-    series.emplace_back(label, std::string(SeriesName(values::TableId::kCapacitors, value)));
-  }
-  return series;
+design::StockedPart Capacitor(float value) {
+  return {.value = value, .series = std::string(SeriesName(values::TableId::kCapacitors, value))};
+}
+
+// The design as built, typed: always swamped, its emitter split into RES
+// and the bypassed REb.
+design::AmplifierView ViewOf(const AnalyticDesign& d, const SoundRequest& request,
+                             values::TableId resistors) {
+  design::AmplifierView v;
+  v.polarity = request.pnp ? design::Polarity::kPnp : design::Polarity::kNpn;
+  v.transistor = std::string(d.part.part_name);
+  v.Vcc = request.Vcc;
+  v.fLow = request.fLow;
+  v.Vin = request.Vin;
+  v.RL = request.RL;
+  v.tol = request.tol == 5.0F || request.tol == 10.0F ? request.tol : 1.0F;
+  v.design_case = design::DesignCase::kSwamped;
+  v.swamped = true;
+  v.R1 = Resistor(d.stock.R1, resistors);
+  v.R2 = Resistor(d.stock.R2, resistors);
+  v.RC = Resistor(d.stock.RC, resistors);
+  v.RE = Resistor(d.stock.REb, resistors);
+  v.RES = Resistor(d.stock.RES, resistors);
+  v.C1 = Capacitor(d.C1);
+  v.C2 = Capacitor(d.C2);
+  v.C3 = Capacitor(d.C3);
+  const StageFigures& f = d.figures;
+  design::PredictedFigures& p = v.predicted;
+  p.beta = f.beta_min;
+  p.IC = f.nominal.IC;
+  p.ICQ = f.nominal.IC;
+  p.VE = f.nominal.VE;
+  p.VB = f.nominal.VB;
+  p.VCEQ = f.nominal.VCE;
+  p.R1calc = d.calc.R1;
+  p.R2calc = d.calc.R2;
+  p.Rth = d.stock.R1 * d.stock.R2 / (d.stock.R1 + d.stock.R2);
+  p.RCcalc = d.calc.RC;
+  p.REcalc = d.calc.RES + d.calc.REb;
+  p.REScalc = d.calc.RES;
+  p.REbcalc = d.calc.REb;
+  p.Zout = d.stock.RC * request.RL / (d.stock.RC + request.RL);
+  p.ICQrC = p.ICQ * p.Zout;
+  p.re = f.re;
+  // Input figures at the least gain, what the part guarantees.
+  p.Zbase = (f.beta_min + 1) * (f.re + d.stock.RES + d.part.model->RE) + d.part.model->RB;
+  p.Zin = f.Zin_min;
+  p.AV = f.gain;
+  p.Vout = f.gain * request.Vin;
+  p.ib = request.Vin / p.Zbase;
+  p.ic = p.ib * f.beta_min;
+  p.fc = request.fLow;
+  p.RCRL = d.stock.RC + request.RL;
+  p.RthBeta = f.c3_resistance;
+  p.C1calc = d.C1calc;
+  p.C2calc = d.C2calc;
+  p.C3calc = d.C3calc;
+  return v;
 }
 
 // Why no design with a gain of at least 1 exists, and the nearest design
@@ -258,10 +252,10 @@ struct SimulationVerdicts {
   bool met = false;
 };
 
-SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::DesignRecord& record,
+SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::AmplifierView& design,
                             const SoundRequest& request, double band_top_factor) {
   SimulationVerdicts v;
-  const simulate::Amplifier amplifier = simulate::AmplifierFromDesign(record);
+  const simulate::Amplifier amplifier = simulate::AmplifierFromView(design);
   simulate::MeasureOptions options;
   options.vin_for_1pct_thd = false;
   options.signal_frequency_Hz = band_top_factor * request.fLow;
@@ -270,7 +264,7 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Design
   limits.thd_percent = request.thd_limit_percent;
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
   v.agrees =
-      simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromDesign(record), amplifier);
+      simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromView(design), amplifier);
   // A gain below 1 at and above the lowest frequency is the verdict's own.
   const double gain = v.measurement.response.midband_gain;
   const double f_high = v.measurement.response.fHigh3dB_Hz;
@@ -344,31 +338,55 @@ std::string_view ReasonKey(SoundReason reason) {
       return "unconfirmed";
     case SoundReason::kSimulationFailed:
       return "simulation";
+    case SoundReason::kThdTooLow:
+      return "thd";
   }
   return "";
 }
 
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent) {
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent) {
   SoundRequest request;
-  request.pnp = record.polarity == "PNP";
-  request.Vcc = record.Vcc;
-  request.fLow = record.fLow;
-  request.Vin = record.Vin;
-  request.RL = record.RL;
-  request.tol = record.tol;
+  request.pnp = parameters.polarity == design::Polarity::kPnp;
+  request.Vcc = parameters.Vcc;
+  request.fLow = parameters.fLow;
+  request.Vin = parameters.Vin;
+  request.RL = parameters.RL;
+  request.tol = static_cast<float>(parameters.tol);
   request.thd_limit_percent = thd_limit_percent;
   return request;
 }
 
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator) {
+  if (request.thd_limit_percent < kLeastThdLimitPercent) {
+    // Designed for the least limit the method can confirm, and never met.
+    SoundRequest least = request;
+    least.thd_limit_percent = kLeastThdLimitPercent;
+    SoundOutcome outcome = DesignSound(least, shelf, simulator);
+    const std::string designed =
+        outcome.met ? std::string("it meets that in simulation") : outcome.reason_text;
+    outcome.request = request;
+    outcome.met = false;
+    outcome.reason = SoundReason::kThdTooLow;
+    outcome.reason_text = "the THD limit of " + Figure(request.thd_limit_percent, "%") +
+                          " is below the least the simulation can confirm, " +
+                          Figure(kLeastThdLimitPercent, "%") + "; the design is for " +
+                          Figure(kLeastThdLimitPercent, "%") + ": " + designed;
+    if (outcome.simulated) {
+      outcome.meets_request.ok = false;
+      outcome.meets_request.reasons.insert(outcome.meets_request.reasons.begin(),
+                                           outcome.reason_text);
+    }
+    return outcome;
+  }
   SoundOutcome outcome;
   outcome.request = request;
   const values::TableId resistor_table = values::ResistorTableFor(request.tol);
   const Stock stock{resistor_table, StockValues(shelf, resistor_table),
                     StockValues(shelf, values::TableId::kCapacitors)};
   const std::vector<PartContext> parts = PartsFor(PartCatalogue(), request);
-  outcome.record.polarity = request.pnp ? "PNP" : "NPN";
+  outcome.design.polarity = request.pnp ? design::Polarity::kPnp : design::Polarity::kNpn;
   if (parts.empty() || stock.resistors.empty() || stock.capacitors.empty()) {
     outcome.reason = SoundReason::kSimulationFailed;
     outcome.reason_text = parts.empty() ? "no transistor model is rated for that supply"
@@ -385,11 +403,10 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     if (shortfall.nearest) {
       SoundRequest designed = request;
       designed.Vin = shortfall.designed_input;
-      outcome.record = RecordOf(*shortfall.nearest, designed);
-      outcome.series = SeriesOf(outcome.record, resistor_table);
+      outcome.design = ViewOf(*shortfall.nearest, designed, resistor_table);
       if (simulator != nullptr) {
         SimulationVerdicts v =
-            Simulate(*simulator, outcome.record, designed, rules.band_top_factor);
+            Simulate(*simulator, outcome.design, designed, rules.band_top_factor);
         const double band_top = rules.band_top_factor * request.fLow;
         if (shortfall.reason == SoundReason::kTooFast && band_top > shortfall.fastest_hz) {
           // Beyond the transition frequency the transistor's current gain is
@@ -422,11 +439,10 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
   AnalyticDesign current = designs.front();
   std::size_t next_part = 1;
   while (true) {
-    outcome.record = RecordOf(current, request);
-    outcome.series = SeriesOf(outcome.record, resistor_table);
+    outcome.design = ViewOf(current, request, resistor_table);
     if (simulator == nullptr) return outcome;
     const SimulationVerdicts v =
-        Simulate(*simulator, outcome.record, request, rules.band_top_factor);
+        Simulate(*simulator, outcome.design, request, rules.band_top_factor);
     ++outcome.simulations;
     outcome.simulated = true;
     outcome.measurement = v.measurement;

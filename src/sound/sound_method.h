@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "record/design_record.h"
+#include "record/amplifier_view.h"
 #include "simulate/measurement.h"
 #include "simulate/simulator.h"
 #include "simulate/verdict.h"
@@ -26,20 +26,25 @@ enum class SoundReason {
   kTooFast,           // no part of the table is fast enough for the band
   kNotConfirmed,      // the simulation did not confirm the design within its rounds
   kSimulationFailed,  // the simulator could not run the design
+  kThdTooLow,         // the THD limit is below what the simulation can confirm
 };
 
+// The least THD limit the method designs for: below it the simulation's own
+// measurement (the harmonics fitted over two cycles of 64 steps) reads a few
+// ten-thousandths of a per cent from a stage that does not distort, so no
+// design could be confirmed. A lower limit gets a design for this one.
+inline constexpr double kLeastThdLimitPercent = 0.001;
+
 // The reason's stable key for scripts: "", "supply", "load", "frequency",
-// "unconfirmed", "simulation".
+// "unconfirmed", "simulation", "thd".
 std::string_view ReasonKey(SoundReason reason);
 
 struct SoundOutcome {
   SoundRequest request;  // as asked
-  // The design in the record's form: the nearest buildable one when the
-  // request cannot be met. `Q1` is empty only when no part of the polarity
-  // is rated for the supply.
-  design::DesignRecord record;
-  // Which series each part comes from: {"R1", "E24"}, ..., {"C3", "E6"}.
-  std::vector<std::pair<std::string, std::string>> series;
+  // The design, typed, each part with its series: the nearest buildable one
+  // when the request cannot be met. `transistor` is empty only when no part
+  // of the polarity is rated for the supply.
+  design::AmplifierView design;
   bool met = false;        // simulated, and the simulation meets the request
   bool simulated = false;  // the design was simulated at least once
   SoundReason reason = SoundReason::kNone;
@@ -64,8 +69,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
 // must reach 1 / RL, T being the degeneration the THD limit needs.
 double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& rules = {});
 
-// The request a validated design record holds (polarity, Vcc, fLow, Vin,
-// RL, tol), with the THD limit given.
-SoundRequest RequestFromRecord(const design::DesignRecord& record, double thd_limit_percent);
+// The request for the parameters the form took, with the THD limit given.
+SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
+                                   double thd_limit_percent);
 
 }  // namespace vord::sound

@@ -54,18 +54,4 @@ float StockValues::Step(float value, int steps) const {
   return values_[static_cast<std::size_t>(index)];
 }
 
-std::string_view SeriesName(values::TableId id, float value) {
-  switch (id) {
-    case values::TableId::kResistors1:
-      return "E96";
-    case values::TableId::kResistors5:
-      return "E24";
-    case values::TableId::kResistors10:
-      return "E12";
-    case values::TableId::kCapacitors:
-      break;
-  }
-  return value < 0.99e-6F ? "E12" : "E6";
-}
-
 }  // namespace vord::sound

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "values/standard_value_table.h"
+#include "values/table_choice.h"
 
 namespace vord::sound {
 
@@ -32,9 +33,7 @@ class StockValues {
   std::vector<float> values_;
 };
 
-// The name of the series a stocked value belongs to: "E96", "E24" or "E12"
-// for the resistor tables of 1, 5 and 10 %, and for the capacitor table
-// "E12" below 1 uF and "E6" from 1 uF on.
-std::string_view SeriesName(values::TableId id, float value);
+// The name of the series a stocked value belongs to (values/table_choice.h).
+using values::SeriesName;
 
 }  // namespace vord::sound

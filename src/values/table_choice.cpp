@@ -33,4 +33,18 @@ TableId ResistorTableFor(float tol) {
   return StockedResistorTable(tol).value_or(TableId::kResistors1);
 }
 
+std::string_view SeriesName(TableId id, float value) {
+  switch (id) {
+    case TableId::kResistors1:
+      return "E96";
+    case TableId::kResistors5:
+      return "E24";
+    case TableId::kResistors10:
+      return "E12";
+    case TableId::kCapacitors:
+      break;
+  }
+  return value < 0.99e-6F ? "E12" : "E6";
+}
+
 }  // namespace vord::values

@@ -1,15 +1,15 @@
 #include "workbench/workbench_api.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
-#include "batch/batch_design.h"
-#include "batch/batch_json.h"
-#include "batch/batch_line.h"
 #include "entry/prompt_fields.h"
 #include "entry/single_value.h"
 #include "entry/validation_rules.h"
 #include "pc/screen.h"
 #include "pc/text_to_number.h"
+#include "request/answer_line.h"
+#include "request/outcome_json.h"
 
 namespace vord::workbench {
 
@@ -34,11 +34,11 @@ std::string Dump(const nlohmann::ordered_json& json) {
 
 std::string CheckJson(std::string_view line) {
   nlohmann::ordered_json json;
-  const batch::BatchLine parsed = batch::ParseBatchLine(line);
+  const request::ParsedLine parsed = request::ParseAnswerLine(line);
   nlohmann::ordered_json fields = nlohmann::ordered_json::array();
-  if (parsed.kind != batch::LineKind::kAnswers) {
+  if (parsed.kind != request::LineKind::kAnswers) {
     json["fields"] = fields;
-    json["line"] = parsed.kind == batch::LineKind::kMalformed ? parsed.error : "no answers";
+    json["line"] = parsed.kind == request::LineKind::kMalformed ? parsed.error : "no answers";
     return Dump(json);
   }
   const entry::PolarityChoice polarity = entry::ChoosePolarity(parsed.answers[0]);
@@ -58,19 +58,8 @@ std::string CheckJson(std::string_view line) {
 }
 
 std::string DesignJson(std::string_view line, values::TableShelf& shelf) {
-  const batch::LineOrigin origin{.file = {}, .line = 1, .input = 0};
-  const batch::BatchLine parsed = batch::ParseBatchLine(line);
-  if (parsed.kind == batch::LineKind::kMalformed) {
-    return batch::ErrorJson(origin, parsed.error, line);
-  }
-  if (parsed.kind != batch::LineKind::kAnswers) {
-    return batch::ErrorJson(origin, "no answers", line);
-  }
-  const batch::BatchDesign design = batch::DesignFromAnswers(parsed.answers, shelf);
-  if (!design.status) {
-    return batch::ErrorJson(origin, design.status.error(), line);
-  }
-  return batch::DesignJson(origin, design);
+  std::optional<std::string> json = request::AnswerJson(line, 1, shelf);
+  return json ? *json : request::ErrorJson({.file = {}, .line = 1, .input = 0}, "no answers", line);
 }
 
 }  // namespace vord::workbench

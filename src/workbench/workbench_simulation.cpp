@@ -1,62 +1,63 @@
 #include "workbench/workbench_simulation.h"
 
-#include "batch/batch_design.h"
-#include "batch/batch_json.h"
-#include "batch/batch_line.h"
-#include "batch/batch_simulation.h"
-#include "batch/batch_sound.h"
+#include <string>
+
+#include "request/answer_line.h"
+#include "request/outcome.h"
+#include "request/outcome_json.h"
+#include "request/request.h"
 #include "simulate/ngspice_simulator.h"
 
 namespace vord::workbench {
 
 namespace {
 
-constexpr batch::LineOrigin kOrigin{.file = {}, .line = 1, .input = 0};
-// vord-batch's limits: --simulate's verdict and the sound method's request.
-constexpr double kSimulatedThdLimitPercent = 10.0;
-constexpr double kSoundThdLimitPercent = 1.0;
+constexpr request::LineOrigin kOrigin{.file = {}, .line = 1, .input = 0};
 
-// The answers of `line`, or the line's error as vord-batch writes it.
-bool ReadLine(std::string_view line, batch::Answers& answers, std::string& error_json) {
-  const batch::BatchLine parsed = batch::ParseBatchLine(line);
-  if (parsed.kind == batch::LineKind::kAnswers) {
-    answers = parsed.answers;
-    return true;
+// The request of `line` by `method` at the method's own THD limit, as
+// vord-batch takes a line; or the refusal's JSON.
+Expected<request::Request> Take(std::string_view line, request::Method method,
+                                std::string& refusal) {
+  const request::ParsedLine parsed = request::ParseAnswerLine(line);
+  if (parsed.kind != request::LineKind::kAnswers) {
+    refusal = request::ErrorJson(
+        kOrigin, parsed.kind == request::LineKind::kMalformed ? parsed.error : "no answers", line);
+    return Error{refusal};
   }
-  error_json = batch::ErrorJson(
-      kOrigin, parsed.kind == batch::LineKind::kMalformed ? parsed.error : "no answers", line);
-  return false;
+  Expected<request::Request> taken =
+      request::TakeAnswers(parsed.answers, method, request::DefaultThdLimit(method));
+  if (!taken) {
+    refusal = request::ErrorJson(kOrigin, taken.error(), line);
+    return taken;
+  }
+  taken->input = std::string(line);
+  return taken;
 }
 
 }  // namespace
 
 std::string SimulatedClassicJson(std::string_view line, values::TableShelf& shelf) {
-  batch::Answers answers;
-  std::string error_json;
-  if (!ReadLine(line, answers, error_json)) {
-    return error_json;
+  std::string refusal;
+  const Expected<request::Request> taken = Take(line, request::Method::kClassic, refusal);
+  if (!taken) {
+    return refusal;
   }
-  const batch::BatchDesign design = batch::DesignFromAnswers(answers, shelf);
-  if (!design.status) {
-    return batch::ErrorJson(kOrigin, design.status.error(), line);
+  request::Outcome outcome = request::DesignRequest(*taken, shelf, nullptr);
+  if (outcome.designed()) {
+    request::SimulateOutcome(outcome, simulate::ProcessSimulator());
   }
-  const std::string simulation =
-      batch::SimulationJson(design.record, simulate::ProcessSimulator(),
-                            {.thd_limit_percent = kSimulatedThdLimitPercent});
-  return batch::DesignJson(kOrigin, design, simulation);
+  return request::OutcomeJson(kOrigin, outcome);
 }
 
 std::string SoundJson(std::string_view line, values::TableShelf& shelf) {
-  batch::Answers answers;
-  std::string error_json;
-  if (!ReadLine(line, answers, error_json)) {
-    return error_json;
+  std::string refusal;
+  const Expected<request::Request> taken = Take(line, request::Method::kSound, refusal);
+  if (!taken) {
+    return refusal;
   }
-  const batch::SoundAnswer sound = batch::SoundFromAnswers(answers, shelf, kSoundThdLimitPercent);
-  if (!sound.status) {
-    return batch::ErrorJson(kOrigin, sound.status.error(), line);
-  }
-  return batch::SoundDesignJson(kOrigin, sound.outcome);
+  const request::Outcome outcome =
+      request::DesignRequest(*taken, shelf, simulate::ProcessSimulator().value_or(nullptr));
+  return request::OutcomeJson(kOrigin, outcome);
 }
 
 }  // namespace vord::workbench

@@ -13,6 +13,7 @@
 
 #include "batch/batch_options.h"
 #include "io/byte_stream.h"
+#include "request/answer_reader.h"
 
 namespace vord::batch {
 namespace {
@@ -164,8 +165,8 @@ TEST(BatchToolTest, AUsageErrorSaysWhatIsWrongBeforeTheUsage) {
        "vord-batch: --thd-limit wants a percentage above 0, at most 100, not '1x'"},
       {{"--netlist-dir="}, "vord-batch: --netlist-dir needs a folder"},
       {{"--jobs", "0"}, "vord-batch: --jobs needs a whole number from 1 to 1024, not '0'"},
-      {{"--simulate", "--csv"},
-       "vord-batch: --simulate writes JSON Lines; it cannot be combined with --csv"},
+      {{"--netlist", "--csv"},
+       "vord-batch: --netlist without --netlist-dir writes into JSON Lines, not CSV"},
   };
   for (const auto& c : kCases) {
     const ToolRun run = RunTool(c.arguments, "N, 12, 60, 0.1, 1000, 5\n");
@@ -363,7 +364,7 @@ TEST(BatchToolTest, InputThatCannotBeReadIsReportedWithItsOwnStatus) {
 }
 
 TEST(BatchToolTest, ALineLongerThanSixAnswersIsAnErrorAndTheToolGoesOn) {
-  const std::string longest(kMaxLineBytes, ' ');
+  const std::string longest(request::kMaxLineBytes, ' ');
   const std::string input = std::string(kWorkedExample) + "\n" + std::string(10'000'000, '1') +
                             "\n" +                                  // one design too long
                             "# " + std::string(5000, 'c') + "\n" +  // a long comment

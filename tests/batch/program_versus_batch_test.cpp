@@ -11,20 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_design.h"
-#include "batch/batch_line.h"
-#include "batch/batch_tool.h"
-#include "batch/record_fields.h"
 #include "control/main_loop.h"
 #include "control/title_screen.h"
 #include "design/swamp_emitter.h"
 #include "hosts/scripted/scripted_host.h"
 #include "pc/console.h"
+#include "record/record_fields.h"
+#include "request/answer_line.h"
+#include "request/outcome.h"
+#include "request/outcome_json.h"
 #include "support/error_text.h"
 #include "values/standard_value_table.h"
 
-namespace vord::batch {
+namespace vord::request {
 namespace {
+
+using design::IsControlCode;
+using design::kNumericFields;
+using design::RecordField;
 
 constexpr unsigned kSeed = 20261224U;
 constexpr int kRandomDesigns = 160;
@@ -84,13 +88,13 @@ TEST(ProgramVersusBatch, EveryFieldOfEveryRecordAgrees) {
   // The designs the form takes without asking again (the batch tool names the
   // first refused answer), and what the batch tool makes of each.
   std::vector<Answers> designs;
-  std::vector<BatchDesign> batch;
+  std::vector<Design> batch;
   std::vector<Answers> candidates = kFixedDesigns;
   for (const Answers& answers : RandomDesigns(kRandomDesigns)) candidates.push_back(answers);
   int cannot_build = 0;
   int swamped = 0;
   for (const Answers& answers : candidates) {
-    BatchDesign design = DesignFromAnswers(answers, memory);
+    Design design = DesignFromAnswers(answers, memory);
     const bool failed = test_support::ErrorText(design.status) == design::kCannotBuildNotice;
     if (!test_support::ErrorText(design.status).empty() && !failed) continue;
     cannot_build += failed ? 1 : 0;
@@ -141,7 +145,7 @@ TEST(ProgramVersusBatch, EveryFieldOfEveryRecordAgrees) {
 
     // The tool's own output line holds the same numbers.
     const std::optional<std::string> line =
-        AnswerLine(LineOf(designs[i]), static_cast<std::int64_t>(i + 1), memory);
+        AnswerJson(LineOf(designs[i]), static_cast<std::int64_t>(i + 1), memory);
     ASSERT_TRUE(line.has_value());
     const nlohmann::json json = nlohmann::json::parse(*line);
     if (!test_support::ErrorText(batch[i].status).empty()) {
@@ -163,4 +167,4 @@ TEST(ProgramVersusBatch, EveryFieldOfEveryRecordAgrees) {
 }
 
 }  // namespace
-}  // namespace vord::batch
+}  // namespace vord::request

@@ -8,6 +8,7 @@
 
 #include "base/expected.h"
 #include "bench_export/bench_circuit.h"
+#include "design/design_view.h"
 #include "simulate/amplifier.h"
 #include "support/designed_line.h"
 
@@ -33,7 +34,7 @@ inline const std::vector<BenchCase>& BenchCases() {
 inline Expected<bench::Bench> BenchOf(const BenchCase& c) {
   std::vector<simulate::Amplifier> stages;
   for (const char* answers : c.stages) {
-    stages.push_back(simulate::AmplifierFromDesign(DesignedLine(answers)));
+    stages.push_back(simulate::AmplifierFromView(design::ViewOfDesign(DesignedLine(answers))));
   }
   if (stages.size() > 1) {
     // The chain's input is the first stage's, a tenth of what it takes.

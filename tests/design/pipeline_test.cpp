@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "batch/record_fields.h"
 #include "design/compute_values.h"
 #include "design/engine_pass.h"
 #include "design/q_point.h"
 #include "design/swamp_emitter.h"
 #include "design/transistor.h"
+#include "record/record_fields.h"
 #include "values/rounding.h"
 #include "values/standard_value_table.h"
 
@@ -59,7 +59,7 @@ DesignRun Design(DesignRecord& record, values::TableShelf& shelf) {
 }
 
 void ExpectSameRecord(const DesignRecord& got, const DesignRecord& expected) {
-  for (const batch::RecordField& field : batch::kNumericFields) {
+  for (const design::RecordField& field : design::kNumericFields) {
     EXPECT_EQ(got.*(field.member), expected.*(field.member)) << field.name;
   }
   EXPECT_EQ(got.polarity, expected.polarity);

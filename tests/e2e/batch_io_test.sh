@@ -3,24 +3,17 @@
 # and write-only descriptors, a directory, endless and very long lines under a
 # memory limit; and the input it should take as a user writes it: files named
 # on the command line, a header line, quoted answers, CSV out.
-set -u
-build=$1
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 batch="$build/vord-batch"
-
-scratch=$(mktemp -d)
-cleanup() { rm -rf "$scratch"; }
-trap cleanup EXIT
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
 
 # expect_status WHAT EXPECTED ACTUAL
 expect_status() {
-  [ "$3" -eq "$2" ] || fail "$1: exit status $3, expected $2"
+  [ "$3" -eq "$2" ] || record_failure "$1: exit status $3, expected $2"
 }
 # expect_error WHAT TEXT: standard error is that one line
 expect_error() {
-  [ "$(cat "$scratch/err")" = "$2" ] || fail "$1: standard error '$(cat "$scratch/err")'"
+  [ "$(cat "$scratch/err")" = "$2" ] || record_failure "$1: standard error '$(cat "$scratch/err")'"
 }
 
 worked="N, 12, 60, 0.1, 1000, 5"
@@ -46,24 +39,24 @@ expect_error "standard input a directory" "vord-batch: cannot read standard inpu
 "$batch" <&- >"$scratch/out" 2>"$scratch/err"
 expect_status "closed standard input" 3 $?
 expect_error "closed standard input" "vord-batch: cannot read standard input: Bad file descriptor"
-[ -s "$scratch/out" ] && fail "closed standard input: output written"
+[ -s "$scratch/out" ] && record_failure "closed standard input: output written"
 "$batch" 0>"$scratch/write-only" >"$scratch/out" 2>"$scratch/err"
 expect_status "write-only standard input" 3 $?
 expect_error "write-only standard input" "vord-batch: cannot read standard input: Bad file descriptor"
 "$batch" "$scratch/two.txt" "$scratch/nothing.txt" "$scratch" >"$scratch/out" 2>"$scratch/err"
 expect_status "a missing file and a folder" 3 $?
-[ "$(wc -l <"$scratch/out")" -eq 2 ] || fail "the readable file was not designed"
+[ "$(wc -l <"$scratch/out")" -eq 2 ] || record_failure "the readable file was not designed"
 grep -qx "vord-batch: cannot open $scratch/nothing.txt: No such file or directory" "$scratch/err" ||
-  fail "no word of the missing file: $(cat "$scratch/err")"
+  record_failure "no word of the missing file: $(cat "$scratch/err")"
 grep -qx "vord-batch: cannot read $scratch: Is a directory" "$scratch/err" ||
-  fail "no word of the folder: $(cat "$scratch/err")"
+  record_failure "no word of the folder: $(cat "$scratch/err")"
 
 # Endless input: one error for its line, then the end, in bounded memory.
 (ulimit -v 50000 && exec "$batch" </dev/zero >"$scratch/out" 2>"$scratch/err")
 rc=$?
 expect_status "/dev/zero" 3 "$rc"
 [ "$(cat "$scratch/out")" = '{"line":1,"error":"line too long"}' ] ||
-  fail "/dev/zero output: $(head -c 200 "$scratch/out")"
+  record_failure "/dev/zero output: $(head -c 200 "$scratch/out")"
 
 # A 200 MB line between two designs under a 50 MB memory limit: the designs
 # on either side are answered, the long line gets its error.
@@ -75,8 +68,8 @@ expect_status "/dev/zero" 3 "$rc"
 } | (ulimit -v 50000 && exec "$batch" >"$scratch/out" 2>"$scratch/err")
 rc=$?
 expect_status "a long line" 0 "$rc"
-[ -s "$scratch/err" ] && fail "a long line: standard error $(cat "$scratch/err")"
-python3 - "$scratch/out" <<'PY' || status=1
+[ -s "$scratch/err" ] && record_failure "a long line: standard error $(cat "$scratch/err")"
+python3 - "$scratch/out" <<'PY' || record_failure "a long line's neighbours"
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 ok = (len(lines) == 3 and lines[0]["Q1"] == "2N5089"
@@ -96,7 +89,7 @@ N,2,60,0.1,1000,5
 IN
 echo "$worked" | "$batch" "$scratch/sheet.csv" - >"$scratch/out" 2>"$scratch/err"
 expect_status "files and standard input" 0 $?
-python3 - "$scratch/out" "$scratch/sheet.csv" <<'PY' || status=1
+python3 - "$scratch/out" "$scratch/sheet.csv" <<'PY' || record_failure "files and standard input"
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 sheet = sys.argv[2]
@@ -117,7 +110,7 @@ sys.exit(0 if ok else 1)
 PY
 "$batch" --csv "$scratch/sheet.csv" >"$scratch/out.csv" 2>"$scratch/err"
 expect_status "--csv" 0 $?
-python3 - "$scratch/out.csv" <<'PY' || status=1
+python3 - "$scratch/out.csv" <<'PY' || record_failure "--csv"
 import csv, sys
 rows = list(csv.DictReader(open(sys.argv[1], newline="")))
 ok = (len(rows) == 2 and rows[0]["Q1"] == "2N5089" and rows[0]["Vcc"] == "12.0"
@@ -129,5 +122,4 @@ if not ok:
 sys.exit(0 if ok else 1)
 PY
 
-[ "$status" -eq 0 ] && echo "batch_io: all checks passed"
-exit "$status"
+e2e_finish "batch_io: all checks passed"

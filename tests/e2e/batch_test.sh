@@ -2,16 +2,9 @@
 # The real vord-batch on a small input file with good and bad lines: one JSON
 # object per design line, errors for rejected answers and an unbuildable
 # swamp, exit 0; --help exits 0, an unknown option 2, a damaged table 1.
-set -u
-build=$1
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 batch="$build/vord-batch"
-
-scratch=$(mktemp -d)
-cleanup() { rm -rf "$scratch"; }
-trap cleanup EXIT
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
 
 cat >"$scratch/designs.txt" <<'IN'
 # polarity, supply, lowest frequency, input signal, load, tolerance
@@ -29,10 +22,10 @@ IN
 
 "$batch" <"$scratch/designs.txt" >"$scratch/out.jsonl" 2>"$scratch/err.txt"
 rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc for a good input file"
-[ -s "$scratch/err.txt" ] && fail "unexpected standard error: $(cat "$scratch/err.txt")"
+[ "$rc" -eq 0 ] || record_failure "exit status $rc for a good input file"
+[ -s "$scratch/err.txt" ] && record_failure "unexpected standard error: $(cat "$scratch/err.txt")"
 
-python3 - "$scratch/out.jsonl" "$scratch/designs.txt" <<'PY' || status=1
+python3 - "$scratch/out.jsonl" "$scratch/designs.txt" <<'PY' || record_failure "the JSON lines"
 import json, math, sys
 
 lines = [json.loads(text) for text in open(sys.argv[1], encoding="utf-8")]
@@ -87,12 +80,12 @@ PY
 # --help and unknown options.
 "$batch" --help </dev/null >"$scratch/help.txt" 2>&1
 rc=$?
-[ "$rc" -eq 0 ] || fail "--help exit status $rc"
-grep -q "Usage: vord-batch" "$scratch/help.txt" || fail "--help prints no usage"
+[ "$rc" -eq 0 ] || record_failure "--help exit status $rc"
+grep -q "Usage: vord-batch" "$scratch/help.txt" || record_failure "--help prints no usage"
 "$batch" --designs </dev/null >"$scratch/usage.out" 2>"$scratch/usage.err"
 rc=$?
-[ "$rc" -eq 2 ] || fail "exit status $rc for an unknown option"
-[ -s "$scratch/usage.out" ] && fail "output for an unknown option"
+[ "$rc" -eq 2 ] || record_failure "exit status $rc for an unknown option"
+[ -s "$scratch/usage.out" ] && record_failure "output for an unknown option"
 
 # --method sound: the worked example met on simulation, 1 V on 3 V not (with
 # the supply as its reason and a design that can be built), a rejected
@@ -100,8 +93,8 @@ rc=$?
 printf 'N, 12, 60, 0.1, 1000, 5\nN, 3, 60, 1, 1000, 5\nN, 12, 60, 1.5, 1000, 5\n' |
   "$batch" --method sound >"$scratch/sound.jsonl" 2>"$scratch/sound.err"
 rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc for --method sound"
-python3 - "$scratch/sound.jsonl" <<'PY' || status=1
+[ "$rc" -eq 0 ] || record_failure "exit status $rc for --method sound"
+python3 - "$scratch/sound.jsonl" <<'PY' || record_failure "--method sound"
 import json, sys
 lines = [json.loads(text) for text in open(sys.argv[1], encoding="utf-8")]
 assert len(lines) == 3, lines
@@ -117,11 +110,11 @@ PY
 printf 'N, 12, 60, 0.1, 1000, 5\nN, 3, 60, 1, 1000, 5\nN, 12, 60, 1.5, 1000, 5\nP, -24, 1000, 0.01, 10000, 1\n' >"$scratch/sound.txt"
 "$batch" --method sound --jobs 1 "$scratch/sound.txt" >"$scratch/sound1.jsonl"
 "$batch" --method sound --jobs 3 "$scratch/sound.txt" >"$scratch/sound3.jsonl"
-cmp -s "$scratch/sound1.jsonl" "$scratch/sound3.jsonl" || fail "--method sound differs between --jobs 1 and --jobs 3"
-[ "$(wc -l <"$scratch/sound3.jsonl")" -eq 4 ] || fail "--method sound --jobs 3 lost a line"
+cmp -s "$scratch/sound1.jsonl" "$scratch/sound3.jsonl" || record_failure "--method sound differs between --jobs 1 and --jobs 3"
+[ "$(wc -l <"$scratch/sound3.jsonl")" -eq 4 ] || record_failure "--method sound --jobs 3 lost a line"
 # CSV: the classic columns and the sound method's, on every row.
 "$batch" --method sound --csv "$scratch/sound.txt" >"$scratch/sound.csv"
-python3 - "$scratch/sound.csv" <<'PY' || status=1
+python3 - "$scratch/sound.csv" <<'PY' || record_failure "--method sound --csv"
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
 header, body = rows[0], rows[1:]
@@ -138,10 +131,9 @@ cp -r "$build/ZARNO" "$scratch/ZARNO"
 printf 'xyz' >>"$scratch/ZARNO/1RESARY.DAT"
 echo "N, 12, 60, 0.1, 1000, 5" | "$scratch/vord-batch" >"$scratch/damaged.out" 2>"$scratch/damaged.err"
 rc=$?
-[ "$rc" -eq 1 ] || fail "exit status $rc with a damaged table"
-[ -s "$scratch/damaged.out" ] && fail "output with a damaged table"
-grep -q "1RESARY.DAT" "$scratch/damaged.err" || fail "no message naming the damaged table"
-[ "$(wc -l <"$scratch/damaged.err")" -eq 1 ] || fail "more than one line of error"
+[ "$rc" -eq 1 ] || record_failure "exit status $rc with a damaged table"
+[ -s "$scratch/damaged.out" ] && record_failure "output with a damaged table"
+grep -q "1RESARY.DAT" "$scratch/damaged.err" || record_failure "no message naming the damaged table"
+[ "$(wc -l <"$scratch/damaged.err")" -eq 1 ] || record_failure "more than one line of error"
 
-[ "$status" -eq 0 ] && echo "batch: all checks passed"
-exit "$status"
+e2e_finish "batch: all checks passed"

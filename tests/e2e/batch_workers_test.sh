@@ -3,33 +3,16 @@
 # flood of lines comes in (the tool's memory bounded), then killed (every
 # line answered, in order), none allowed by a process limit; and CSV rows
 # that input bytes cannot split, whatever travels through the workers.
-set -u
-build=$1
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 batch="$build/vord-batch"
 
-scratch=$(mktemp -d)
 started=()
-cleanup() {
+stop_started() {
   local pid
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  rm -rf "$scratch"
 }
-trap cleanup EXIT
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
-
-# wait_until WHAT COMMAND...: polls COMMAND for up to a minute.
-wait_until() {
-  local what=$1
-  shift
-  for _ in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for $what"
-  return 1
-}
+e2e_on_exit stop_started
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 child_count_at_least() { [ "$(pgrep -P "$1" | wc -l)" -ge "$2" ]; }
@@ -74,7 +57,7 @@ started+=("$feed")
 tool=$!
 started+=("$tool")
 
-wait_until "two workers" child_count_at_least "$tool" 2
+wait_until 60 child_count_at_least "$tool" 2 || record_failure "timed out waiting for two workers"
 
 # One worker stopped: the design it holds (from the first pair of designs
 # at the latest, as the other is busy with its first) waits while the other
@@ -96,15 +79,15 @@ done
 after=$(rss_kb "$tool")
 grown=$((after - before))
 echo "tool's memory while a worker stood stopped: $before kB to $after kB (input read: $last)"
-[ "$grown" -lt 8192 ] || fail "the tool read ahead without bound: $grown kB more"
-[ "$now" = all ] && fail "the tool read all of the flood while a worker stood stopped"
+[ "$grown" -lt 8192 ] || record_failure "the tool read ahead without bound: $grown kB more"
+[ "$now" = all ] && record_failure "the tool read all of the flood while a worker stood stopped"
 kill -KILL "$stopped"
 touch "$scratch/end"
 wait "$tool"
 tool_status=$?
 wait "$feed"
-[ "$tool_status" -eq 0 ] || fail "exit status $tool_status after lost workers: $(cat "$scratch/err")"
-python3 - "$scratch/out" $((6 + flood_chunks * chunk_lines + 4)) "$chunk_lines" <<'PY' || status=1
+[ "$tool_status" -eq 0 ] || record_failure "exit status $tool_status after lost workers: $(cat "$scratch/err")"
+python3 - "$scratch/out" $((6 + flood_chunks * chunk_lines + 4)) "$chunk_lines" <<'PY' || record_failure "lost workers"
 import json, sys
 lines = [json.loads(text) for text in open(sys.argv[1], encoding="utf-8")]
 total, chunk_lines = int(sys.argv[2]), int(sys.argv[3])
@@ -148,9 +131,9 @@ for method in classic sound; do
   timeout 60 bash -c "$(declare -f limited); limited \"\$@\"" _ "$batch" "${arguments[@]}" \
     <"$scratch/two.txt" >"$scratch/limited" 2>"$scratch/err"
   limited_status=$?
-  [ "$limited_status" -eq 0 ] || fail "$method under ulimit -u 1: exit status $limited_status"
+  [ "$limited_status" -eq 0 ] || record_failure "$method under ulimit -u 1: exit status $limited_status"
   [ "$(grep -cF "$expected" "$scratch/limited")" -eq 2 ] ||
-    fail "$method under ulimit -u 1: $(cut -c1-300 "$scratch/limited")"
+    record_failure "$method under ulimit -u 1: $(cut -c1-300 "$scratch/limited")"
 done
 
 # Control bytes, unit separators among them, in lines refused by the tool
@@ -162,8 +145,8 @@ printf 'N, 99\x1F, 60\x01\x1F\x1F, 0.1, 1000, 5\x7F\r\n' >>"$scratch/control.txt
 printf '%s\n' "$good" >>"$scratch/control.txt"
 "$batch" --method sound --csv "$scratch/control.txt" >"$scratch/control.csv" 2>"$scratch/err"
 csv_status=$?
-[ "$csv_status" -eq 0 ] || fail "--method sound --csv with control bytes: exit status $csv_status"
-python3 - "$scratch/control.csv" <<'PY' || status=1
+[ "$csv_status" -eq 0 ] || record_failure "--method sound --csv with control bytes: exit status $csv_status"
+python3 - "$scratch/control.csv" <<'PY' || record_failure "the CSV rows with control bytes"
 import csv, sys
 with open(sys.argv[1], encoding="utf-8", errors="surrogateescape", newline="") as f:
     rows = list(csv.reader(f))
@@ -181,4 +164,4 @@ if rows[0][2] or rows[4][2] or not rows[1][2] or not rows[2][2]:
     sys.exit(f"FAIL: errors in the wrong rows: {[row[2] for row in rows]}")
 PY
 
-exit $status
+e2e_finish "batch_workers_test: ok"

@@ -5,20 +5,17 @@
 # naming a display with no server) vord-window, and vord without a terminal
 # and with an empty DISPLAY, end at once with status 1 and one line saying
 # that no display could be opened.
-set -u
 
-build=${1:?usage: command_line_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 # run NAME CMD...: runs CMD with no terminal (a hang ends after 10 s, as a
-# failure), keeping its status in $status and its output in $work/NAME.*
+# failure), keeping its status in $status and its output in $scratch/NAME.*
 run() {
   local name=$1
   shift
-  timeout 10 "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err"
+  timeout 10 "$@" </dev/null >"$scratch/$name.out" 2>"$scratch/$name.err"
   status=$?
   [[ $status != 124 ]] || fail "$name: still running after 10 s"
 }
@@ -28,31 +25,31 @@ for program in vord vord-window; do
 
   run help "$build/$program" --help
   [[ $status == 0 ]] || fail "$program --help: status $status"
-  grep -q "^Usage: $program " "$work/help.out" || fail "$program --help: no usage line"
+  grep -q "^Usage: $program " "$scratch/help.out" || fail "$program --help: no usage line"
   for word in vord-window vord-batch vord-report Backspace VORD_BELL VORD_SCALE 5RESARY.DAT "$build/ZARNO"; do
-    grep -qF -- "$word" "$work/help.out" || fail "$program --help does not mention $word"
+    grep -qF -- "$word" "$scratch/help.out" || fail "$program --help does not mention $word"
   done
-  [[ ! -s "$work/help.err" ]] || fail "$program --help wrote to stderr"
+  [[ ! -s "$scratch/help.err" ]] || fail "$program --help wrote to stderr"
 
   run version "$build/$program" --version
   [[ $status == 0 ]] || fail "$program --version: status $status"
-  grep -qE "^$program [0-9]+\.[0-9]+\.[0-9]+$" "$work/version.out" ||
-    fail "$program --version printed: $(cat "$work/version.out")"
+  grep -qE "^$program [0-9]+\.[0-9]+\.[0-9]+$" "$scratch/version.out" ||
+    fail "$program --version printed: $(cat "$scratch/version.out")"
 
   # Text that cannot be written is not an answer.
   for option in --help --version; do
-    timeout 10 "$build/$program" "$option" </dev/null >/dev/full 2>"$work/full.err"
+    timeout 10 "$build/$program" "$option" </dev/null >/dev/full 2>"$scratch/full.err"
     status=$?
     [[ $status == 4 ]] || fail "$program $option > /dev/full: status $status, not 4"
-    grep -q "could not be written" "$work/full.err" || fail "$program $option > /dev/full said nothing"
+    grep -q "could not be written" "$scratch/full.err" || fail "$program $option > /dev/full said nothing"
   done
 
   for bad in -h --nonsense extra "--help --version" ""; do
     # shellcheck disable=SC2086 # the two-word case is meant to split
     if [[ -z "$bad" ]]; then run bad "$build/$program" ""; else run bad "$build/$program" $bad; fi
     [[ $status == 2 ]] || fail "$program '$bad': status $status, not 2"
-    grep -q "^Usage: $program " "$work/bad.err" || fail "$program '$bad': no usage on stderr"
-    [[ ! -s "$work/bad.out" ]] || fail "$program '$bad' wrote to stdout"
+    grep -q "^Usage: $program " "$scratch/bad.err" || fail "$program '$bad': no usage on stderr"
+    [[ ! -s "$scratch/bad.out" ]] || fail "$program '$bad' wrote to stdout"
   done
 done
 
@@ -67,9 +64,9 @@ no_display() {
   shift
   run "$name" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"
   [[ $status == 1 ]] || fail "$name: status $status, not 1"
-  [[ $(wc -l <"$work/$name.err") == 1 ]] || fail "$name: stderr holds: $(cat "$work/$name.err")"
-  grep -q "no display could be opened" "$work/$name.err" ||
-    fail "$name: stderr says: $(cat "$work/$name.err")"
+  [[ $(wc -l <"$scratch/$name.err") == 1 ]] || fail "$name: stderr holds: $(cat "$scratch/$name.err")"
+  grep -q "no display could be opened" "$scratch/$name.err" ||
+    fail "$name: stderr says: $(cat "$scratch/$name.err")"
 }
 no_display window-unset -u DISPLAY "$build/vord-window"
 no_display window-empty DISPLAY= "$build/vord-window"

@@ -2,14 +2,9 @@
 # The real program with each table damaged in each way: it exits 1 before the
 # title screen with one line naming the file, and leaves the terminal as it
 # found it.
-set -u
-build=$1
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 source "$here/lib/tmux.sh"
-
-scratch=$(mktemp -d)
-cleanup() { tmux_stop; chmod -R u+rwx "$scratch" 2>/dev/null; rm -rf "$scratch"; }
-trap cleanup EXIT
 
 # A copy of the program beside its own copy of the tables.
 cp "$build/vord" "$scratch/vord"
@@ -47,7 +42,6 @@ PY
   esac
 }
 
-status=0
 for table in CAPTRARY.DAT 1RESARY.DAT 5RESARY.DAT 10RESARY.DAT; do
   for how in missing empty odd-size unsorted nan unreadable huge; do
     # root reads a file whatever its mode bits say
@@ -56,19 +50,19 @@ for table in CAPTRARY.DAT 1RESARY.DAT 5RESARY.DAT 10RESARY.DAT; do
     damage "$table" "$how"
     tmux_start damaged 80 25 bash -c "'$scratch/vord' 2>'$scratch/stderr'"
     if ! tmux_wait_exit 10; then
-      echo "FAIL: $table $how: the program did not end" >&2; status=1; tmux_stop; continue
+      record_failure "$table $how: the program did not end"; tmux_stop; continue
     fi
     message=$(cat "$scratch/stderr")
     if [ "$EXIT_STATUS" != 1 ]; then
-      echo "FAIL: $table $how: exit status $EXIT_STATUS, expected 1" >&2; status=1
+      record_failure "$table $how: exit status $EXIT_STATUS, expected 1"
     elif ! grep -qF "$table" <<<"$message" || ! grep -qF "$scratch/ZARNO" <<<"$message"; then
-      echo "FAIL: $table $how: message does not name the file and its path: $message" >&2; status=1
+      record_failure "$table $how: message does not name the file and its path: $message"
     elif [ "$(wc -l <<<"$message")" -ne 1 ]; then
-      echo "FAIL: $table $how: expected one line, got: $message" >&2; status=1
+      record_failure "$table $how: expected one line, got: $message"
     elif tmux_screen | grep -q "Press <ENTER>"; then
-      echo "FAIL: $table $how: the title screen was shown" >&2; status=1
+      record_failure "$table $how: the title screen was shown"
     elif ! tmux_terminal_restored; then
-      echo "FAIL: $table $how: terminal not in its normal mode" >&2; status=1
+      record_failure "$table $how: terminal not in its normal mode"
     fi
     tmux_stop
   done
@@ -82,10 +76,8 @@ if [ "$(id -u)" -eq 0 ]; then
   "$scratch/vord" </dev/null >/dev/null 2>"$scratch/stderr"
   code=$?
   if [ $code != 1 ] || ! grep -qF 5RESARY.DAT "$scratch/stderr"; then
-    echo "FAIL: a folder in place of 5RESARY.DAT: status $code, $(cat "$scratch/stderr")" >&2
-    status=1
+    record_failure "a folder in place of 5RESARY.DAT: status $code, $(cat "$scratch/stderr")"
   fi
 fi
 
-[ $status = 0 ] && echo "damaged tables: all cases exit 1 with their message"
-exit $status
+e2e_finish "damaged tables: all cases exit 1 with their message"

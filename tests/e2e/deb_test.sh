@@ -17,21 +17,12 @@
 # at ../share/vord/ZARNO from their own folder and work: vord-batch designs and simulates the worked example, with either
 # method, and writes its netlist; vord-report writes a design's page and a
 # sweep's; vord in tmux and vord-window under Xvfb reach the form and end.
-set -u
-
-build=${1:?usage: deb_test.sh BUILD_DIR [DEB]}
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 given_deb=${2:-}
-here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/tmux.sh"
 source "$here/lib/xvfb.sh"
-
-work=$(mktemp -d)
-cleanup() {
-  tmux_stop
-  x_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work=$scratch
 
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man tmux Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
@@ -252,8 +243,25 @@ x_find_window
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/vord.desktop")
 xprop -id "$WINDOW_ID" WM_CLASS | grep -qF "\"$wm_class\"" ||
   fail "the window's class is $(xprop -id "$WINDOW_ID" WM_CLASS), the desktop entry's StartupWMClass $wm_class"
+# screen_shot OUT: the window's picture, its blinking cursor's cell blacked
+# out, once it shows anything.
+screen_shot() {
+  x_unscaled_shot "$1" || return 1
+  convert "$1" -fill black -draw "rectangle 432,437 439,438" "png24:$1" || return 1
+  [[ "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" != 0 ]]
+}
+same_shots() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1)" == 0 ]]; }
+# The title stands drawn once two pictures in a row are the same.
+title_drawn() {
+  screen_shot "$work/now.png" || return 1
+  [[ -f "$work/title.png" ]] && same_shots "$work/title.png" "$work/now.png" && return 0
+  mv "$work/now.png" "$work/title.png"
+  return 1
+}
+left_title() { screen_shot "$work/now.png" && ! same_shots "$work/title.png" "$work/now.png"; }
+wait_until 10 title_drawn || fail "the packaged vord-window shows no title"
 x_keys Return
-sleep 0.5
+wait_until 10 left_title || fail "Enter did not leave the packaged vord-window's title"
 x_type q
 x_keys Return
 x_wait_exit 20 || fail "Q did not end the packaged vord-window"

@@ -4,11 +4,10 @@
 # going away while SIGHUP is ignored (nohup), so that the program sees its
 # keyboard vanish rather than the signal. Without any terminal or display the
 # program says what it misses and ends with status 1.
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: eof_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-trap tmux_stop EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 # Standard input at its end, output to a terminal, no display.
 tmux_start eof-null 80 25 bash -c 'exec timeout --foreground 20 "$0" "$@" </dev/null' \
@@ -32,11 +31,10 @@ kill -0 "$pid" 2>/dev/null && fail "gone: the program is still running"
 tmux_stop
 
 # No terminal and no display.
-err=$(mktemp)
+err="$scratch/err"
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$build/vord" </dev/null >/dev/null 2>"$err"
 status=$?
 message=$(cat "$err")
-rm -f "$err"
 [[ "$status" == "1" ]] || fail "no terminal: status $status, want 1"
 [[ "$message" == "vord: needs a terminal"* ]] || fail "no terminal: message '$message'"
 

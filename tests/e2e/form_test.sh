@@ -3,26 +3,20 @@
 # with one rejected supply on the way, S at the tolerance prompt for an empty
 # form, then Q at its supply prompt, which must end the program with status 0
 # and leave the terminal in its normal mode.
-set -u
-
-build=${1:?usage: form_test.sh BUILD_DIR}
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 program="$build/vord"
 socket="vord-form-$$"
-work=$(mktemp -d)
-failures=0
+work=$scratch
 
 tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
+stop_tmux() {
   tmux_ kill-server >/dev/null 2>&1
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"  # kill-server leaves it
-  rm -rf "$work"
 }
-trap cleanup EXIT
+e2e_on_exit stop_tmux
 
-if [[ ! -x "$program" ]]; then
-  echo "no program at $program" >&2
-  exit 1
-fi
+[[ -x "$program" ]] || fail "no program at $program"
 
 cat >"$work/tmux.conf" <<CONF
 set -g status off
@@ -64,9 +58,8 @@ wait_for() {
   local row=$1 column=$2 text=$3 tries=0
   while [[ "$(at "$row" "$column" "${#text}")" != "$text" ]]; do
     if ((++tries > 300)); then
-      echo "FAIL: waited for '$text' at row $row, column $column" >&2
       show_screen
-      exit 1
+      fail "waited for '$text' at row $row, column $column"
     fi
     sleep 0.1
   done
@@ -77,8 +70,7 @@ expect_at() {
   local seen
   seen=$(at "$row" "$column" "${#text}")
   if [[ "$seen" != "$text" ]]; then
-    echo "FAIL: row $row, column $column: expected '$text', saw '$seen'" >&2
-    failures=$((failures + 1))
+    record_failure "row $row, column $column: expected '$text', saw '$seen'"
   fi
 }
 
@@ -86,8 +78,7 @@ expect_cursor() {
   local row=$1 column=$2 seen
   seen=$(tmux_ display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')
   if [[ "$seen" != "$((row - 1)) $((column - 1))" ]]; then
-    echo "FAIL: cursor expected at row $row, column $column; tmux says (0-based) $seen" >&2
-    failures=$((failures + 1))
+    record_failure "cursor expected at row $row, column $column; tmux says (0-based) $seen"
   fi
 }
 
@@ -101,10 +92,7 @@ header="             VORD - COMMON EMITTER VOLTAGE DIVIDER BIASED AMPLIFIER     
 footer="   Provide the required parameters then <ENTER>; <Q> to QUIT;  <S> START OVER   "
 
 size=$(tmux_ display-message -p -t "$pane" '#{pane_width}x#{pane_height}')
-if [[ "$size" != "80x25" ]]; then
-  echo "FAIL: pane is $size, not 80x25" >&2
-  exit 1
-fi
+[[ "$size" == "80x25" ]] || fail "pane is $size, not 80x25"
 
 # Title screen, then the empty form with only the polarity prompt drawn.
 wait_for 25 29 "Press <ENTER> to continue."
@@ -179,32 +167,24 @@ answer "Q"
 tries=0
 until [[ -f "$work/status" ]]; do
   if ((++tries > 300)); then
-    echo "FAIL: the program did not end after Q" >&2
     show_screen
-    exit 1
+    fail "the program did not end after Q"
   fi
   sleep 0.1
 done
 status=$(cat "$work/status")
 if [[ "$status" != "0" ]]; then
-  echo "FAIL: exit status $status" >&2
-  failures=$((failures + 1))
+  record_failure "exit status $status"
 fi
 for mode in icanon echo icrnl opost; do
   if ! grep -Eq "(^|[[:space:]])$mode([[:space:]]|$)" "$work/stty"; then
-    echo "FAIL: terminal left without $mode:" >&2
+    record_failure "terminal left without $mode:"
     cat "$work/stty" >&2
-    failures=$((failures + 1))
   fi
 done
 if [[ "$(tmux_ display-message -p -t "$pane" '#{alternate_on}')" != "0" ]]; then
-  echo "FAIL: the terminal is still on the alternate screen" >&2
-  failures=$((failures + 1))
+  record_failure "the terminal is still on the alternate screen"
 fi
 
-if ((failures > 0)); then
-  show_screen
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "form e2e: ok"
+((E2E_FAILURES == 0)) || show_screen
+e2e_finish "form e2e: ok"

@@ -5,10 +5,10 @@
 # the 12 typed after them is taken; then 10,000 pasted characters are drained
 # and refused like any wrong answer; the numeric keypad in application mode
 # types its digits and Enter. Prints the CPU seconds the flood took.
-set -u
-build=${1:?usage: key_flood_test.sh BUILD_DIR}
-export PYTHONPATH="$(dirname "$0")/lib"
-exec python3 - "$build/vord" <<'PY'
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+export PYTHONPATH="$here/lib"
+python3 - "$build/vord" <<'PY'
 import os, re, sys, time
 from pty_terminal import PtyTerminal
 

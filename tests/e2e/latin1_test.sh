@@ -3,16 +3,16 @@
 # folder through LOCPATH) vord writes no UTF-8: the title screen's double
 # frame comes in the terminal's line-drawing set, and the result screen's ohm
 # signs are capital O's. Skipped where localedef or its sources are missing.
-set -u
-build=${1:?usage: latin1_test.sh BUILD_DIR}
-locales=$(mktemp -d)
-trap 'rm -rf "$locales"' EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+locales="$scratch/locales"
+mkdir "$locales"
 if ! localedef -i en_US -f ISO-8859-1 "$locales/en_US.ISO-8859-1" 2>/dev/null; then
   echo "latin1_test: skipped (localedef cannot make en_US.ISO-8859-1 here)"
   exit 0
 fi
-export PYTHONPATH="$(dirname "$0")/lib"
-exec python3 - "$build/vord" "$locales" <<'PY'
+export PYTHONPATH="$here/lib"
+python3 - "$build/vord" "$locales" <<'PY'
 import re, sys
 from pty_terminal import PtyTerminal
 

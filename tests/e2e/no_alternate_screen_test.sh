@@ -2,11 +2,10 @@
 # On a terminal without an alternate screen (TERM=linux, the Linux console)
 # the program's last screen does not stay behind: Q at the form and N at the
 # result screen end with status 0 on a cleared terminal.
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: no_alternate_screen_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-trap tmux_stop EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 expect_cleared() {
   local name=$1

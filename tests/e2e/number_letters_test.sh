@@ -4,13 +4,12 @@
 # load as 10k gives the result screen of 0.00047 V into 10000 ohm, the very
 # panel vord-batch gives for the same design; a blank before the letter
 # ("100 m") leaves it text, and 100 V is refused.
-set -u
 
-build=${1:?usage: number_letters_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 [[ -x "$build/vord" && -x "$build/vord-batch" ]] || fail "no programs in $build"
-trap tmux_stop EXIT
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 tmux_start numbers 80 30 "$build/vord"

@@ -5,7 +5,9 @@ drawing each series of its model, the result screen's picture, the netlist
 download, the layout at 1280 x 800 and the print on A4.
 
 usage: report_page_check.py SCRATCH PAGE ...
-where PAGE is design:PAGE.html or sweep:N:PAGE.html (N design lines).
+where PAGE is design:PAGE.html, nearest:PAGE.html (a sound design of a
+request it cannot meet, taking less input than asked) or sweep:N:PAGE.html
+(N design lines).
 Writes a screenshot and a PDF of each page beside it, and a design page's
 picture of the result screen as PAGE-screen.png."""
 
@@ -13,6 +15,7 @@ import base64
 import json
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
@@ -91,9 +94,15 @@ GEOMETRY_SCRIPT = """
 const svg = arguments[0], markColour = arguments[1];
 const box = r => [r.left, r.top, r.right, r.bottom];
 const dashes = [], texts = [], vertices = [];
+let frame = null;  // the box the data are drawn in: the union of the axes' long ink lines
 for (const p of svg.querySelectorAll('polyline')) {
   const c = p.getAttribute('stroke');
   if (c === markColour) { dashes.push(box(p.getBoundingClientRect())); continue; }
+  const r = p.getBoundingClientRect();
+  if (c === '#000000' && Math.max(r.width, r.height) > 150) {
+    frame = frame ? [Math.min(frame[0], r.left), Math.min(frame[1], r.top),
+                     Math.max(frame[2], r.right), Math.max(frame[3], r.bottom)] : box(r);
+  }
   const m = p.getScreenCTM();
   for (let i = 0; i < p.points.numberOfItems; ++i) {
     const q = p.points.getItem(i).matrixTransform(m);
@@ -108,7 +117,7 @@ for (const t of svg.querySelectorAll('text')) {
   }
   texts.push({text, fill: t.getAttribute('fill'), box: box(r)});
 }
-return {dashes, texts, vertices};
+return {dashes, texts, vertices, frame};
 """
 
 
@@ -132,40 +141,43 @@ def check_labels_and_legend(driver, where, svg, model):
         for other in labels[i + 1:]:
             if overlaps(label["box"], other["box"], 0.5):
                 fail(f"{where}: the labels '{label['text']}' and '{other['text']}' overlap")
+    # The legend stands outside the frame the data are drawn in.
     names = {s["name"] for s in model["series"] if s["style"] != "words"}
-    colours = {s["colour"] for s in model["series"]}
+    frame = drawn["frame"]
+    if frame is None:
+        fail(f"{where}: no frame around the data")
+        return drawn
     for text in drawn["texts"]:
-        if text["text"] not in names:
-            continue
-        for x, y, colour in drawn["vertices"]:
-            if colour in colours and overlaps(text["box"], [x, y, x, y], 0.5):
-                fail(f"{where}: the legend's '{text['text']}' stands over the data")
-                break
+        if text["text"] in names and overlaps(text["box"], frame):
+            fail(f"{where}: the legend's '{text['text']}' stands over the data")
     return drawn
 
 
 def check_words(where, drawn, model):
-    """A series drawn as words: each point its word, in its colour, and each
-    row named; no numbers on such a plot's y axis."""
+    """A series drawn as words: each point its word, in its colour (or, where
+    the words would run into each other, a dot, with the word in the
+    legend); each row named; no numbers on such a plot's y axis."""
     for series in model["series"]:
         if series["style"] != "words":
             continue
         n = finite_points(series)
         written = sum(1 for t in drawn["texts"]
                       if t["text"] == series["word"] and t["fill"] == series["colour"])
-        if written != n:
-            fail(f"{where}: '{series['word']}' written {written} times for {n} designs")
+        dots = sum(1 for x, y, colour in drawn["vertices"] if colour == series["colour"])
+        legend = any(t["text"] == series["name"] for t in drawn["texts"])
+        if written != n and not (dots == n + 1 and legend):
+            fail(f"{where}: '{series['word']}' written {written} times, {dots} dots, "
+                 f"for {n} designs")
     shown = {t["text"] for t in drawn["texts"]}
     for row in model.get("rows", []):
         if row not in shown:
             fail(f"{where}: the row '{row}' is not named")
-    if model.get("rows"):
-        ys = [t for t in drawn["texts"] if re.fullmatch(r"-?[0-9.]+", t["text"])]
-        xs_top = min((t["box"][1] for t in ys), default=None)
-        bottom_words = max((t["box"][3] for t in drawn["texts"] if t["text"] in ("yes", "no")),
-                           default=0)
-        if xs_top is not None and xs_top < bottom_words:
-            fail(f"{where}: numbers beside the rows of words")
+    frame = drawn["frame"]
+    if model.get("rows") and frame is not None:
+        numbers = [t for t in drawn["texts"] if re.fullmatch(r"-?[0-9.]+", t["text"])
+                   and t["box"][2] <= frame[0]]
+        if numbers:
+            fail(f"{where}: numbers on the y axis of the rows: {numbers[0]['text']}")
 
 
 def check_plots(driver, name, expected_points):
@@ -224,6 +236,65 @@ def check_quiet(driver, name):
             fail(f"{name}: {page_requests[params['requestId']]} failed: {params.get('errorText')}")
 
 
+# What must stand whole on one printed page, by a text of its start and of
+# its end: every table (its first row's text and its last row's), every plot
+# (its title and its caption) and the netlist (its first line and its last).
+WHOLE_SCRIPT = """
+const norm = s => s.replace(/\\s+/g, ' ').trim();
+const row = r => norm(Array.from(r.cells, c => c.textContent).join(' '));
+const out = [];
+for (const t of document.querySelectorAll('main table')) {
+  if (t.closest('details') || t.rows.length < 2) continue;
+  out.push([t.id || t.className, row(t.rows[0]), row(t.rows[t.rows.length - 1])]);
+}
+for (const f of document.querySelectorAll('figure.plot')) {
+  const model = JSON.parse(f.querySelector('script.plot-model').textContent);
+  out.push([f.id, model.title, norm(f.querySelector('figcaption').textContent)]);
+}
+const net = document.getElementById('netlist');
+if (net) {
+  const lines = net.textContent.split('\\n').map(norm).filter(l => l);
+  out.push(['netlist', lines[0], lines[lines.length - 1]]);
+}
+return out;
+"""
+
+
+def pdf_pages(pdf):
+    """Each page's text in the order the browser wrote it, white space collapsed."""
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    count = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    pages = []
+    for number in range(1, count + 1):
+        text = subprocess.run(["pdftotext", "-raw", "-f", str(number), "-l", str(number), pdf, "-"],
+                              capture_output=True, text=True, check=True).stdout
+        pages.append(" ".join(text.split()))
+    return pages
+
+
+def probe(text):
+    return " ".join(text.split())[:40]
+
+
+def check_print_whole(driver, name, pdf):
+    """No table, plot or netlist split across two A4 pages: the page that
+    ends it (found by a text of its end, which is its own) begins it too; and
+    no last page holding only a few lines of something."""
+    pages = pdf_pages(pdf)
+    for what, first, last in driver.execute_script(WHOLE_SCRIPT):
+        end = next((n for n, page in enumerate(pages) if probe(last) in page), None)
+        if end is None:
+            fail(f"{name}: printed, the end of '{what}' ({probe(last)!r}) is on no page")
+            continue
+        start = pages[end].find(probe(first))
+        if start < 0 or start > pages[end].find(probe(last)):
+            fail(f"{name}: printed, '{what}' is split: it ends on page {end + 1}, "
+                 f"which does not begin it")
+    footer = "Written by vord-report."
+    if len(pages) > 1 and len(pages[-1].replace(footer, "")) < 200:
+        fail(f"{name}: the last printed page holds only {pages[-1][:80]!r}")
+
+
 def check_layout_and_print(driver, name, page):
     width = driver.execute_script("return document.documentElement.scrollWidth")
     if width > 1280:
@@ -246,8 +317,10 @@ def check_layout_and_print(driver, name, page):
     data = base64.b64decode(pdf["data"])
     with open(base + ".pdf", "wb") as out:
         out.write(data)
+    check_print_whole(driver, name, base + ".pdf")
     pages = len(re.findall(rb"/Type\s*/Page[^s]", data))
-    if not 1 <= pages <= 8:
+    # Tables, plots and the netlist each kept whole cost a page or two.
+    if not 1 <= pages <= 10:
         fail(f"{name}: {pages} A4 pages in print")
     # Printed, the page's widest element fits the A4 width less its margins.
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
@@ -260,6 +333,69 @@ def check_layout_and_print(driver, name, page):
         fail(f"{name}: {printed} px wide in print, A4 holds about 705")
 
 
+# The result screen's picture: the values panel's right border, the column
+# right of the divider most of whose pixels in the panel's rows are white,
+# and whether it stands unbroken, no value running over it.
+PANEL_BORDER_SCRIPT = """
+const img = arguments[0];
+const c = document.createElement('canvas');
+c.width = 640; c.height = 480;
+const g = c.getContext('2d');
+g.drawImage(img, 0, 0);
+const d = g.getImageData(0, 0, 640, 480).data;
+const white = (x, y) => { const i = (y * 640 + x) * 4; return d[i] > 200 && d[i + 1] > 200 && d[i + 2] > 200; };
+let border = -1, most = 0;
+for (let x = 62; x < 300; ++x) {
+  let n = 0;
+  for (let y = 30; y < 350; ++y) n += white(x, y) ? 1 : 0;
+  if (n > most) { most = n; border = x; }
+}
+const broken = [];
+for (let y = 27; y < 354; ++y) if (!white(border, y)) broken.push(y);
+return {border, broken};
+"""
+
+# The picture and the values panel side by side at 1280 px: how far the
+# taller ends below the other.
+EMPTY_UNDER_SCRIPT = """
+const f = document.querySelector('.screen-and-panel > figure').getBoundingClientRect();
+const p = document.querySelector('.screen-and-panel > div').getBoundingClientRect();
+return Math.abs(f.bottom - p.bottom);
+"""
+
+
+def leading_number(text):
+    found = re.match(r"\s*(-?[0-9.]+)", text)
+    return float(found.group(1)) if found else None
+
+
+def check_request_and_verdict_texts(driver, name, nearest):
+    """The request row shows the input asked, and apart the one the nearest
+    design takes; each verdict says what it allows; a classic design that does
+    not meet the request points to the sound method's."""
+    answers = [a.strip() for a in driver.find_element("id", "answers").text.split(",")]
+    asked = leading_number(driver.find_element("id", "input-asked").text)
+    if asked is None or abs(asked - float(answers[3])) > 1e-9:
+        fail(f"{name}: the request row shows {asked} V asked, the answers {answers[3]}")
+    reached = driver.find_elements("id", "input-reached")
+    if nearest:
+        taken = leading_number(reached[0].text) if reached else None
+        if taken is None or not taken < asked:
+            fail(f"{name}: the nearest design's input reads {taken}, asked {asked}")
+    elif reached:
+        fail(f"{name}: an input reached beside the one asked, {reached[0].text}")
+    allows = driver.find_element("id", "agrees-allows").text
+    if "15 % of the supply" not in allows or "20 %" not in allows:
+        fail(f"{name}: 'agrees' does not say what it allows: {allows}")
+    classic_fails = ", classic method" in driver.find_element("css selector", "header.page").text \
+        and "no" in driver.find_element("css selector", "#meets .word").text
+    hint = driver.find_elements("id", "sound-hint")
+    if classic_fails and (not hint or "vord-report --method sound" not in hint[0].text):
+        fail(f"{name}: a classic design that fails the request does not point to the sound one")
+    if not classic_fails and hint:
+        fail(f"{name}: a pointer to the sound method where none is due")
+
+
 def check_design(driver, name, page):
     image = driver.find_element("css selector", "img.screen")
     natural = driver.execute_script(
@@ -267,6 +403,13 @@ def check_design(driver, name, page):
         image)
     if natural != [True, 640, 480]:
         fail(f"{name}: the result screen shows as {natural}")
+    panel = driver.execute_script(PANEL_BORDER_SCRIPT, image)
+    if panel["broken"]:
+        fail(f"{name}: the picture's values run over the panel's border at x {panel['border']}, "
+             f"rows {panel['broken'][0]} to {panel['broken'][-1]}")
+    empty = driver.execute_script(EMPTY_UNDER_SCRIPT)
+    if empty > 80:
+        fail(f"{name}: {empty:.0f} px empty under the shorter of the picture and the panel")
     source = image.get_attribute("src")
     prefix = "data:image/png;base64,"
     if not source.startswith(prefix):
@@ -319,11 +462,11 @@ def main():
         for argument in sys.argv[2:]:
             fields = argument.split(":")
             kind = fields[0]
-            page = fields[1] if kind == "design" else fields[2]
+            page = fields[1] if kind in ("design", "nearest") else fields[2]
             name = os.path.basename(page)
             driver.get("file://" + os.path.abspath(page))
             check_quiet(driver, name)
-            if kind == "design":
+            if kind in ("design", "nearest"):
                 plots = check_plots(driver, name, None)
                 # Four of the design, and both methods' outputs side by side.
                 if plots != 6:
@@ -332,11 +475,20 @@ def main():
                     if not driver.find_elements("id", f"figure-waveform-{method}"):
                         fail(f"{name}: no output plot of the {method} design")
                 check_design(driver, name, page)
+                check_request_and_verdict_texts(driver, name, kind == "nearest")
             else:
                 lines = int(fields[1])
                 plots = check_plots(driver, name, lines)
                 if plots != 5:
                     fail(f"{name}: {plots} plots, 5 expected")
+                # The verdicts as the words yes and no in named rows, not as
+                # numbers on an axis.
+                verdicts = json.loads(driver.find_element(
+                    "css selector", "#figure-sweep-verdicts script.plot-model")
+                    .get_attribute("textContent"))
+                if not verdicts.get("rows") or any(
+                        s["style"] != "words" for s in verdicts["series"]):
+                    fail(f"{name}: the verdicts are not drawn as words in rows")
                 rows = driver.find_elements("css selector", "#sweep-table tbody tr")
                 if len(rows) != lines:
                     fail(f"{name}: {len(rows)} rows for {lines} designs")

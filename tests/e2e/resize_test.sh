@@ -4,11 +4,10 @@
 # middle of the form it asks again and, enlarged, shows the form as it was.
 # The result screen needs 80 x 30: at 80 x 25 it asks for that, and shows the
 # panel once the terminal is tall enough.
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: resize_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-trap tmux_stop EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 resize() { tmux -L "$TMUX_SOCKET" resize-window -x "$1" -y "$2"; }
 
@@ -16,9 +15,10 @@ tmux_start resize 40 10 env TERM=xterm-256color LANG=C.UTF-8 "$build/vord"
 tmux_wait_for "80 x 25 (now 40 x 10)" || fail "no request to enlarge the terminal"
 [[ "$(tmux_row 1)" == "Please enlarge the terminal to at least" ]] ||
   fail "row 1 is '$(tmux_row 1)'"
-# An Enter typed while the screen cannot be seen is not taken.
+# An Enter typed while the screen cannot be seen is not taken: it is read
+# (and dropped) before the terminal grows.
 tmux_keys Enter
-sleep 0.3
+wait_until 10 tmux_keys_read || fail "the Enter typed while too small was not read"
 
 resize 80 30
 tmux_wait_for "Press <ENTER> to continue." || fail "no title after enlarging"

@@ -2,11 +2,10 @@
 # The worked example typed into the real program in an 80 x 30 terminal: the
 # values panel's lines stand at their rows and columns as text; y starts a new,
 # empty form; n ends with status 0 and the terminal restored.
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: result_screen_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-trap tmux_stop EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 type_worked_example() {
   tmux_wait_for "Select NPN or PNP" || fail "no form"

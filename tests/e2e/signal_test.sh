@@ -6,11 +6,10 @@
 # title and at the result screen; every other signal whose default action
 # ends the process, in the form; and a crash signal (SIGSEGV sent from
 # outside, status 139 as the shell reports a death by signal 11).
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: signal_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-trap tmux_stop EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 # The centring of the longest design takes a few tens of milliseconds, too
 # short to be caught on the screen; for the centring cases strace holds every

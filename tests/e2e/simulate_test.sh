@@ -6,16 +6,9 @@
 # standard error, and neither the working folder's nor the user's .spiceinit
 # read (a hostile one in the working folder would leave a file behind; strace
 # shows which start-up files are looked at).
-set -u
-build=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 batch="$build/vord-batch"
-
-scratch=$(mktemp -d)
-cleanup() { rm -rf "$scratch"; }
-trap cleanup EXIT
-
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
 
 cat >"$scratch/designs.txt" <<'IN'
 N, 12, 60, 0.1, 1000, 5
@@ -32,14 +25,14 @@ printf 'shell touch %s/spiceinit-was-read\n' "$scratch" >"$scratch/work/.spicein
 (cd "$scratch/work" && "$batch" --simulate --jobs 1 "$scratch/designs.txt") \
   >"$scratch/one.jsonl" 2>"$scratch/err.txt"
 rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc with --simulate"
-[ -s "$scratch/err.txt" ] && fail "standard error: $(cat "$scratch/err.txt")"
-[ -e "$scratch/spiceinit-was-read" ] && fail "the working folder's .spiceinit was read"
+[ "$rc" -eq 0 ] || record_failure "exit status $rc with --simulate"
+[ -s "$scratch/err.txt" ] && record_failure "standard error: $(cat "$scratch/err.txt")"
+[ -e "$scratch/spiceinit-was-read" ] && record_failure "the working folder's .spiceinit was read"
 
 (cd "$scratch/work" && "$batch" --simulate --jobs 4 "$scratch/designs.txt") >"$scratch/four.jsonl" 2>/dev/null
-cmp -s "$scratch/one.jsonl" "$scratch/four.jsonl" || fail "--jobs 4 gives other output than --jobs 1"
+cmp -s "$scratch/one.jsonl" "$scratch/four.jsonl" || record_failure "--jobs 4 gives other output than --jobs 1"
 
-python3 - "$scratch/one.jsonl" <<'PY' || status=1
+python3 - "$scratch/one.jsonl" <<'PY' || record_failure "the simulation objects"
 import json, sys
 lines = [json.loads(text) for text in open(sys.argv[1], encoding="utf-8")]
 ok = True
@@ -78,28 +71,28 @@ if command -v strace >/dev/null; then
   (cd "$scratch/work" && strace -f -e trace=access,openat,stat,newfstatat,chdir \
       -o "$scratch/trace.txt" "$batch" --simulate --jobs 1 "$scratch/designs.txt" >/dev/null 2>&1)
   outside=$(grep -E '"/[^"]*(spiceinit|spinit)"' "$scratch/trace.txt" | grep -v 'vord-ngspice-' || true)
-  [ -n "$outside" ] && fail "start-up files looked for outside the private folder: $outside"
+  [ -n "$outside" ] && record_failure "start-up files looked for outside the private folder: $outside"
   grep -q 'chdir(".*vord-ngspice-' "$scratch/trace.txt" ||
-    fail "ngspice did not start in the private folder"
+    record_failure "ngspice did not start in the private folder"
 fi
 
 # Netlists: after each design's line, or one file a design named for its line.
 printf 'N, 12, 60, 0.1, 1000, 5\nN, 2, 60, 0.1, 1000, 5\nP, -9, 100, 0.003, 2000, 10\n' >"$scratch/three.txt"
 "$batch" --netlist "$scratch/three.txt" >"$scratch/netlists.txt" 2>"$scratch/err.txt" ||
-  fail "--netlist exit status"
-[ "$(grep -c '^\.end$' "$scratch/netlists.txt")" -eq 2 ] || fail "two netlists on standard output"
-grep -q '^VCC vcc 0 DC 1.2e+01$' "$scratch/netlists.txt" || fail "the worked example's supply line"
+  record_failure "--netlist exit status"
+[ "$(grep -c '^\.end$' "$scratch/netlists.txt")" -eq 2 ] || record_failure "two netlists on standard output"
+grep -q '^VCC vcc 0 DC 1.2e+01$' "$scratch/netlists.txt" || record_failure "the worked example's supply line"
 "$batch" --netlist-dir "$scratch/nets" "$scratch/three.txt" >"$scratch/lines.jsonl" ||
-  fail "--netlist-dir exit status"
-[ "$(wc -l <"$scratch/lines.jsonl")" -eq 3 ] || fail "--netlist-dir: only the JSON lines on standard output"
-[ -f "$scratch/nets/1.cir" ] && [ -f "$scratch/nets/3.cir" ] || fail "DIR/1.cir and DIR/3.cir"
-[ -e "$scratch/nets/2.cir" ] && fail "no netlist for a rejected line"
-grep -q '^.model 2N5087 PNP(' "$scratch/nets/3.cir" || fail "the PNP netlist's model card"
+  record_failure "--netlist-dir exit status"
+[ "$(wc -l <"$scratch/lines.jsonl")" -eq 3 ] || record_failure "--netlist-dir: only the JSON lines on standard output"
+[ -f "$scratch/nets/1.cir" ] && [ -f "$scratch/nets/3.cir" ] || record_failure "DIR/1.cir and DIR/3.cir"
+[ -e "$scratch/nets/2.cir" ] && record_failure "no netlist for a rejected line"
+grep -q '^.model 2N5087 PNP(' "$scratch/nets/3.cir" || record_failure "the PNP netlist's model card"
 
 # Usage errors: status 2 and the reason.
 "$batch" --jobs 0 </dev/null >/dev/null 2>"$scratch/err.txt"
-[ $? -eq 2 ] || fail "--jobs 0 is not taken"
-"$batch" --simulate --csv </dev/null >/dev/null 2>"$scratch/err.txt"
-[ $? -eq 2 ] || fail "--simulate with --csv is not taken"
+[ $? -eq 2 ] || record_failure "--jobs 0 is not taken"
+"$batch" --netlist --csv </dev/null >/dev/null 2>"$scratch/err.txt"
+[ $? -eq 2 ] || record_failure "--netlist into CSV is taken"
 
-exit $status
+e2e_finish "simulate_test: ok"

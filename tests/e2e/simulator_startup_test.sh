@@ -11,18 +11,12 @@
 # without them, and nothing may run. libngspice started plainly (the floor
 # program) shows that the planted files do run where ngspice reads them.
 # Last, a simulator whose thread cannot start says so at once.
-set -u
-build=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 batch="$build/vord-batch"
 report="$build/vord-report"
 floor="$build/tests/vord_ngspice_floor"
 shim="$build/tests/libvord_password_home.so"
-
-scratch=$(mktemp -d)
-cleanup() { rm -rf "$scratch"; }
-trap cleanup EXIT
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
 
 request='N, 12, 60, 0.1, 1000, 5'
 printf '%s\n' "$request" >"$scratch/design.txt"
@@ -87,17 +81,17 @@ run_tools() {
   in_mode "$mode" "$report" "$request" -o "$out/page.html" 2>"$out/err4"
 }
 run_tools clean
-grep -q '"gain":25\.' "$scratch/out-clean/simulate.jsonl" || fail "the worked example's simulated gain"
+grep -q '"gain":25\.' "$scratch/out-clean/simulate.jsonl" || record_failure "the worked example's simulated gain"
 for mode in $modes; do
   run_tools "$mode"
   for file in simulate.jsonl workers.jsonl sound.jsonl page.html; do
     cmp -s "$scratch/out-clean/$file" "$scratch/out-$mode/$file" ||
-      fail "$mode: $file differs from the clean setting's"
+      record_failure "$mode: $file differs from the clean setting's"
   done
   for err in err1 err2 err3 err4; do
-    [ -s "$scratch/out-$mode/$err" ] && fail "$mode: standard error: $(head -3 "$scratch/out-$mode/$err")"
+    [ -s "$scratch/out-$mode/$err" ] && record_failure "$mode: standard error: $(head -3 "$scratch/out-$mode/$err")"
   done
-  [ -e "$scratch/ran-$mode" ] && fail "$mode: a start-up file ran inside the simulator"
+  [ -e "$scratch/ran-$mode" ] && record_failure "$mode: a start-up file ran inside the simulator"
   rm -f "$scratch/ran-$mode"
 done
 
@@ -106,8 +100,8 @@ done
 clean_gain=$(in_mode clean "$floor" <"$scratch/design.cir" | awk '/^design/ {print $6}')
 for mode in working password scripts libdir; do
   gain=$(in_mode "$mode" "$floor" <"$scratch/design.cir" | awk '/^design/ {print $6}')
-  [ -e "$scratch/ran-$mode" ] || fail "$mode: plain libngspice did not run the planted file"
-  [ "$gain" != "$clean_gain" ] || fail "$mode: plain libngspice's gain $gain is not the heated one"
+  [ -e "$scratch/ran-$mode" ] || record_failure "$mode: plain libngspice did not run the planted file"
+  [ "$gain" != "$clean_gain" ] || record_failure "$mode: plain libngspice's gain $gain is not the heated one"
   rm -f "$scratch/ran-$mode"
 done
 
@@ -126,8 +120,8 @@ started=$(date +%s%N)
 took_ms=$((($(date +%s%N) - started) / 1000000))
 if grep -q '"simulation":{"error"' "$scratch/threads.jsonl"; then
   grep -Eq "thread (could|did) not start" "$scratch/threads.jsonl" ||
-    fail "no thread: $(grep -o '"simulation":{[^}]*' "$scratch/threads.jsonl")"
-  [ "$took_ms" -lt 5000 ] || fail "no thread: the reason came after $took_ms ms"
+    record_failure "no thread: $(grep -o '"simulation":{[^}]*' "$scratch/threads.jsonl")"
+  [ "$took_ms" -lt 5000 ] || record_failure "no thread: the reason came after $took_ms ms"
 fi
 
-exit $status
+e2e_finish "simulator_startup_test: ok"

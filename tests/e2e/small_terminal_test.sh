@@ -4,11 +4,10 @@
 # (played by a pseudo-terminal) shows the title at once, one that does not
 # (tmux) gets the enlarge request, which says that Ctrl+C quits, and Ctrl+C
 # does. TERM=xterm-direct without its terminfo entry runs on xterm-256color.
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: small_terminal_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-trap tmux_stop EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 # A terminal that follows the resize request.
 PYTHONPATH="$(dirname "$0")/lib" python3 - "$build/vord" <<'PY' || fail "the resize request"

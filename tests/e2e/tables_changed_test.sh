@@ -8,24 +8,16 @@
 # the value and the table's range; a capacitor below the smallest takes the
 # smallest. vord-batch gives an error for such a line and exit 1 after its
 # input, and designs from the tables it read at start when they move later.
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: tables_changed_test.sh BUILD_DIR}
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
 source "$here/lib/tmux.sh"
-
-scratch=$(mktemp -d)
-cleanup() { tmux_stop; rm -rf "$scratch"; }
-trap cleanup EXIT
 
 cp "$build/vord" "$build/vord-batch" "$scratch/"
 reset_tables() {
   rm -rf "$scratch/ZARNO"
   cp -r "$build/ZARNO" "$scratch/ZARNO"
 }
-
-status=0
-problem() { echo "FAIL: $*" >&2; status=1; }
 
 # keep_records FILE RECORD_BYTES PREDICATE: keeps the records whose value
 # makes the Python expression PREDICATE (over v) true.
@@ -60,22 +52,22 @@ answer() {
 expect_notice() {
   local name=$1 notice=$2 detail=$3
   if ! tmux_wait_for "$notice" 20; then
-    problem "$name: no notice '$notice'"
+    record_failure "$name: no notice '$notice'"
     return
   fi
   local row10 row12
   row10=$(tmux_row 10)
   row12=$(tmux_row 12)
-  [ "${row10:9:${#notice}}" = "$notice" ] || problem "$name: row 10 is '$row10'"
-  [ "${row12:9:${#detail}}" = "$detail" ] || problem "$name: row 12 is '$row12', expected '$detail'"
-  tmux_screen | grep -q "Do you wish" && problem "$name: a result screen"
+  [ "${row10:9:${#notice}}" = "$notice" ] || record_failure "$name: row 10 is '$row10'"
+  [ "${row12:9:${#detail}}" = "$detail" ] || record_failure "$name: row 12 is '$row12', expected '$detail'"
+  tmux_screen | grep -q "Do you wish" && record_failure "$name: a result screen"
   tmux_keys Enter
   if ! tmux_wait_exit 10; then
-    problem "$name: Enter did not end the program"
+    record_failure "$name: Enter did not end the program"
     return
   fi
-  [ "$EXIT_STATUS" = 1 ] || problem "$name: exit status $EXIT_STATUS, expected 1"
-  tmux_terminal_restored || problem "$name: terminal not restored"
+  [ "$EXIT_STATUS" = 1 ] || record_failure "$name: exit status $EXIT_STATUS, expected 1"
+  tmux_terminal_restored || record_failure "$name: terminal not restored"
 }
 
 worked=(N 12 "" 0.1 "" 5)
@@ -85,13 +77,13 @@ between() {
   local name=$1 notice=$2 detail=$3
   shift 3
   reset_tables
-  start "$name" || { problem "$name: no form"; return; }
+  start "$name" || { record_failure "$name: no form"; return; }
   answer "${worked[@]}"
-  tmux_wait_for "Do you wish to do another Y/N" 30 || { problem "$name: no first result"; return; }
-  tmux_screen | grep -qF "100 K" || problem "$name: first design's R1 is not 100 K"
+  tmux_wait_for "Do you wish to do another Y/N" 30 || { record_failure "$name: no first result"; return; }
+  tmux_screen | grep -qF "100 K" || record_failure "$name: first design's R1 is not 100 K"
   "$@"
   tmux_keys y
-  tmux_wait_for "Select NPN or PNP" || { problem "$name: no second form"; return; }
+  tmux_wait_for "Select NPN or PNP" || { record_failure "$name: no second form"; return; }
   answer "${worked[@]}"
   expect_notice "$name" "$notice" "$detail"
 }
@@ -113,7 +105,7 @@ between grown "The standard-value table 5RESARY.DAT cannot be used." \
 # rounding from 1RESARY.DAT). The centring takes some tens of milliseconds, so
 # strace holds every file open for a millisecond to make it last seconds; the
 # table is moved away while the centring screen shows.
-command -v strace >/dev/null || problem "strace is needed to slow the centring"
+command -v strace >/dev/null || record_failure "strace is needed to slow the centring"
 reset_tables
 tmux_stop
 tmux_start tables-centring 80 30 env TERM=xterm-256color LANG=C.UTF-8 \
@@ -121,25 +113,25 @@ tmux_start tables-centring 80 30 env TERM=xterm-256color LANG=C.UTF-8 \
   "$scratch/vord"
 if tmux_wait_for "Press <ENTER> to continue." 20; then
   tmux_keys Enter
-  tmux_wait_for "Select NPN or PNP" || problem "centring: no form"
+  tmux_wait_for "Select NPN or PNP" || record_failure "centring: no form"
   answer P -3 "" 0.1 10
-  tmux_wait_for "Resistor tolerance" || problem "centring: no tolerance prompt"
+  tmux_wait_for "Resistor tolerance" || record_failure "centring: no tolerance prompt"
   tmux_keys 1 Enter
   if tmux_wait_for "CALCULATING Q POINT" 20; then
     mv "$scratch/ZARNO/1RESARY.DAT" "$scratch/"
     expect_notice centring "The standard-value table 1RESARY.DAT cannot be used." "It is missing."
   else
-    problem "centring: no centring screen"
+    record_failure "centring: no centring screen"
   fi
 else
-  problem "centring: no title screen"
+  record_failure "centring: no title screen"
 fi
 
 # A table cut at a record boundary passes the start-up check; the design stops
 # at the first resistor beyond it.
 reset_tables
 keep_records 5RESARY.DAT 8 "v <= 110"
-start cut || problem "cut: no form"
+start cut || record_failure "cut: no form"
 answer "${worked[@]}"
 expect_notice cut "R1 needs 101000 ohms, beyond the table 5RESARY.DAT." "The table holds 1 to 110 ohms."
 
@@ -147,18 +139,18 @@ expect_notice cut "R1 needs 101000 ohms, beyond the table 5RESARY.DAT." "The tab
 # the smallest.
 reset_tables
 keep_records CAPTRARY.DAT 12 "v <= 1e-6"
-start capacitors-above || problem "capacitors-above: no form"
+start capacitors-above || record_failure "capacitors-above: no form"
 answer "${worked[@]}"
 expect_notice capacitors-above "C1 needs 5.927" "The table holds 1e-12 to 1e-06 farads."
 reset_tables
 keep_records CAPTRARY.DAT 12 "v >= 1e-3"
-start capacitors-below || problem "capacitors-below: no form"
+start capacitors-below || record_failure "capacitors-below: no form"
 answer "${worked[@]}"
 if tmux_wait_for "Do you wish to do another Y/N" 30; then
   [ "$(tmux_screen | grep -c ' 1000 uf')" -eq 3 ] ||
-    problem "capacitors-below: C1 to C3 are not the smallest, 1000 uf: $(tmux_screen | grep uf)"
+    record_failure "capacitors-below: C1 to C3 are not the smallest, 1000 uf: $(tmux_screen | grep uf)"
 else
-  problem "capacitors-below: no result screen"
+  record_failure "capacitors-below: no result screen"
 fi
 tmux_stop
 
@@ -169,8 +161,8 @@ keep_records 5RESARY.DAT 8 "v <= 110"
 printf 'N, 12, 60, 0.1, 1000, 5\nN, 12, 60, 0.1, 1000, 10\n' |
   "$scratch/vord-batch" >"$scratch/out" 2>"$scratch/err"
 rc=$?
-[ "$rc" = 1 ] || problem "batch cut: exit status $rc, expected 1"
-python3 - "$scratch/out" <<'PY' || status=1
+[ "$rc" = 1 ] || record_failure "batch cut: exit status $rc, expected 1"
+python3 - "$scratch/out" <<'PY' || record_failure "batch cut: the answers"
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 ok = (len(lines) == 2 and lines[0]["line"] == 1
@@ -191,16 +183,17 @@ mkfifo "$scratch/fifo"
 batch_pid=$!
 exec 3>"$scratch/fifo"
 echo "N, 12, 60, 0.1, 1000, 5" >&3
-sleep 1
+# It reads its tables before its first line: once the line has left the
+# pipe, the tables are read.
+wait_until 20 nothing_to_read 3 || record_failure "batch moved: the first line was not read"
 mv "$scratch/ZARNO" "$scratch/ZARNO.away"
 echo "N, 12, 60, 0.1, 1000, 5" >&3
 exec 3>&-
 wait "$batch_pid"
 rc=$?
 mv "$scratch/ZARNO.away" "$scratch/ZARNO"
-[ "$rc" = 0 ] || problem "batch moved: exit status $rc ($(cat "$scratch/err"))"
+[ "$rc" = 0 ] || record_failure "batch moved: exit status $rc ($(cat "$scratch/err"))"
 [ "$(sed -n 1p "$scratch/out" | cut -d, -f2-)" = "$(sed -n 2p "$scratch/out" | cut -d, -f2-)" ] ||
-  problem "batch moved: the two designs differ"
+  record_failure "batch moved: the two designs differ"
 
-[ "$status" = 0 ] && echo "tables changed: every case stops with its notice"
-exit "$status"
+e2e_finish "tables changed: every case stops with its notice"

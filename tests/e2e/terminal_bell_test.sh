@@ -3,10 +3,9 @@
 # flash (xterm's reverse-video pair) and no BEL with VORD_BELL=visual. A
 # rejected supply voltage rings it; the bytes vord writes to its
 # pseudo-terminal are read back.
-set -u
-
-build=${1:?usage: terminal_bell_test.sh BUILD_DIR}
-[[ -x "$build/vord" ]] || { echo "FAIL: no program at $build/vord" >&2; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+[[ -x "$build/vord" ]] || fail "no program at $build/vord"
 
 python3 - "$build/vord" <<'PY'
 import fcntl, os, pty, select, signal, struct, sys, termios, time
@@ -48,7 +47,8 @@ def run(bell):
     if not read_for(10, b"Select NPN"):
         sys.exit(f"FAIL: VORD_BELL={bell}: no form")
     os.write(fd, b"N\r")
-    time.sleep(0.3)
+    if not read_for(10, b"Vcc (in volts)="):
+        sys.exit(f"FAIL: VORD_BELL={bell}: no supply prompt")
     start = len(seen)
     os.write(fd, b"0\r")
     if not read_for(10, b"Press <ENTER> to try again."):

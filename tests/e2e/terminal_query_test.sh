@@ -7,10 +7,10 @@
 # nothing gets symbols, its title screen right after the timeout;
 # VORD_GRAPHICS=symbols and the Linux console ask nothing, and
 # VORD_GRAPHICS=sixel needs no answer.
-set -u
-build=${1:?usage: terminal_query_test.sh BUILD_DIR}
-export PYTHONPATH="$(dirname "$0")/lib"
-exec python3 - "$build/vord" <<'PY'
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+export PYTHONPATH="$here/lib"
+python3 - "$build/vord" <<'PY'
 import sys, time
 from pty_terminal import PtyTerminal
 

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The title screen in a real terminal: its texts at their rows and columns,
 # then Enter goes on to the form.
-set -u
 export LC_ALL=C.UTF-8
-build=${1:?usage: title_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/tmux.sh"
-trap tmux_stop EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/tmux.sh"
 
 tmux_start title 80 25 env TERM=xterm-256color LANG=C.UTF-8 "$build/vord"
 tmux_wait_for "Press <ENTER> to continue." || fail "no title screen"

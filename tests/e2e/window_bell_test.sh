@@ -3,10 +3,10 @@
 # library complains (ALSA on a machine without a sound card); a flash of the
 # inverted window where no sound device opens, and always with
 # VORD_BELL=visual; no flash where the tone can sound.
-set -u
 
-build=${1:?usage: window_bell_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/xvfb.sh"
 
 [[ -x "$build/vord-window" ]] || fail "no program at $build/vord-window"
 
@@ -71,7 +71,6 @@ flashes() {
   fail "$1: the bell did not flash the window"
 }
 
-trap x_stop EXIT
 x_start "$build"
 
 sound_card=0

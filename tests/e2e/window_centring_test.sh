@@ -4,10 +4,9 @@
 # steps, each opening the 1 % table once) the program ends with status 0 on
 # close and 130 on Ctrl+C after a small part of the steps. The table opens
 # are counted with strace attached to the running program.
-set -u
-
-build=${1:?usage: window_centring_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/xvfb.sh"
 close="$build/tests/vord_close_window"
 
 [[ -x "$build/vord-window" ]] || fail "no program at $build/vord-window"
@@ -15,18 +14,29 @@ close="$build/tests/vord_close_window"
 command -v strace >/dev/null || fail "strace is missing (scripts/setup.sh test installs it)"
 
 STRACE_PID=""
-stop_all() {
-  # strace lets go of the program before the program is ended.
+stop_strace() {
   if [[ -n "$STRACE_PID" ]]; then
     kill "$STRACE_PID" 2>/dev/null
     wait "$STRACE_PID" 2>/dev/null
   fi
-  x_stop
 }
-trap stop_all EXIT
+# strace lets go of the program before the program is ended.
+e2e_on_exit stop_strace
 x_start "$build"
 
+# traced PID TRACER: every thread of PID is traced by TRACER.
+traced() {
+  local task tracer
+  for task in /proc/"$1"/task/*; do
+    tracer=$(awk '/^TracerPid:/ { print $2 }' "$task/status" 2>/dev/null)
+    [[ "$tracer" == "$2" ]] || return 1
+  done
+}
+
 kCentringSteps=8332
+
+# opened_at_least COUNT TRACE: the 1 % table was opened COUNT times or more.
+opened_at_least() { (($(grep -c 1RESARY.DAT "$2") >= $1)); }
 
 # centre_then HOW STATUS: types the long centring case, waits until its
 # steps run, ends the program the way HOW says and checks its status and
@@ -41,15 +51,11 @@ centre_then() {
     -o "$trace" -p "$WINDOW_PID" 2>"$X_WORK/strace.err" &
   STRACE_PID=$!
   # strace attaches before it traces anything.
-  sleep 0.5
+  wait_until 10 traced "$WINDOW_PID" "$STRACE_PID" || fail "$how: strace did not attach"
   # Past the title: PNP, -3 V, 60 Hz, 0.1 V, 10 ohm, 1 %.
   x_answers "" P -3 "" 0.1 10 1
   # The centring is under way once the 1 % table has been opened 100 times.
-  for ((i = 0; i < 200; i++)); do
-    (($(grep -c 1RESARY.DAT "$trace") >= 100)) && break
-    sleep 0.05
-  done
-  (($(grep -c 1RESARY.DAT "$trace") >= 100)) || fail "$how: the centring did not start"
+  wait_until 10 opened_at_least 100 "$trace" || fail "$how: the centring did not start"
   case "$how" in
     close) "$close" "$WINDOW_ID" || fail "cannot send the close request" ;;
     ctrl-c) x_keys ctrl+c ;;

@@ -2,17 +2,16 @@
 # vord started without a terminal (standard input and output not terminals)
 # while a display is there opens its window: the title screen equals the
 # scripted host's picture of it, and closing the window ends with status 0.
-set -u
 
-build=${1:?usage: window_from_vord_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/xvfb.sh"
 render="$build/tests/vord_render_png"
 close="$build/tests/vord_close_window"
 
 [[ -x "$build/vord" ]] || fail "no program at $build/vord"
 [[ -x "$render" && -x "$close" ]] || fail "no test helpers in $build/tests"
 
-trap x_stop EXIT
 x_start "$build"
 
 "$render" "$X_WORK/title-text.png" || fail "cannot render the title screen"

@@ -4,10 +4,10 @@
 # closing the window there, mid-form, the way a window manager does, ends
 # the program with status 0 and leaves nothing behind: no process, no window,
 # no file, no message.
-set -u
 
-build=${1:?usage: window_noaudio_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/xvfb.sh"
 render="$build/tests/vord_render_png"
 close="$build/tests/vord_close_window"
 
@@ -15,7 +15,6 @@ close="$build/tests/vord_close_window"
 [[ -x "$render" ]] || fail "no picture helper at $render"
 [[ -x "$close" ]] || fail "no window closer at $close"
 
-trap x_stop EXIT
 x_start "$build"
 
 # NPN, then a supply of 0 volts: rejected with the bell, and the program waits

@@ -5,10 +5,9 @@
 # fills the window's width or height. Under a window manager, F11 makes it
 # fullscreen (the whole display, the picture at its largest whole factor)
 # and Alt+Enter makes it a window again.
-set -u
-
-build=${1:?usage: window_scale_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/xvfb.sh"
 render="$build/tests/vord_render_png"
 
 [[ -x "$build/vord-window" ]] || fail "no program at $build/vord-window"
@@ -16,10 +15,6 @@ render="$build/tests/vord_render_png"
 command -v openbox >/dev/null || fail "openbox is missing (scripts/setup.sh test installs it)"
 
 WM_PID=""
-stop_all() {
-  x_stop_window_manager
-  x_stop
-}
 x_stop_window_manager() {
   if [[ -n "$WM_PID" ]] && kill -0 "$WM_PID" 2>/dev/null; then
     kill "$WM_PID" 2>/dev/null
@@ -27,8 +22,14 @@ x_stop_window_manager() {
   fi
   WM_PID=""
 }
-trap stop_all EXIT
+e2e_on_exit x_stop_window_manager
 x_start "$build"
+
+# A window manager compliant with the EWMH names its check window on the
+# root window once it manages the display.
+window_manager_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
 
 "$render" "$X_WORK/title-text.png" || fail "cannot render the title screen"
 x_text_frame "$X_WORK/title-text.png" "$X_WORK/title.png"
@@ -101,7 +102,7 @@ x_wait_exit 10 || fail "vord-window did not end on Ctrl+C"
 mkdir -p "$X_WORK/home"
 HOME="$X_WORK/home" openbox --sm-disable >"$X_WORK/openbox.log" 2>&1 &
 WM_PID=$!
-sleep 1
+wait_until 10 window_manager_ready || fail "openbox did not take the display"
 x_run_window SDL_AUDIODRIVER=dummy
 x_find_window
 x_keys F11

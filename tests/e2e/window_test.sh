@@ -4,16 +4,15 @@
 # both lit and dark), the worked example typed with xdotool reaches the result
 # screen, whose picture equals the scripted host's pixel for pixel once the
 # window's scale is undone, and N ends the program with status 0.
-set -u
 
-build=${1:?usage: window_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/xvfb.sh"
 render="$build/tests/vord_render_png"
 
 [[ -x "$build/vord-window" ]] || fail "no program at $build/vord-window"
 [[ -x "$render" ]] || fail "no picture helper at $render"
 
-trap x_stop EXIT
 x_start "$build"
 
 # What the scripted host shows: the title screen (no keys yet) and the result

@@ -4,12 +4,11 @@
 # connection still being opened: vord-window, started while a short-lived
 # xdpyinfo or xdotool ends, finds "x11 not available" and shows no window.
 # A reset clears the root window's properties, which is how it shows here.
-set -u
 
-build=${1:?usage: xvfb_display_test.sh BUILD_DIR}
-source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/common.sh"
+e2e_start "$@"
+source "$here/lib/xvfb.sh"
 
-trap x_stop EXIT
 x_start "$build"
 
 xprop -root -f VORD_MARK 8s -set VORD_MARK kept || fail "cannot set a property on the root window"

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,14 +180,29 @@ TEST_F(OutputFileTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
   EXPECT_EQ(Names(), (std::set<std::string>{"victim", ".page.html.first", "page.html"}));
 }
 
-// A device is written into, and stays the device.
+// A device is written into, and stays the device; so is one a link names,
+// and the link stays. Root writes to devices of its own making: a writer
+// that replaced its target would replace the system's for every user.
 TEST_F(OutputFileTest, ADeviceIsWrittenIntoDirectly) {
-  ASSERT_TRUE(WriteOutputFile("/dev/null", "page"));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  const Status full = WriteOutputFile("/dev/full", "page");
+  fs::path null_device = "/dev/null";
+  fs::path full_device = "/dev/full";
+  if (::geteuid() == 0) {
+    null_device = folder_ / "null";
+    full_device = folder_ / "full";
+    if (::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(full_device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+      GTEST_SKIP() << "root, but no devices of its own: " << std::strerror(errno);
+    }
+  }
+  ASSERT_TRUE(WriteOutputFile(null_device, "page"));
+  EXPECT_TRUE(fs::is_character_file(null_device));
+  fs::create_symlink(null_device, folder_ / "to-null");
+  ASSERT_TRUE(WriteOutputFile(folder_ / "to-null", "page"));
+  EXPECT_EQ(fs::read_symlink(folder_ / "to-null"), null_device);
+  const Status full = WriteOutputFile(full_device, "page");
   ASSERT_FALSE(full);
-  EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(full.error(), "cannot write " + full_device.string() + ": No space left on device");
+  EXPECT_TRUE(fs::is_character_file(full_device));
 }
 
 TEST_F(OutputFileTest, AFifoIsWrittenIntoAndStaysAFifo) {
@@ -200,22 +218,30 @@ TEST_F(OutputFileTest, AFifoIsWrittenIntoAndStaysAFifo) {
   EXPECT_EQ(Names(), std::set<std::string>{"pipe"});
 }
 
-TEST_F(OutputFileTest, DashIsStandardOutput) {
-  std::array<int, 2> pipe_fds{};
-  ASSERT_EQ(::pipe(pipe_fds.data()), 0);
-  const int saved = ::dup(STDOUT_FILENO);
-  ::dup2(pipe_fds[1], STDOUT_FILENO);
-  const Status written = WriteOutputFile("-", "to standard output");
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(saved);
-  ::close(pipe_fds[1]);
-  std::array<char, 64> bytes{};
-  const ssize_t got = ::read(pipe_fds[0], bytes.data(), bytes.size());
-  ::close(pipe_fds[0]);
-  ASSERT_TRUE(written) << written.error();
-  EXPECT_EQ(std::string(bytes.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
-            "to standard output");
+// "-" and the names of the process's own descriptors are those descriptors,
+// written into whatever they are (here a pipe).
+TEST_F(OutputFileTest, DashAndDevStdoutAreStandardOutput) {
+  for (const char* name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    std::array<int, 2> pipe_fds{};
+    ASSERT_EQ(::pipe(pipe_fds.data()), 0);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    const Status written = WriteOutputFile(name, "to standard output");
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(pipe_fds[1]);
+    std::array<char, 64> bytes{};
+    const ssize_t got = ::read(pipe_fds[0], bytes.data(), bytes.size());
+    ::close(pipe_fds[0]);
+    ASSERT_TRUE(written) << name << ": " << written.error();
+    EXPECT_EQ(std::string(bytes.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+              "to standard output")
+        << name;
+  }
   EXPECT_FALSE(fs::exists("-"));
+  const Status closed = WriteOutputFile("/dev/fd/987", "nowhere");
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error(), "cannot write /dev/fd/987: Bad file descriptor");
 }
 
 // A write that fails (here the file size limit, as on a full disk) leaves

@@ -231,5 +231,22 @@ TEST(PlotModelTest, CarriesEverySeriesWithItsColourAndNullsForGaps) {
   EXPECT_EQ(model["marks"][0]["label"], "half way");
 }
 
+// PLplot ends the process when its exit handler returns; here a PLplot error
+// is a failure to report, and the next plot draws as if none had happened.
+TEST(PlotSvgTest, APlplotErrorIsAFailureNotTheEndOfTheProgram) {
+  const std::string before = PlotSvg(Sample());
+  ASSERT_TRUE(TakePlotFailure());
+  FailPlotsForTests("plinit: Insufficient memory");
+  EXPECT_EQ(PlotSvg(Sample()), "");
+  EXPECT_EQ(PlotSvg(Sample()), "");
+  FailPlotsForTests(nullptr);
+  const Status failure = TakePlotFailure();
+  ASSERT_FALSE(failure);
+  EXPECT_EQ(failure.error(), "PLplot: plinit: Insufficient memory");
+  EXPECT_TRUE(TakePlotFailure()) << "a failure is reported once";
+  EXPECT_EQ(PlotSvg(Sample()), before);
+  EXPECT_TRUE(TakePlotFailure());
+}
+
 }  // namespace
 }  // namespace vord::report

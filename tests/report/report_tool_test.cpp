@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/byte_stream.h"
+#include "report/plot.h"
 #include "report/report_arguments.h"
 
 namespace vord::report {
@@ -30,7 +32,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(std::vector<std::string_view> arguments, const std::string& input = "") {
-  std::istringstream in(input);
+  platform::TextSource in(input);
   std::ostringstream out;
   std::ostringstream err;
   ToolRun run;
@@ -144,6 +146,18 @@ TEST_F(ReportToolTest, ARefusedLineLeavesNoPageAndTheOldFileAsItWas) {
       EXPECT_EQ(ReadFile(old_page), "old");
     }
   }
+}
+
+TEST_F(ReportToolTest, APlotPlplotCouldNotDrawGivesNoPage) {
+  const std::string path = (folder_ / "amp.html").string();
+  FailPlotsForTests("plinit: Insufficient memory");
+  const ToolRun run = RunTool({"N,12,60,0.1,1000,5", "-o", path});
+  FailPlotsForTests(nullptr);
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err,
+            "vord-report: the plots could not be drawn: PLplot: plinit: Insufficient memory\n");
+  EXPECT_TRUE(FilesInFolder().empty());
+  EXPECT_TRUE(TakePlotFailure());
 }
 
 TEST_F(ReportToolTest, AnUnwritablePageIsReported) {
@@ -292,6 +306,29 @@ TEST_F(ReportToolTest, ADesignThatCannotBeBuiltLeavesAGapInTheSweep) {
   EXPECT_EQ(gain["series"][0]["x"], nlohmann::json::parse("[1.0, 100.0, 1000.0]"));
   EXPECT_TRUE(gain["series"][0]["y"][0].is_null());
   EXPECT_FALSE(gain["series"][0]["y"][1].is_null());
+}
+
+// A sweep of designs none of which can be built has nothing to draw: each
+// line is refused, and there is no page.
+TEST_F(ReportToolTest, ASweepWithNoDesignIsRefusedLineByLine) {
+  const std::string path = (folder_ / "sweep.html").string();
+  const ToolRun run = RunTool({"--sweep", "-o", path}, "N,12,60,0.1,1,5\nN,12,60,0.1,2,5\n");
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err,
+            "{\"line\":1,\"error\":\"This input signal is too large for this load "
+            "resistance.\",\"input\":\"N,12,60,0.1,1,5\"}\n"
+            "{\"line\":2,\"error\":\"This input signal is too large for this load "
+            "resistance.\",\"input\":\"N,12,60,0.1,2,5\"}\n");
+  EXPECT_TRUE(FilesInFolder().empty());
+}
+
+// The answers are read through the bounded line reader: a line too long is
+// refused as soon as its bound is passed, and one page needs no more input.
+TEST_F(ReportToolTest, ALineTooLongIsRefusedWithoutReadingOn) {
+  const ToolRun run = RunTool({}, std::string(1 << 20, '\0'));
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.err, "{\"line\":1,\"error\":\"line too long\"}\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(ReportToolTest, ADesignThatCannotBeBuiltIsRefusedForOnePage) {

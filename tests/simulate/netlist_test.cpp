@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "design/design_view.h"
 #include "simulate/amplifier.h"
 #include "support/designed_line.h"
 
@@ -31,6 +32,11 @@ constexpr GoldenCase kGoldenCases[] = {
 
 design::DesignRecord Design(const char* answers) {
   return test_support::DesignedLine(answers);
+}
+
+// A finished record as built, through its typed view.
+Amplifier AmplifierFromDesign(const design::DesignRecord& record) {
+  return AmplifierFromView(design::ViewOfDesign(record));
 }
 
 std::string ReadFile(const std::string& path) {
@@ -116,7 +122,7 @@ TEST(AmplifierNetlist, APartWithoutAModelSaysSo) {
   EXPECT_NE(netlist.find("\nQ1 c b e BC547\n* no model card for BC547\n"), std::string::npos);
 }
 
-TEST(AmplifierFromDesign, TakesTheEmitterResistorThePanelShows) {
+TEST(AmplifierFromView, TakesTheEmitterResistorThePanelShows) {
   const design::DesignRecord case1 = Design("N, 20, 1000, 0.01, 10000, 1");
   EXPECT_EQ(AmplifierFromDesign(case1).RE, case1.RE);
   EXPECT_EQ(AmplifierFromDesign(case1).RES, 0);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "design/design_view.h"
 #include "design/transistor_table.h"
 #include "simulate/amplifier.h"
 #include "simulate/measurement.h"
@@ -25,6 +26,15 @@ Simulator& Sim() {
 
 design::DesignRecord Design(const char* answers) {
   return test_support::DesignedLine(answers);
+}
+
+// A finished record as built, through its typed view.
+Amplifier AmplifierFromDesign(const design::DesignRecord& record) {
+  return AmplifierFromView(design::ViewOfDesign(record));
+}
+
+PanelFigures PanelFiguresFromDesign(const design::DesignRecord& record) {
+  return PanelFiguresFromView(design::ViewOfDesign(record));
 }
 
 double Value(const CircuitRun& run, const std::string& name) {

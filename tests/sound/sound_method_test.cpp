@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "design/design_view.h"
 #include "design/engine_pass.h"
 #include "design/transistor.h"
 #include "simulate/amplifier.h"
@@ -49,16 +50,16 @@ class SoundMethodTest : public ::testing::Test {
     const values::TableId table = values::ResistorTableFor(tol);
     const StockValues resistors(shelf_, table);
     const StockValues capacitors(shelf_, values::TableId::kCapacitors);
-    const design::DesignRecord& r = outcome.record;
-    for (const float value : {r.R1, r.R2, r.RC, r.RES, r.REb}) {
+    const design::AmplifierView& v = outcome.design;
+    for (const design::StockedPart* part : {&v.R1, &v.R2, &v.RC, &v.RES, &v.RE}) {
+      const auto value = static_cast<float>(part->value);
       EXPECT_EQ(resistors.Nearest(value), value) << value;
+      EXPECT_EQ(part->series, SeriesName(table, 1000)) << value;
     }
-    for (const float value : {r.C1, r.C2, r.C3}) {
+    for (const design::StockedPart* part : {&v.C1, &v.C2, &v.C3}) {
+      const auto value = static_cast<float>(part->value);
       EXPECT_EQ(capacitors.Nearest(value), value) << value;
-    }
-    ASSERT_EQ(outcome.series.size(), 8U);
-    for (std::size_t i = 0; i < 5; ++i) {
-      EXPECT_EQ(outcome.series[i].second, SeriesName(table, 1000)) << outcome.series[i].first;
+      EXPECT_EQ(part->series, SeriesName(values::TableId::kCapacitors, value)) << value;
     }
   }
 
@@ -81,7 +82,7 @@ class SoundMethodTest : public ::testing::Test {
 TEST_F(SoundMethodTest, WorkedExample) {
   const SoundOutcome outcome =
       DesignSound(Request(false, 12, 60, 0.1, 1000, 5), shelf_, simulator_);
-  const design::DesignRecord& r = outcome.record;
+  const design::DesignRecord r = design::RecordOfView(outcome.design);
   ASSERT_TRUE(outcome.met) << outcome.reason_text;
   EXPECT_EQ(outcome.reason, SoundReason::kNone);
   EXPECT_EQ(outcome.simulations, 1);
@@ -98,7 +99,7 @@ TEST_F(SoundMethodTest, WorkedExample) {
   EXPECT_NEAR(r.AV, 12.0, 0.1);
   EXPECT_GE(r.VB / r.R2, 10 * r.ICQ / 100);
   ExpectStocked(outcome, 5);
-  EXPECT_EQ(outcome.series[5].second, "E6");  // C1, 68 uF
+  EXPECT_EQ(outcome.design.C1.series, "E6");  // 68 uF
 
   // The simulation: gain within 5 % of the prediction, THD within 1 % at the
   // largest input, the lower -3 dB point below 60 Hz, VCE above 1 V.
@@ -128,7 +129,7 @@ TEST_F(SoundMethodTest, EverydayRequestsKeepEveryRule) {
                  << " Hz " << request.Vin << " V " << request.RL << " ohm " << request.tol << " %");
     const SoundOutcome outcome = DesignSound(request, shelf_, simulator_);
     ASSERT_TRUE(outcome.met) << outcome.reason_text;
-    const design::DesignRecord& r = outcome.record;
+    const design::DesignRecord r = design::RecordOfView(outcome.design);
     EXPECT_EQ(r.pnp, request.pnp ? 1.0F : 0.0F);
     ExpectStocked(outcome, request.tol);
     const std::optional<PartRating> rating = RatingOf(r.Q1);
@@ -229,7 +230,7 @@ TEST_F(SoundMethodTest, ASimulationThatFailsIsTheReason) {
   EXPECT_EQ(outcome.simulations, 1);
   EXPECT_EQ(outcome.reason, SoundReason::kSimulationFailed);
   EXPECT_NE(outcome.reason_text.find("did not converge"), std::string::npos) << outcome.reason_text;
-  EXPECT_EQ(outcome.record.R1, 3600);
+  EXPECT_EQ(outcome.design.R1.value, 3600);
 }
 
 // The classic method on the same request: its design, simulated, distorts
@@ -239,7 +240,7 @@ TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
   design::ChooseTransistor(classic);
   ASSERT_TRUE(design::RunEngine(classic, shelf_));
   ASSERT_EQ(classic.designCase, 3);
-  const simulate::Amplifier built = simulate::AmplifierFromDesign(classic);
+  const simulate::Amplifier built = simulate::AmplifierFromView(design::ViewOfDesign(classic));
   const simulate::Measurement classic_sim = simulate::MeasureAmplifier(*simulator_, built);
   ASSERT_TRUE(classic_sim.status.ok()) << classic_sim.status.error();
   simulate::RequestLimits one_percent;
@@ -248,13 +249,15 @@ TEST_F(SoundMethodTest, ClassicAgainstSoundOnTheSameRequest) {
   EXPECT_GT(classic_sim.waveform.thd_percent, 10);
 
   const SoundOutcome sound = DesignSound(
-      RequestFromRecord(test_support::WorkedExampleParameters(), 1.0), shelf_, simulator_);
+      RequestFromParameters(design::ParametersOf(test_support::WorkedExampleParameters()), 1.0),
+      shelf_, simulator_);
   ASSERT_TRUE(sound.met);
   EXPECT_LT(sound.measurement.waveform.thd_percent, 1);
-  EXPECT_LT(sound.record.AV, classic.AV);
+  EXPECT_LT(sound.design.predicted.AV, classic.AV);
   // The classic design takes the swamped emitter's parts from the 1 % table
   // for this 5 % design; the sound design stays with the E24 series.
-  EXPECT_EQ(sound.series[3], (std::pair<std::string, std::string>{"RES", "E24"}));
+  EXPECT_EQ(sound.design.RES.series, "E24");
+  EXPECT_EQ(design::ViewOfDesign(classic).RES.series, "E96");
 }
 
 // A larger THD limit lets the method keep more gain.
@@ -290,6 +293,14 @@ TEST_F(SoundMethodTest, RequestsThatCannotBeMet) {
       {Request(false, 12, 1000, 0.5, 1, 5), SoundReason::kLoadTooLow},
       // 100 MHz: the band to 1 GHz is beyond every part's transition frequency.
       {Request(true, 12, 100e6, 0.01, 1000, 5), SoundReason::kTooFast},
+      // A THD limit of 1e-10 %: the simulation itself reads more from a stage
+      // that hardly distorts (below).
+      {[] {
+         SoundRequest r = Request(false, 12, 60, 0.1, 1000, 5);
+         r.thd_limit_percent = 1e-10;
+         return r;
+       }(),
+       SoundReason::kThdTooLow},
   };
   for (const auto& c : kCases) {
     const SoundOutcome outcome = DesignSound(c.request, shelf_, simulator_);
@@ -297,11 +308,11 @@ TEST_F(SoundMethodTest, RequestsThatCannotBeMet) {
     EXPECT_FALSE(outcome.met);
     EXPECT_EQ(outcome.reason, c.reason);
     EXPECT_FALSE(outcome.reason_text.empty());
-    ASSERT_FALSE(outcome.record.Q1.empty());  // a nearest design that can be built
+    ASSERT_FALSE(outcome.design.transistor.empty());  // a nearest design that can be built
     // The nearest design never claims the request: it takes a smaller input,
     // or its simulation (at the input it takes) fails the request or the
     // gain of 1.
-    const bool smaller_input = outcome.record.Vin < c.request.Vin * 0.999;
+    const bool smaller_input = outcome.design.Vin < c.request.Vin * 0.999;
     EXPECT_TRUE(smaller_input || !outcome.meets_request.ok);
   }
   // The bounds themselves.
@@ -317,6 +328,14 @@ TEST_F(SoundMethodTest, RequestsThatCannotBeMet) {
     if (part.pnp) fastest = std::max(fastest, TransitionFrequencyAt(part.typical, 0.1));
   }
   EXPECT_LT(fastest, 1e9);
+  // The THD the simulation reads from the design for the least limit, where
+  // the junction hardly distorts: still far above 1e-10 %.
+  SoundRequest faint = Request(false, 12, 60, 0.1, 1000, 5);
+  faint.thd_limit_percent = 1e-10;
+  const SoundOutcome below = DesignSound(faint, shelf_, simulator_);
+  ASSERT_TRUE(below.simulated);
+  EXPECT_GT(below.measurement.waveform.thd_percent, 1e-10);
+  EXPECT_NE(below.reason_text.find("1e-10 %"), std::string::npos) << below.reason_text;
 }
 
 // A first design the simulation finds short (THD above the limit at 8 MHz,
@@ -330,7 +349,7 @@ TEST_F(SoundMethodTest, AShortSimulationIsDesignedAgain) {
   EXPECT_LE(outcome.simulations, kMostSimulations);
   EXPECT_LE(outcome.measurement.waveform.thd_percent, 1.0);
   const SoundOutcome predicted = DesignSound(request, shelf_, nullptr);
-  EXPECT_LT(outcome.record.AV, predicted.record.AV);
+  EXPECT_LT(outcome.design.predicted.AV, predicted.design.predicted.AV);
 }
 
 TEST_F(SoundMethodTest, WithoutASimulatorTheDesignStandsOnItsPredictions) {
@@ -338,7 +357,7 @@ TEST_F(SoundMethodTest, WithoutASimulatorTheDesignStandsOnItsPredictions) {
   EXPECT_FALSE(outcome.simulated);
   EXPECT_FALSE(outcome.met);
   EXPECT_EQ(outcome.reason, SoundReason::kNone);
-  EXPECT_EQ(outcome.record.R1, 3600);
+  EXPECT_EQ(outcome.design.R1.value, 3600);
   EXPECT_EQ(outcome.simulations, 0);
 }
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/batch_design.h"
-#include "batch/batch_line.h"
 #include "record/design_record.h"
+#include "request/answer_line.h"
+#include "request/outcome.h"
 #include "support/error_text.h"
 #include "values/standard_value_table.h"
 
@@ -16,8 +16,8 @@ inline design::DesignRecord DesignedLine(const char* answers) {
   values::TableShelf shelf(VORD_TEST_DATA_FOLDER);
   const Status loaded = shelf.Preload();
   EXPECT_TRUE(loaded) << loaded.error();
-  const batch::BatchDesign design =
-      batch::DesignFromAnswers(batch::ParseBatchLine(answers).answers, shelf);
+  const request::Design design =
+      request::DesignFromAnswers(request::ParseAnswerLine(answers).answers, shelf);
   EXPECT_EQ(test_support::ErrorText(design.status), "") << answers;
   return design.record;
 }

@@ -104,7 +104,8 @@ set_target_properties(vord_web_poll_probe PROPERTIES
   OUTPUT_NAME vord SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${poll_page}")
 target_link_options(vord_web_poll_probe PRIVATE -sASYNCIFY -sENVIRONMENT=web)
 add_custom_command(TARGET vord_web_poll_probe POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORD_WEB_PAGE_FILES} "${poll_page}")
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORD_WEB_PAGE_FILES} "${poll_page}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORD_WEB_ICON} "${poll_page}/favicon.svg")
 add_test(NAME web.e2e.poll
   COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/poll_test.py "${poll_page}")
 set_tests_properties(web.e2e.poll PROPERTIES LABELS "web;e2e" TIMEOUT 60)

@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
@@ -201,6 +202,16 @@ def run(web_dir, native_build, work):
               "the canvas has the keyboard focus when the page opens")
         check((canvas.get_attribute("width"), canvas.get_attribute("height")) == ("640", "480"),
               "the canvas holds the 640 x 480 frame")
+        # The page names its icon, and the server has it: no request for a
+        # favicon.ico that is not there.
+        icon = driver.execute_script(
+            "const l = document.querySelector('link[rel=icon]'); return l ? l.href : null;")
+        check(icon is not None, "the page names an icon")
+        if icon is not None:
+            with urllib.request.urlopen(icon, timeout=10) as answer:
+                body = answer.read()
+                check(answer.status == 200 and b"<svg" in body,
+                      f"the page's icon {icon} is served: {answer.status}")
 
         top = browser.TEXT_SCREEN_TOP
         wait_for_picture(page, title, "title screen", top)

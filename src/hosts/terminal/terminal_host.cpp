@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/terminal/aside_layout.h"
 #include "hosts/terminal/cell_presenter.h"
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/curses_canvas.h"
@@ -97,6 +98,9 @@ struct TerminalHost::State {
   int shown_cursor = -1;  // curs_set state last set
   // The sizes the terminal was asked to take (CSI 8 t), once each.
   std::vector<TerminalSize> resizes_asked;
+  // The lines beside the screen, and the region they were last drawn in.
+  std::vector<AsideLine> aside;
+  AsideRegion aside_drawn{};
 
   ~State();
   // `waiting`: the program is about to wait for a key.
@@ -107,6 +111,7 @@ struct TerminalHost::State {
   void PresentRequest(TerminalSize needed);
   void PresentCells(const Screen& screen);
   void PresentPixels(const Screen& screen, bool waiting);
+  void PresentAside(const Screen& screen);
   void ShowCursor(const Screen& screen);
   void SetCursorShape(int visibility);
   [[nodiscard]] bool Fits(const Screen& screen) const;
@@ -251,9 +256,32 @@ void TerminalHost::State::PresentCells(const Screen& screen) {
   shown = Shown::kCells;
   shown_mode = screen.mode();
   shown_generation = screen.generation();
+  PresentAside(screen);
   ShowCursor(screen);
   wnoutrefresh(stdscr);
   doupdate();
+}
+
+// Into stdscr, outside the screen's cells; curses sends only what changed.
+void TerminalHost::State::PresentAside(const Screen& screen) {
+  const AsideRegion region =
+      aside.empty() ? AsideRegion{} : AsideRegionFor(size, NeededSize(screen.mode()));
+  for (const AsideRegion& clear : {aside_drawn, region}) {
+    for (int row = clear.row; row < clear.row + clear.height && clear.width > 0; ++row) {
+      wmove(stdscr, row, clear.column);
+      for (int column = 0; column < clear.width; ++column) waddch(stdscr, ' ');
+    }
+  }
+  for (const PlacedText& text : PlaceAside(aside, region)) {
+    attr_t attributes = A_NORMAL;
+    if (text.tone == AsideLine::Tone::kHeading) attributes = A_BOLD | A_UNDERLINE;
+    if (text.tone == AsideLine::Tone::kBad) attributes = A_BOLD;
+    wattrset(stdscr, attributes);
+    mvwaddnstr(stdscr, text.row, text.column, text.text.c_str(),
+               static_cast<int>(text.text.size()));
+  }
+  wattrset(stdscr, A_NORMAL);
+  aside_drawn = region;
 }
 
 void TerminalHost::State::PresentPixels(const Screen& screen, bool waiting) {
@@ -273,6 +301,11 @@ void TerminalHost::State::PresentPixels(const Screen& screen, bool waiting) {
   if (!out.empty()) {
     session->Write(out);
     shown_cursor = -1;
+  }
+  if (!aside.empty() || aside_drawn.width > 0) {
+    PresentAside(screen);
+    wnoutrefresh(stdscr);
+    doupdate();
   }
   shown = Shown::kPixels;
   shown_mode = screen.mode();
@@ -368,6 +401,10 @@ std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
 
 std::optional<Key> TerminalHost::PollKey(const Screen& screen) {
   return state_->ReadKey(false, screen);
+}
+
+void TerminalHost::ShowAside(const std::vector<AsideLine>& lines) {
+  state_->aside = lines;
 }
 
 void TerminalHost::Bell() {

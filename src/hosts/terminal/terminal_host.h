@@ -69,6 +69,10 @@ class TerminalHost : public Host {
   std::optional<Key> WaitKey(const Screen& screen) override;
   std::optional<Key> PollKey(const Screen& screen) override;
   void Bell() override;
+  // Below the screen when the terminal has rows beyond it, else to its right
+  // when it has columns beyond it, in the terminal's own colours; shown
+  // with the next frame.
+  void ShowAside(const std::vector<AsideLine>& lines) override;
 
  private:
   struct State;

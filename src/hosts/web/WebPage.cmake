@@ -20,6 +20,10 @@ set(VORD_WEB_PAGE_FILES
   "${CMAKE_CURRENT_LIST_DIR}/page/workbench_simulation.js"
   "${CMAKE_CURRENT_LIST_DIR}/page/simulator_worker.js"
   "${CMAKE_CURRENT_LIST_DIR}/page/sw.js")
+# The page's icon is the desktop entry's (so no request for favicon.ico).
+set(VORD_WEB_ICON "${CMAKE_SOURCE_DIR}/packaging/vord.svg")
+set(VORD_WEB_ICON ${VORD_WEB_ICON} PARENT_SCOPE)
+
 # The tests serve these pages around programs of their own.
 set(VORD_WEB_PAGE_FILES ${VORD_WEB_PAGE_FILES} PARENT_SCOPE)
 
@@ -43,46 +47,13 @@ foreach(source IN LISTS VORD_WEB_PAGE_FILES)
     DEPENDS "${source}")
   list(APPEND copied_page_files "${VORD_WEB_PAGE_DIR}/${name}")
 endforeach()
+add_custom_command(
+  OUTPUT "${VORD_WEB_PAGE_DIR}/favicon.svg"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VORD_WEB_ICON}" "${VORD_WEB_PAGE_DIR}/favicon.svg"
+  DEPENDS "${VORD_WEB_ICON}")
+list(APPEND copied_page_files "${VORD_WEB_PAGE_DIR}/favicon.svg")
 add_custom_target(vord_web_page ALL DEPENDS ${copied_page_files})
 add_dependencies(vord-web vord_web_page)
-
-# The workbench beside the PC screen: its own module (vord_workbench.js and
-# .wasm) with the form's rules, the design engine and vord-batch's JSON.
-# nlohmann's JSON is header-only: its folder alone is put on the path.
-set(json_include "${CMAKE_BINARY_DIR}/json-include")
-file(MAKE_DIRECTORY "${json_include}")
-file(CREATE_LINK /usr/include/nlohmann "${json_include}/nlohmann" SYMBOLIC)
-vord_layer(vord_web_batch batch
-  SOURCES
-    batch_design.cpp
-    batch_json.cpp
-    batch_line.cpp
-  HEADERS
-    batch_design.h
-    batch_json.h
-    batch_line.h
-    record_fields.h
-)
-target_include_directories(vord_web_batch SYSTEM PUBLIC "${json_include}")
-target_link_libraries(vord_web_batch PUBLIC vord_entry vord_design vord_present vord_values)
-vord_layer(vord_web_workbench workbench
-  SOURCES
-    workbench_api.cpp
-  HEADERS
-    workbench_api.h
-)
-target_link_libraries(vord_web_workbench PUBLIC vord_web_batch)
-
-add_executable(vord-workbench ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench.cpp)
-target_link_libraries(vord-workbench PRIVATE vord_web_workbench)
-set_target_properties(vord-workbench PROPERTIES
-  OUTPUT_NAME vord_workbench SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${VORD_WEB_PAGE_DIR}")
-target_link_options(vord-workbench PRIVATE
-  -sMODULARIZE=1 -sEXPORT_NAME=VordWorkbench -sENVIRONMENT=web,worker,node
-  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
-  "SHELL:--embed-file ${VORD_DATA_DIR}@/ZARNO")
-set_property(TARGET vord-workbench APPEND PROPERTY LINK_DEPENDS ${VORD_TABLE_FILES})
-add_dependencies(vord-workbench vord_web_page)
 
 # The workbench's simulator: ngspice built for the browser from Debian's
 # source package of the ngspice the native programs link (once, cached in
@@ -163,17 +134,56 @@ vord_layer(vord_web_sound sound
 )
 target_link_libraries(vord_web_sound PUBLIC vord_record vord_design vord_values vord_web_simulate)
 
-vord_layer(vord_web_batch_simulation batch
+# The request layer (answer lines, the design by either method, the outcome
+# as vord-batch's JSON), without the fields that carry outcomes between
+# vord-batch's worker processes, which the page has none of. nlohmann's
+# JSON is header-only: its folder alone is put on the path.
+set(json_include "${CMAKE_BINARY_DIR}/json-include")
+file(MAKE_DIRECTORY "${json_include}")
+file(CREATE_LINK /usr/include/nlohmann "${json_include}/nlohmann" SYMBOLIC)
+vord_layer(vord_web_request request
   SOURCES
-    batch_csv.cpp
-    batch_simulation.cpp
-    batch_sound.cpp
+    answer_line.cpp
+    answer_reader.cpp
+    outcome.cpp
+    outcome_csv.cpp
+    outcome_json.cpp
+    request.cpp
   HEADERS
-    batch_csv.h
-    batch_simulation.h
-    batch_sound.h
+    answer_line.h
+    answer_reader.h
+    outcome.h
+    outcome_csv.h
+    outcome_fields.h
+    outcome_json.h
+    request.h
 )
-target_link_libraries(vord_web_batch_simulation PUBLIC vord_web_batch vord_web_sound)
+target_include_directories(vord_web_request SYSTEM PUBLIC "${json_include}")
+target_link_libraries(vord_web_request PUBLIC
+  vord_io vord_entry vord_design vord_present vord_values vord_web_sound vord_web_simulate)
+
+# The workbench beside the PC screen: its own module (vord_workbench.js and
+# .wasm) with the form's rules, the design engine and vord-batch's JSON, and
+# no simulator.
+vord_layer(vord_web_workbench workbench
+  SOURCES
+    workbench_api.cpp
+  HEADERS
+    workbench_api.h
+)
+target_link_libraries(vord_web_workbench PUBLIC vord_web_request)
+
+add_executable(vord-workbench ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench.cpp)
+target_link_libraries(vord-workbench PRIVATE vord_web_workbench)
+set_target_properties(vord-workbench PROPERTIES
+  OUTPUT_NAME vord_workbench SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${VORD_WEB_PAGE_DIR}")
+target_link_options(vord-workbench PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=VordWorkbench -sENVIRONMENT=web,worker,node
+  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  "SHELL:--embed-file ${VORD_DATA_DIR}@/ZARNO")
+set_property(TARGET vord-workbench APPEND PROPERTY LINK_DEPENDS ${VORD_TABLE_FILES})
+add_dependencies(vord-workbench vord_web_page)
+
 
 vord_layer(vord_web_workbench_simulation workbench
   SOURCES
@@ -181,7 +191,7 @@ vord_layer(vord_web_workbench_simulation workbench
   HEADERS
     workbench_simulation.h
 )
-target_link_libraries(vord_web_workbench_simulation PUBLIC vord_web_batch_simulation)
+target_link_libraries(vord_web_workbench_simulation PUBLIC vord_web_request)
 
 add_executable(vord-workbench-simulator ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench_simulator.cpp)
 target_link_libraries(vord-workbench-simulator PRIVATE vord_web_workbench_simulation vord_web_ngspice)

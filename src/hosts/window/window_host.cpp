@@ -40,6 +40,8 @@ constexpr std::uint32_t kVisualBellMs = 150;
 constexpr int kInterruptStatus = 130;
 // How long a key wait sleeps at most when no cursor blinks.
 constexpr int kIdleWaitMs = 500;
+// The most rows the window grows for, to show the lines beside the screen.
+constexpr int kAsideMostRows = 6;
 constexpr int kAudioSampleRateHz = 48000;
 constexpr std::uint16_t kAudioBufferSamples = 1024;
 
@@ -167,6 +169,7 @@ struct WindowHost::Sdl {
   bool closed = false;
   bool interrupted = false;  // Ctrl+C
   bool fullscreen = false;
+  bool aside_grown = false;  // the window grew once to show the lines beside the screen
   bool flashing = false;
   std::uint32_t flash_end_ms = 0;
   FramePacer pacer;
@@ -390,6 +393,39 @@ std::optional<Key> WindowHost::PollKey(const Screen& screen) {
   const Key key = sdl_->keys.front();
   sdl_->keys.pop_front();
   return key;
+}
+
+void WindowHost::ShowAside(const std::vector<AsideLine>& lines) {
+  sdl_->presenter->SetAside(lines);
+  // A window without room for the lines grows, the frame staying centred,
+  // unless it fills the screen or the user has made it as large as it is.
+  if (lines.empty() || sdl_->closed || sdl_->presenter->AsideFits()) return;
+  const std::uint32_t flags = SDL_GetWindowFlags(sdl_->window);
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) !=
+      0) {
+    return;
+  }
+  if (sdl_->aside_grown) return;
+  sdl_->aside_grown = true;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(sdl_->window, &width, &height);
+  // As many rows as the display leaves room for, up to what the lines take.
+  SDL_Rect usable{0, 0, width, height};
+  SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_->window)), &usable);
+  int rows = std::min(sdl_->presenter->AsideRowsWanted(), kAsideMostRows);
+  while (rows > 0 && height + AsideGrowthPx(sdl_->presenter->place(), rows) > usable.h) --rows;
+  if (rows == 0) return;
+  const int grown = height + AsideGrowthPx(sdl_->presenter->place(), rows);
+  SDL_SetWindowSize(sdl_->window, width, grown);
+  // Up as far as it must go to stay on the display.
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(sdl_->window, &x, &y);
+  if (y + grown > usable.y + usable.h) {
+    SDL_SetWindowPosition(sdl_->window, x, std::max(usable.y, usable.y + usable.h - grown));
+  }
+  sdl_->presenter->Invalidate();
 }
 
 void WindowHost::Bell() {

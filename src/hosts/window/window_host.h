@@ -49,6 +49,9 @@ class WindowHost : public Host {
   // window instead with VORD_BELL=visual or where no audio device opens.
   // Nothing the sound libraries print reaches standard error.
   void Bell() override;
+  // In the PC's font below the frame (or to its right) where the window has
+  // room; a window without room grows once to make it.
+  void ShowAside(const std::vector<AsideLine>& lines) override;
 
  private:
   struct Sdl;

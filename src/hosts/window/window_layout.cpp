@@ -51,4 +51,43 @@ WindowRect WindowPixelsOf(const FrameRect& frame_rect, const WindowRect& place, 
   return WindowRect{left, top, right - left, bottom - top};
 }
 
+namespace {
+
+// The frame's scale for the strip's cells: whole, at least 1.
+int AsideScale(const WindowRect& place) {
+  return std::max(1, place.width / kFrameWidth);
+}
+
+}  // namespace
+
+WindowAside AsideInWindow(const WindowRect& place, int width_px, int height_px) {
+  WindowAside aside;
+  if (place.width <= 0 || place.height <= 0) return aside;
+  const int scale = AsideScale(place);
+  aside.cell_width_px = kGlyphWidth * scale;
+  aside.cell_height_px = kGlyphHeight * scale;
+  const int gap_px = aside.cell_height_px / 2;
+  const int below_px = height_px - (place.y + place.height) - gap_px;
+  if (below_px >= aside.cell_height_px) {
+    aside.x_px = place.x;
+    aside.y_px = place.y + place.height + gap_px;
+    aside.cells =
+        AsideRegion{0, 0, place.width / aside.cell_width_px, below_px / aside.cell_height_px};
+    return aside;
+  }
+  const int right_px = width_px - (place.x + place.width) - aside.cell_width_px;
+  if (right_px >= kAsideMinimumColumns * aside.cell_width_px) {
+    aside.x_px = place.x + place.width + aside.cell_width_px;
+    aside.y_px = place.y;
+    aside.cells =
+        AsideRegion{0, 0, right_px / aside.cell_width_px, place.height / aside.cell_height_px};
+  }
+  return aside;
+}
+
+int AsideGrowthPx(const WindowRect& place, int rows) {
+  const int cell_height_px = kGlyphHeight * AsideScale(place);
+  return 2 * (rows * cell_height_px + cell_height_px / 2);
+}
+
 }  // namespace vord::platform::window

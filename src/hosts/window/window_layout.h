@@ -3,6 +3,7 @@
 #pragma once
 
 #include "io/settings.h"
+#include "pc/aside_text.h"
 #include "pc/screen_frame.h"
 
 namespace vord::platform::window {
@@ -25,5 +26,24 @@ WindowRect FrameInWindow(int width_px, int height_px, Scaling scaling);
 // widened by `margin_px` window pixels on each side (for the smooth filter,
 // whose pixels draw on their neighbours) and clipped to `place`.
 WindowRect WindowPixelsOf(const FrameRect& frame_rect, const WindowRect& place, int margin_px);
+
+// The strip beside the frame for the lines shown beside the PC screen, in
+// the PC's 8 x 16 cells at the frame's own scale: in the band below the
+// frame when it has a row to spare after a half-row gap, else in the band to
+// its right when that holds kAsideMinimumColumns; else empty.
+struct WindowAside {
+  int x_px = 0;  // the strip's first cell, top left
+  int y_px = 0;
+  int cell_width_px = 0;
+  int cell_height_px = 0;
+  AsideRegion cells;  // from row 0, column 0; zero width when there is no room
+};
+inline constexpr int kAsideMinimumColumns = 24;
+
+WindowAside AsideInWindow(const WindowRect& place, int width_px, int height_px);
+
+// How much taller a window must grow, the frame staying centred, for `rows`
+// rows below the frame at its scale.
+int AsideGrowthPx(const WindowRect& place, int rows);
 
 }  // namespace vord::platform::window

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "pc/font.h"
+#include "pc/screen.h"
 #include "pc/screen_frame.h"
 
 namespace vord::platform::window {
@@ -146,6 +148,7 @@ bool WindowPresenter::Show(const Screen& screen, bool cursor_lit, bool flashed) 
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect target = ToSdl(place_);
     SDL_BlitSurface(picture, nullptr, surface, &target);
+    DrawAside(surface);
     if (flashed) Invert(surface);
     SDL_UpdateWindowSurface(window_);
   } else {
@@ -161,6 +164,49 @@ bool WindowPresenter::Show(const Screen& screen, bool cursor_lit, bool flashed) 
   shown_lit_ = lit;
   shown_flashed_ = flashed;
   return true;
+}
+
+void WindowPresenter::SetAside(std::vector<AsideLine> lines) {
+  aside_ = std::move(lines);
+  shown_ = false;
+}
+
+int WindowPresenter::AsideRowsWanted() const {
+  return AsideRows(aside_, kGraphicsColumns);
+}
+
+bool WindowPresenter::AsideFits() const {
+  const WindowAside aside = AsideInWindow(place_, window_width_px_, window_height_px_);
+  return aside.cells.width > 0 && AsideRows(aside_, aside.cells.width) <= aside.cells.height;
+}
+
+// The lines in the PC's font, in the palette's colours for their tones, on
+// the window's black.
+void WindowPresenter::DrawAside(SDL_Surface* surface) const {
+  if (aside_.empty()) return;
+  const WindowAside aside = AsideInWindow(place_, window_width_px_, window_height_px_);
+  const int scale = aside.cell_width_px / kGlyphWidth;
+  for (const PlacedText& text : PlaceAside(aside_, aside.cells)) {
+    int colour = kWhite;
+    if (text.tone == AsideLine::Tone::kHeading) colour = kBrightWhite;
+    if (text.tone == AsideLine::Tone::kGood) colour = kLightGreen;
+    if (text.tone == AsideLine::Tone::kBad) colour = kLightRed;
+    const Rgb rgb = kPalette[static_cast<std::size_t>(colour)];
+    const std::uint32_t pixel = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
+    const std::string cp437 = Utf8ToCp437(text.text);
+    for (std::size_t i = 0; i < cp437.size(); ++i) {
+      const int left = aside.x_px + (text.column + static_cast<int>(i)) * aside.cell_width_px;
+      const int top = aside.y_px + text.row * aside.cell_height_px;
+      for (int row = 0; row < kGlyphHeight; ++row) {
+        const std::uint8_t bits = GlyphRow(static_cast<std::uint8_t>(cp437[i]), row);
+        for (int column = 0; column < kGlyphWidth; ++column) {
+          if ((bits & (0x80 >> column)) == 0) continue;
+          SDL_Rect dot{left + column * scale, top + row * scale, scale, scale};
+          SDL_FillRect(surface, &dot, pixel);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace vord::platform::window

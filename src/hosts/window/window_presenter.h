@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/window/window_layout.h"
+#include "pc/aside_text.h"
 #include "pc/screen.h"
 
 namespace vord::platform::window {
@@ -23,6 +24,15 @@ class WindowPresenter {
   // The window was resized, exposed or restored: the next Show paints it whole.
   void Invalidate() { shown_ = false; }
 
+  // The lines shown beside the frame from the next Show on, in the strip
+  // AsideInWindow finds (none when there is no room).
+  void SetAside(std::vector<AsideLine> lines);
+  // Whether the window's present size has room for every line set.
+  [[nodiscard]] bool AsideFits() const;
+  // The rows the lines take below the frame.
+  [[nodiscard]] int AsideRowsWanted() const;
+  [[nodiscard]] const WindowRect& place() const { return place_; }
+
   // Shows `screen`, its cursor lit when `cursor_lit` and the cursor is
   // visible, every colour inverted when `flashed`. Does nothing when that is
   // what the window shows already; sends only the cursor's pixels when only
@@ -34,6 +44,7 @@ class WindowPresenter {
   void ScaleInto(const std::vector<std::uint8_t>& rgb, SDL_Surface* target);
   bool Rebuild(const Screen& screen);
   bool BuildLit(const Screen& screen);
+  void DrawAside(SDL_Surface* surface) const;
 
   SDL_Window* window_ = nullptr;
   Scaling scaling_ = Scaling::kWhole;
@@ -54,6 +65,7 @@ class WindowPresenter {
   bool built_cursor_visible_ = false;
   int built_cursor_row_ = 0;
   int built_cursor_column_ = 0;
+  std::vector<AsideLine> aside_;
   // What the window shows.
   bool shown_ = false;
   bool shown_lit_ = false;

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "io/output_file.h"
 #include "pc/screen_geometry.h"
 #include "pc/screen_rgb.h"
 
@@ -32,14 +35,16 @@ Status WritePng(const Screen& screen, const std::filesystem::path& path) {
   int height = 0;
   const std::vector<std::uint8_t> rgb = RenderRgb(screen, &width, &height);
   png_image image = RgbImage(width, height);
-  const int written =
-      png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * kBytesPerPixel, nullptr);
-  if (written == 0) {
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = bytes.size();
+  if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), width * kBytesPerPixel,
+                                nullptr) == 0) {
     Error error{path.string() + ": " + image.message};
     png_image_free(&image);
     return error;
   }
-  return {};
+  // Written whole or not at all, as every file the programs write.
+  return WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), size));
 }
 
 Expected<std::vector<std::uint8_t>> EncodePng(const Screen& screen) {

@@ -10,7 +10,10 @@
 #   tmux_wait_for TEXT [SECONDS]       wait until TEXT shows in the pane
 #   tmux_wait_exit [SECONDS]           wait until CMD ended; sets EXIT_STATUS
 #   tmux_program_pid                   pid of CMD
-#   tmux_stop                          kill the server; callers `trap tmux_stop EXIT`
+#   tmux_keys_read                     whether CMD has read every key sent
+#   tmux_stop                          kill the server (also when the script ends)
+
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 TMUX_SOCKET=""
 TMUX_STATE=""
@@ -80,6 +83,11 @@ tmux_program_pid() {
   return 1
 }
 
+tmux_keys_read() {
+  local tty
+  tty=$(tmux -L "$TMUX_SOCKET" display -p '#{pane_tty}') && nothing_to_read "$tty"
+}
+
 # The terminal is in its normal mode again: line mode and echo on.
 tmux_terminal_restored() {
   grep -qE '(^| )icanon( |$)' "$TMUX_STATE/stty" && grep -qE '(^| )echo( |$)' "$TMUX_STATE/stty"
@@ -103,7 +111,4 @@ tmux_stop() {
   TMUX_STATE=""
 }
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+e2e_on_exit tmux_stop

@@ -1,6 +1,6 @@
 # Shared helpers for the end-to-end tests that drive the real vord-window on
 # a display of their own. Each test starts its own Xvfb and ends only the
-# processes it started, by their ids. Callers `trap x_stop EXIT`.
+# processes it started, by their ids, at the latest when the script ends.
 #
 #   x_start BUILD                 start Xvfb (1600 x 1200) on a free display;
 #                                 sets DISPLAY, X_WORK (a scratch folder)
@@ -19,6 +19,8 @@
 #   x_wait_exit [SECS]            wait until vord-window ended; sets EXIT_STATUS
 #   x_stop                        end vord-window (if still running) and Xvfb
 
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
 X_BUILD=""
 X_WORK=""
 XVFB_PID=""
@@ -27,10 +29,7 @@ WINDOW_ID=""
 EXIT_STATUS=""
 X_DIFFERENCE=""
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+e2e_on_exit x_stop
 
 x_start() {
   X_BUILD=$1

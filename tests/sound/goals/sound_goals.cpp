@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/design_view.h"
 #include "simulate/ngspice_simulator.h"
 #include "sound/part_ratings.h"
 #include "sound/sound_method.h"
@@ -74,8 +75,9 @@ struct Tally {
 // divider stiff at the table's gain, the part rated for the supply.
 bool KeepsTheRules(const SoundOutcome& outcome, const SoundRequest& request,
                    vord::values::TableShelf& shelf) {
-  const vord::design::DesignRecord& r = outcome.record;
-  if (r.Q1.empty()) return true;
+  const vord::design::AmplifierView& v = outcome.design;
+  if (v.transistor.empty()) return true;
+  const vord::design::DesignRecord r = vord::design::RecordOfView(v);
   const vord::values::TableId table = vord::values::ResistorTableFor(request.tol);
   const vord::sound::StockValues resistors(shelf, table);
   const vord::sound::StockValues capacitors(shelf, vord::values::TableId::kCapacitors);
@@ -85,20 +87,19 @@ bool KeepsTheRules(const SoundOutcome& outcome, const SoundRequest& request,
   for (const float value : {r.C1, r.C2, r.C3}) {
     if (capacitors.Nearest(value) != value) return false;
   }
-  for (std::size_t i = 0; i < 5 && i < outcome.series.size(); ++i) {
-    if (outcome.series[i].second != vord::sound::SeriesName(table, r.R1)) return false;
+  for (const vord::design::StockedPart* part : {&v.R1, &v.R2, &v.RC, &v.RES, &v.RE}) {
+    if (part->series != vord::sound::SeriesName(table, r.R1)) return false;
   }
   const std::optional<vord::sound::PartRating> rating = vord::sound::RatingOf(r.Q1);
-  return outcome.series.size() == 8 && rating && rating->VCEO_volts >= request.Vcc &&
-         r.VB / r.R2 >= 10 * r.ICQ / r.beta * 0.999F;
+  return rating && rating->VCEO_volts >= request.Vcc && r.VB / r.R2 >= 10 * r.ICQ / r.beta * 0.999F;
 }
 
 // Whether the outcome claims no more than its simulation shows.
 bool Sound(const SoundOutcome& outcome, const SoundRequest& request) {
   if (outcome.met) return outcome.simulated && outcome.meets_request.ok;
   if (outcome.reason == SoundReason::kNone) return false;
-  if (outcome.record.Q1.empty()) return true;  // no design, only the reason
-  const bool smaller_input = outcome.record.Vin < request.Vin * 0.999F;
+  if (outcome.design.transistor.empty()) return true;  // no design, only the reason
+  const bool smaller_input = outcome.design.Vin < request.Vin * 0.999F;
   return smaller_input || !outcome.meets_request.ok || !outcome.simulated;
 }
 

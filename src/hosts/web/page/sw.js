@@ -9,7 +9,7 @@ const kFiles = [
   './', 'index.html', 'vord_page.js', 'vord.js', 'vord.wasm', 'vord.data',
   'workbench.css', 'workbench.js', 'workbench_worker.js', 'vord_workbench.js',
   'vord_workbench.wasm', 'workbench_simulation.js', 'simulator_worker.js',
-  'vord_simulator.js', 'vord_simulator.wasm',
+  'vord_simulator.js', 'vord_simulator.wasm', 'favicon.svg',
 ];
 
 self.addEventListener('install', (event) => {

@@ -1,11 +1,11 @@
-#include "batch/batch_line.h"
+#include "request/answer_line.h"
 
 #include <utility>
 
 #include "pc/characters.h"
 #include "pc/input_line.h"
 
-namespace vord::batch {
+namespace vord::request {
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr char kComment = '#';
 
 }  // namespace
 
-BatchLine ParseBatchLine(std::string_view text) {
-  BatchLine line;
+ParsedLine ParseAnswerLine(std::string_view text) {
+  ParsedLine line;
   if (!text.empty() && text.back() == '\r') {
     text.remove_suffix(1);
   }
@@ -70,4 +70,4 @@ bool IsHeaderLine(const Answers& answers) {
   return true;
 }
 
-}  // namespace vord::batch
+}  // namespace vord::request

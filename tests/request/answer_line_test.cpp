@@ -1,8 +1,8 @@
-#include "batch/batch_line.h"
+#include "request/answer_line.h"
 
 #include <gtest/gtest.h>
 
-namespace vord::batch {
+namespace vord::request {
 namespace {
 
 struct LineCase {
@@ -11,7 +11,7 @@ struct LineCase {
   Answers answers;
 };
 
-TEST(ParseBatchLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
+TEST(ParseAnswerLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
   const LineCase kCases[] = {
       {"", LineKind::kSkipped, {}},
       {"   ", LineKind::kSkipped, {}},
@@ -36,7 +36,7 @@ TEST(ParseBatchLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
   };
   for (const LineCase& c : kCases) {
     SCOPED_TRACE(c.text);
-    const BatchLine line = ParseBatchLine(c.text);
+    const ParsedLine line = ParseAnswerLine(c.text);
     EXPECT_EQ(line.kind, c.kind);
     if (c.kind == LineKind::kAnswers) {
       EXPECT_EQ(line.answers, c.answers);
@@ -45,9 +45,9 @@ TEST(ParseBatchLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
   }
 }
 
-TEST(ParseBatchLineTest, SaysWhatIsWrongWithALine) {
-  EXPECT_EQ(ParseBatchLine("N,12").error, "expected 6 comma-separated answers, found 2");
-  EXPECT_EQ(ParseBatchLine("N,\"12\"x,,,,").error, "answer 2 has text after its closing quote");
+TEST(ParseAnswerLineTest, SaysWhatIsWrongWithALine) {
+  EXPECT_EQ(ParseAnswerLine("N,12").error, "expected 6 comma-separated answers, found 2");
+  EXPECT_EQ(ParseAnswerLine("N,\"12\"x,,,,").error, "answer 2 has text after its closing quote");
 }
 
 TEST(IsHeaderLineTest, SixFieldNamesWithoutDigits) {
@@ -60,4 +60,4 @@ TEST(IsHeaderLineTest, SixFieldNamesWithoutDigits) {
 }
 
 }  // namespace
-}  // namespace vord::batch
+}  // namespace vord::request

@@ -1,21 +1,20 @@
-#include "batch/batch_design.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "batch/record_fields.h"
 #include "design/engine_pass.h"
 #include "design/swamp_emitter.h"
 #include "design/transistor.h"
+#include "record/record_fields.h"
+#include "request/outcome.h"
 #include "support/error_text.h"
 
-namespace vord::batch {
+namespace vord::request {
 namespace {
 
 class BatchDesignTest : public ::testing::Test {
  protected:
-  BatchDesign Design(const Answers& answers) { return DesignFromAnswers(answers, shelf_); }
+  request::Design Design(const Answers& answers) { return DesignFromAnswers(answers, shelf_); }
 
   values::TableShelf shelf_{VORD_TEST_DATA_FOLDER};
 };
@@ -53,7 +52,7 @@ TEST_F(BatchDesignTest, ARejectedAnswerGivesItsRulesMessage) {
 TEST_F(BatchDesignTest, AnswersAreTakenAsTheFormTakesThem) {
   // S and Q are plain text: S falls back to NPN, "Sixty" reads as 0 (so 60),
   // Q at the tolerance reads as 0 (so 1 %).
-  BatchDesign d = Design({"S", "12 volts", "Sixty", "0.1", "", "Q"});
+  request::Design d = Design({"S", "12 volts", "Sixty", "0.1", "", "Q"});
   ASSERT_EQ(test_support::ErrorText(d.status), "");
   EXPECT_EQ(d.record.polarity, "NPN");
   EXPECT_EQ(d.record.Vcc, 12.0F);
@@ -80,7 +79,7 @@ TEST_F(BatchDesignTest, AnswersAreTakenAsTheFormTakesThem) {
 // Scale letters as the form reads them; the micro sign in either of its
 // UTF-8 spellings.
 TEST_F(BatchDesignTest, AnswersReadTheirScaleLetters) {
-  BatchDesign d = Design({"N", "12", "20k", "100m", "10k", "5"});
+  request::Design d = Design({"N", "12", "20k", "100m", "10k", "5"});
   ASSERT_EQ(test_support::ErrorText(d.status), "");
   EXPECT_EQ(d.record.fLow, 20000.0F);
   EXPECT_EQ(d.record.Vin, 0.1F);
@@ -114,7 +113,7 @@ TEST_F(BatchDesignTest, EqualsTheMainLoopsDesign) {
   };
   for (const Answers& answers : kDesigns) {
     SCOPED_TRACE(answers[0] + "," + answers[1] + "," + answers[3] + "," + answers[4]);
-    const BatchDesign batch = Design(answers);
+    const request::Design batch = Design(answers);
     ASSERT_EQ(test_support::ErrorText(batch.status), "");
     design::DesignRecord entered = batch.record;
     // Back to the record as the form left it.
@@ -129,7 +128,7 @@ TEST_F(BatchDesignTest, EqualsTheMainLoopsDesign) {
     int steps = 0;
     const design::DesignRecord expected = MainLoopDesign(form, shelf_, &steps);
     EXPECT_EQ(batch.centring_steps, steps);
-    for (const RecordField& field : kNumericFields) {
+    for (const design::RecordField& field : design::kNumericFields) {
       EXPECT_EQ(batch.record.*(field.member), expected.*(field.member)) << field.name;
     }
     EXPECT_EQ(batch.record.Q1, expected.Q1);
@@ -137,4 +136,4 @@ TEST_F(BatchDesignTest, EqualsTheMainLoopsDesign) {
 }
 
 }  // namespace
-}  // namespace vord::batch
+}  // namespace vord::request

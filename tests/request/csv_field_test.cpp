@@ -1,10 +1,10 @@
-#include "batch/batch_csv.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace vord::batch {
+#include "request/outcome_csv.h"
+
+namespace vord::request {
 namespace {
 
 TEST(CsvField, QuotesSeparatorsAndEscapesControlBytes) {
@@ -30,4 +30,4 @@ TEST(CsvField, QuotesSeparatorsAndEscapesControlBytes) {
 }
 
 }  // namespace
-}  // namespace vord::batch
+}  // namespace vord::request

@@ -1,5 +1,5 @@
-// One line of the batch tool's input: six comma-separated answers in the
-// form's order (polarity, supply, lowest frequency, input signal, load,
+// One answer line, as every tool takes it: six comma-separated answers in
+// the form's order (polarity, supply, lowest frequency, input signal, load,
 // tolerance).
 #pragma once
 
@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace vord::batch {
+#include "entry/answers.h"
 
-inline constexpr std::size_t kAnswerCount = 6;
+namespace vord::request {
+
+inline constexpr std::size_t kAnswerCount = entry::kAnswerCount;
 
 using Answers = std::array<std::string, kAnswerCount>;
 
@@ -20,7 +22,7 @@ enum class LineKind {
   kMalformed,  // see `error`
 };
 
-struct BatchLine {
+struct ParsedLine {
   LineKind kind = LineKind::kSkipped;
   Answers answers{};
   std::string error;
@@ -31,11 +33,11 @@ struct BatchLine {
 // around an answer removed, a double-quoted answer taken from inside its
 // quotes, commas included ("12,5" is the answer 12,5, as the form reads it).
 // A line whose first character other than a blank is '#' is a comment.
-BatchLine ParseBatchLine(std::string_view text);
+ParsedLine ParseAnswerLine(std::string_view text);
 
 // Whether six answers are a header of field names rather than a design: each
 // begins with a letter and none holds a digit. No design line looks like
 // this, since the supply voltage and the input signal need numbers.
 bool IsHeaderLine(const Answers& answers);
 
-}  // namespace vord::batch
+}  // namespace vord::request

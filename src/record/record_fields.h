@@ -1,5 +1,5 @@
 // The numeric fields of the design record by name, in the record's order:
-// what the batch tool writes for every design, and what tests compare.
+// what the tools write for every design, and what tests compare.
 #pragma once
 
 #include <array>
@@ -7,15 +7,15 @@
 
 #include "record/design_record.h"
 
-namespace vord::batch {
+namespace vord::design {
 
 struct RecordField {
   std::string_view name;
-  float design::DesignRecord::*member;
+  float DesignRecord::*member;
 };
 
 namespace record_fields_detail {
-using R = design::DesignRecord;
+using R = DesignRecord;
 }  // namespace record_fields_detail
 
 // Every single-precision field of the record, once.
@@ -55,4 +55,4 @@ constexpr bool IsControlCode(std::string_view name) {
   return name == "designCase" || name == "swamped" || name == "pnp";
 }
 
-}  // namespace vord::batch
+}  // namespace vord::design

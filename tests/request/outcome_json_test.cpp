@@ -1,4 +1,4 @@
-#include "batch/batch_json.h"
+#include "request/outcome_json.h"
 
 #include <gtest/gtest.h>
 
@@ -6,28 +6,30 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_design.h"
-#include "batch/batch_simulation.h"
-#include "batch/record_fields.h"
+#include "record/record_fields.h"
+#include "request/outcome.h"
+#include "request/outcome_csv.h"
 #include "support/error_text.h"
 
-namespace vord::batch {
+namespace vord::request {
 namespace {
 
 class BatchJsonTest : public ::testing::Test {
  protected:
-  BatchDesign Design(const Answers& answers) {
-    BatchDesign design = DesignFromAnswers(answers, shelf_);
-    EXPECT_EQ(test_support::ErrorText(design.status), "");
-    return design;
+  Outcome Design(const Answers& answers) {
+    const Expected<Request> request = TakeAnswers(answers, Method::kClassic, 10);
+    EXPECT_TRUE(request.ok());
+    Outcome outcome = DesignRequest(*request, shelf_, nullptr);
+    EXPECT_EQ(test_support::ErrorText(outcome.design.status), "");
+    return outcome;
   }
 
   values::TableShelf shelf_{VORD_TEST_DATA_FOLDER};
 };
 
 TEST_F(BatchJsonTest, TheWorkedExample) {
-  const BatchDesign design = Design({"N", "12", "60", "0.1", "1000", "5"});
-  const std::string text = DesignJson({.line = 7}, design);
+  const Outcome design = Design({"N", "12", "60", "0.1", "1000", "5"});
+  const std::string text = OutcomeJson({.line = 7}, design);
   EXPECT_EQ(text.find('\n'), std::string::npos);
   const nlohmann::json json = nlohmann::json::parse(text);
   EXPECT_EQ(json["line"], 7);
@@ -72,12 +74,13 @@ TEST_F(BatchJsonTest, EveryNumberReadsBackAsTheSameSingle) {
       {"N", "3", "", "1e-38", "", ""},
   };
   for (const Answers& answers : kDesigns) {
-    const BatchDesign design = Design(answers);
-    const nlohmann::json json = nlohmann::json::parse(DesignJson({.line = 1}, design));
-    for (const RecordField& field : kNumericFields) {
+    const Outcome design = Design(answers);
+    const nlohmann::json json = nlohmann::json::parse(OutcomeJson({.line = 1}, design));
+    for (const design::RecordField& field : design::kNumericFields) {
       ASSERT_TRUE(json.contains(field.name)) << field.name;
       ASSERT_TRUE(json[field.name].is_number()) << field.name;
-      EXPECT_EQ(static_cast<float>(json[field.name].get<double>()), design.record.*(field.member))
+      EXPECT_EQ(static_cast<float>(json[field.name].get<double>()),
+                design.design.record.*(field.member))
           << field.name << " of " << answers[1];
     }
   }
@@ -85,13 +88,13 @@ TEST_F(BatchJsonTest, EveryNumberReadsBackAsTheSameSingle) {
 
 TEST_F(BatchJsonTest, PanelLabelsFollowPolarityAndSwamping) {
   const nlohmann::json case1 = nlohmann::json::parse(
-      DesignJson({.line = 1}, Design({"N", "12", "60", "0.01", "1000", "5"})));
+      OutcomeJson({.line = 1}, Design({"N", "12", "60", "0.01", "1000", "5"})));
   EXPECT_EQ(case1["designCase"], 1);
   EXPECT_FALSE(case1["panel"].contains("RES"));
   EXPECT_EQ(case1["panel"]["RE"], " 1.2 K\u03a9");
 
   const nlohmann::json pnp = nlohmann::json::parse(
-      DesignJson({.line = 1}, Design({"P", "-12", "60", "0.1", "1000", "5"})));
+      OutcomeJson({.line = 1}, Design({"P", "-12", "60", "0.1", "1000", "5"})));
   EXPECT_EQ(pnp["pnp"], 1);
   EXPECT_FALSE(pnp["panel"].contains("Vcc"));
   EXPECT_EQ(pnp["panel"]["-Vcc"], "- 12 Vdc");
@@ -111,10 +114,10 @@ TEST_F(BatchJsonTest, PanelReIsTheEmitterResistorThePanelShows) {
       {{"N", "12", "60", "0.05", "1000", "5"}, 2, 0, ""},
   };
   for (const EmitterCase& c : kCases) {
-    const BatchDesign design = Design(c.answers);
-    const nlohmann::json json = nlohmann::json::parse(DesignJson({.line = 1}, design));
+    const Outcome design = Design(c.answers);
+    const nlohmann::json json = nlohmann::json::parse(OutcomeJson({.line = 1}, design));
     ASSERT_EQ(json["designCase"], c.design_case) << c.answers[3];
-    const float shown = c.design_case == 2 ? design.record.REq : c.panel_re;
+    const float shown = c.design_case == 2 ? design.design.record.REq : c.panel_re;
     EXPECT_EQ(json["panelRE"].get<double>(), shown) << c.answers[3];
     if (c.design_case != 2) {
       EXPECT_EQ(json["panel"]["RE"], c.panel_text);
@@ -126,7 +129,7 @@ TEST_F(BatchJsonTest, PanelReIsTheEmitterResistorThePanelShows) {
 
 TEST_F(BatchJsonTest, ANamedFileFollowsTheLineNumber) {
   const std::string text =
-      DesignJson({.file = "a.txt", .line = 2}, Design({"N", "12", "60", "0.1", "1000", "5"}));
+      OutcomeJson({.file = "a.txt", .line = 2}, Design({"N", "12", "60", "0.1", "1000", "5"}));
   EXPECT_EQ(text.rfind(R"({"line":2,"file":"a.txt","polarity":"NPN",)", 0), 0U) << text;
 }
 
@@ -142,11 +145,36 @@ TEST(ErrorJsonTest, LineMessageAndTheInputRepeated) {
             "{\"line\":6,\"error\":\"e\",\"input\":\"N,\xef\xbf\xbd\"}");
 }
 
+// The CSV's input column repeats the line as the JSON does: bytes that are
+// not UTF-8 replaced by the same repair; control bytes, ESC among them,
+// escaped as in every CSV field.
+TEST(ErrorCsvTest, TheInputIsRepairedAndEscapedAsInTheJson) {
+  const struct {
+    std::string_view input;
+    std::string_view field;
+  } cases[] = {
+      {"N,\xff", "\"N,\xef\xbf\xbd\""},
+      {"N,\xc3\x28,1", "\"N,\xef\xbf\xbd(,1\""},
+      {"N \x1b[31m", "N \\x1B[31m"},
+      {"N \xc2\xb5 ok", "N \xc2\xb5 ok"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = ErrorCsv({.line = 1}, "e", c.input);
+    EXPECT_EQ(row.substr(0, row.find(",,")), "," + std::string("1,e,") + std::string(c.field))
+        << c.input;
+    const std::string in_json =
+        nlohmann::json::parse(ErrorJson({.line = 1}, "e", c.input))["input"];
+    if (c.input.find('\x1b') == std::string_view::npos) {
+      EXPECT_NE(std::string(c.field).find(in_json), std::string::npos) << c.input;
+    }
+  }
+}
+
 TEST_F(BatchJsonTest, AMissingSimulatorGivesItsReasonAsTheSimulation) {
-  const BatchDesign design = Design({"N", "12", "60", "0.1", "1000", "5"});
-  EXPECT_EQ(SimulationJson(design.record, Error{"libngspice is not installed"}, {}),
-            "{\"error\":\"no simulator: libngspice is not installed\"}");
+  Outcome design = Design({"N", "12", "60", "0.1", "1000", "5"});
+  SimulateOutcome(design, Error{"libngspice is not installed"});
+  EXPECT_EQ(SimulationJson(design), "{\"error\":\"no simulator: libngspice is not installed\"}");
 }
 
 }  // namespace
-}  // namespace vord::batch
+}  // namespace vord::request

@@ -1,0 +1,342 @@
+#include "request/outcome_fields.h"
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "design/design_view.h"
+#include "record/record_fields.h"
+
+namespace vord::request {
+
+namespace {
+
+// Fields written one after another.
+class Writer {
+ public:
+  void Text(std::string text) { fields_.push_back(std::move(text)); }
+  void Flag(bool value) { fields_.emplace_back(value ? "1" : "0"); }
+  void Whole(std::int64_t value) { fields_.push_back(std::to_string(value)); }
+  template <typename Number>
+  void Real(Number value) {
+    char text[64];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+    fields_.emplace_back(text, result.ptr);
+  }
+  void Outcome(const Status& status) {
+    Flag(status.ok());
+    Text(status.ok() ? std::string() : status.error());
+  }
+  void Verdict(const simulate::Verdict& verdict) {
+    Flag(verdict.ok);
+    Whole(static_cast<std::int64_t>(verdict.reasons.size()));
+    for (const std::string& reason : verdict.reasons) Text(reason);
+  }
+  Fields Take() { return std::move(fields_); }
+
+ private:
+  Fields fields_;
+};
+
+// Fields read back in the same order; after the first missing or unreadable
+// field every read gives a default and `ok()` is false.
+class Reader {
+ public:
+  explicit Reader(const Fields& fields) : fields_(fields) {}
+
+  std::string Text() {
+    if (next_ >= fields_.size()) {
+      Fail("a field is missing");
+      return {};
+    }
+    return fields_[next_++];
+  }
+  bool Flag() {
+    const std::string text = Text();
+    if (text != "0" && text != "1") Fail("a flag is neither 0 nor 1");
+    return text == "1";
+  }
+  std::int64_t Whole() { return Parse<std::int64_t>(); }
+  template <typename Number>
+  Number Real() {
+    return Parse<Number>();
+  }
+  Status Outcome() {
+    const bool ok = Flag();
+    std::string error = Text();
+    if (ok) return {};
+    return Error{std::move(error)};
+  }
+  simulate::Verdict Verdict() {
+    simulate::Verdict verdict;
+    verdict.ok = Flag();
+    const std::int64_t count = Whole();
+    if (count < 0 || static_cast<std::size_t>(count) > fields_.size()) {
+      Fail("a verdict's count of reasons is out of range");
+      return verdict;
+    }
+    for (std::int64_t i = 0; i < count && ok(); ++i) verdict.reasons.push_back(Text());
+    return verdict;
+  }
+  // Success once every field was read, none left over.
+  Status Finish() {
+    if (ok() && next_ != fields_.size()) Fail("fields are left over");
+    if (!ok()) return Error{"a damaged message: " + failure_};
+    return {};
+  }
+  [[nodiscard]] bool ok() const { return failure_.empty(); }
+
+ private:
+  template <typename Number>
+  Number Parse() {
+    const std::string text = Text();
+    Number value{};
+    const std::from_chars_result result =
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+      Fail("a number is unreadable");
+      return Number{};
+    }
+    return value;
+  }
+  void Fail(const char* why) {
+    if (failure_.empty()) failure_ = why;
+    next_ = fields_.size();
+  }
+
+  const Fields& fields_;
+  std::size_t next_ = 0;
+  std::string failure_;
+};
+
+// Marks each kind of message, so that a job is never read as a result.
+constexpr std::string_view kRequestMark = "request 1";
+constexpr std::string_view kOutcomeMark = "outcome 1";
+
+void WriteAnswers(Writer& w, const Answers& answers) {
+  for (const std::string& answer : answers) w.Text(answer);
+}
+
+void ReadAnswers(Reader& r, Answers& answers) {
+  for (std::string& answer : answers) answer = r.Text();
+}
+
+void WriteRecord(Writer& w, const design::DesignRecord& record) {
+  w.Text(record.polarity);
+  w.Text(record.Q1);
+  for (const design::RecordField& field : design::kNumericFields) w.Real(record.*(field.member));
+}
+
+void ReadRecord(Reader& r, design::DesignRecord& record) {
+  record.polarity = r.Text();
+  record.Q1 = r.Text();
+  for (const design::RecordField& field : design::kNumericFields) {
+    record.*(field.member) = r.Real<float>();
+  }
+}
+
+void WritePart(Writer& w, const design::StockedPart& part) {
+  w.Real(part.value);
+  w.Text(part.series);
+}
+
+void ReadPart(Reader& r, design::StockedPart& part) {
+  part.value = r.Real<double>();
+  part.series = r.Text();
+}
+
+// The predicted figures in one order for both directions.
+template <typename Figures, typename Visit>
+void EachFigure(Figures& p, Visit visit) {
+  for (auto* figure :
+       {&p.IC,      &p.beta,    &p.VB,      &p.VE,     &p.VCEQ,   &p.ICQ,    &p.ICQrC,  &p.re,
+        &p.Rth,     &p.Zbase,   &p.Zin,     &p.Zout,   &p.ib,     &p.ic,     &p.Vout,   &p.AV,
+        &p.fc,      &p.RCRL,    &p.RthBeta, &p.R1calc, &p.R2calc, &p.RCcalc, &p.REcalc, &p.REqcalc,
+        &p.REScalc, &p.REbcalc, &p.C1calc,  &p.C2calc, &p.C3calc}) {
+    visit(*figure);
+  }
+}
+
+void WriteView(Writer& w, const design::AmplifierView& v) {
+  w.Flag(v.pnp());
+  w.Text(v.transistor);
+  for (const double value : {v.Vcc, v.fLow, v.Vin, v.RL, v.tol}) w.Real(value);
+  w.Whole(static_cast<std::int64_t>(v.design_case));
+  w.Flag(v.swamped);
+  for (const design::StockedPart* part :
+       {&v.R1, &v.R2, &v.RC, &v.RE, &v.RES, &v.C1, &v.C2, &v.C3}) {
+    WritePart(w, *part);
+  }
+  EachFigure(v.predicted, [&](double value) { w.Real(value); });
+}
+
+void ReadView(Reader& r, design::AmplifierView& v) {
+  v.polarity = r.Flag() ? design::Polarity::kPnp : design::Polarity::kNpn;
+  v.transistor = r.Text();
+  for (double* value : {&v.Vcc, &v.fLow, &v.Vin, &v.RL, &v.tol}) *value = r.Real<double>();
+  const std::int64_t design_case = r.Whole();
+  switch (design_case) {
+    case static_cast<std::int64_t>(design::DesignCase::kCentred):
+      v.design_case = design::DesignCase::kCentred;
+      break;
+    case static_cast<std::int64_t>(design::DesignCase::kSwamped):
+      v.design_case = design::DesignCase::kSwamped;
+      break;
+    default:
+      v.design_case = design::DesignCase::kAsComputed;
+      break;
+  }
+  v.swamped = r.Flag();
+  for (design::StockedPart* part : {&v.R1, &v.R2, &v.RC, &v.RE, &v.RES, &v.C1, &v.C2, &v.C3}) {
+    ReadPart(r, *part);
+  }
+  EachFigure(v.predicted, [&](double& value) { value = r.Real<double>(); });
+}
+
+// The figures of a measurement that the outputs show, in one order.
+template <typename M, typename Visit>
+void EachMeasured(M& m, Visit visit) {
+  for (auto* figure : {&m.op.VB,
+                       &m.op.VE,
+                       &m.op.VCEQ,
+                       &m.op.ICQ,
+                       &m.response.midband_gain,
+                       &m.response.Zin_ohm,
+                       &m.response.fLow3dB_Hz,
+                       &m.response.fHigh3dB_Hz,
+                       &m.waveform.frequency_Hz,
+                       &m.waveform.amplitude_V,
+                       &m.waveform.thd_percent,
+                       &m.waveform.out_peak_pos_V,
+                       &m.waveform.out_peak_neg_V,
+                       &m.waveform.vce_min_V,
+                       &m.VinFor1pctTHD,
+                       &m.corner_summary.VCEQmin,
+                       &m.corner_summary.VCEQmax,
+                       &m.corner_summary.ICQmin,
+                       &m.corner_summary.ICQmax,
+                       &m.corner_summary.vce_min_V}) {
+    visit(*figure);
+  }
+}
+
+Method MethodOf(std::int64_t code) {
+  return code == static_cast<std::int64_t>(Method::kSound) ? Method::kSound : Method::kClassic;
+}
+
+}  // namespace
+
+Fields RequestToFields(const Request& request) {
+  Writer w;
+  w.Text(std::string(kRequestMark));
+  w.Whole(static_cast<std::int64_t>(request.method));
+  w.Real(request.thd_limit_percent);
+  w.Text(request.input);
+  WriteAnswers(w, request.answers);
+  WriteRecord(w, request.entered);
+  return w.Take();
+}
+
+Expected<Request> RequestFromFields(const Fields& fields) {
+  Reader r(fields);
+  Request request;
+  if (r.Text() != kRequestMark) return Error{"a damaged message: not a request"};
+  request.method = MethodOf(r.Whole());
+  request.thd_limit_percent = r.Real<double>();
+  request.input = r.Text();
+  ReadAnswers(r, request.answers);
+  ReadRecord(r, request.entered);
+  if (const Status read = r.Finish(); !read) return Error{read.error()};
+  request.parameters = design::ParametersOf(request.entered);
+  return request;
+}
+
+Fields OutcomeToFields(const Outcome& outcome) {
+  Writer w;
+  w.Text(std::string(kOutcomeMark));
+  w.Whole(static_cast<std::int64_t>(outcome.method));
+  w.Text(outcome.input);
+  WriteAnswers(w, outcome.answers);
+  w.Outcome(outcome.design.status);
+  w.Flag(outcome.design.table_failure);
+  w.Whole(outcome.design.centring_steps);
+  w.Real(outcome.limits.thd_percent);
+  w.Real(outcome.limits.vce_min_V);
+  if (outcome.designed()) {
+    // The classic design travels as its record, the view made from it again;
+    // the sound design as its view, the record made from that.
+    if (outcome.sound) {
+      WriteView(w, outcome.view);
+    } else {
+      WriteRecord(w, outcome.design.record);
+    }
+  }
+  w.Flag(outcome.sound.has_value());
+  if (outcome.sound) {
+    const SoundSummary& s = *outcome.sound;
+    w.Flag(s.met);
+    w.Flag(s.simulated);
+    w.Text(s.reason_key);
+    w.Text(s.reason_text);
+    w.Whole(s.simulations);
+  }
+  w.Flag(outcome.simulation_asked);
+  w.Outcome(outcome.simulator_status);
+  w.Outcome(outcome.measurement.status);
+  EachMeasured(outcome.measurement, [&](double value) { w.Real(value); });
+  w.Text(outcome.measurement.VinFor1pctTHD_unknown);
+  w.Verdict(outcome.agrees);
+  w.Verdict(outcome.meets);
+  return w.Take();
+}
+
+Expected<Outcome> OutcomeFromFields(const Fields& fields) {
+  Reader r(fields);
+  Outcome outcome;
+  if (r.Text() != kOutcomeMark) return Error{"a damaged message: not an outcome"};
+  outcome.method = MethodOf(r.Whole());
+  outcome.input = r.Text();
+  ReadAnswers(r, outcome.answers);
+  outcome.design.status = r.Outcome();
+  outcome.design.table_failure = r.Flag();
+  outcome.design.centring_steps = static_cast<int>(r.Whole());
+  outcome.limits.thd_percent = r.Real<double>();
+  outcome.limits.vce_min_V = r.Real<double>();
+  const bool designed = outcome.design.status.ok();
+  const bool sound_view = designed && outcome.method == Method::kSound;
+  if (designed) {
+    if (sound_view) {
+      ReadView(r, outcome.view);
+      outcome.design.record = design::RecordOfView(outcome.view);
+    } else {
+      ReadRecord(r, outcome.design.record);
+      outcome.view = design::ViewOfDesign(outcome.design.record);
+    }
+  }
+  if (r.Flag()) {
+    SoundSummary s;
+    s.met = r.Flag();
+    s.simulated = r.Flag();
+    s.reason_key = r.Text();
+    s.reason_text = r.Text();
+    s.simulations = static_cast<int>(r.Whole());
+    if (designed) s.series = PartSeries(outcome.view);
+    outcome.sound = std::move(s);
+  }
+  outcome.simulation_asked = r.Flag();
+  outcome.simulator_status = r.Outcome();
+  outcome.measurement.status = r.Outcome();
+  EachMeasured(outcome.measurement, [&](double& value) { value = r.Real<double>(); });
+  outcome.measurement.VinFor1pctTHD_unknown = r.Text();
+  outcome.agrees = r.Verdict();
+  outcome.meets = r.Verdict();
+  if (const Status read = r.Finish(); !read) return Error{read.error()};
+  if (designed) {
+    outcome.amplifier = simulate::AmplifierFromView(outcome.view);
+    outcome.panel = simulate::PanelFiguresFromView(outcome.view);
+    if (outcome.simulation_asked) outcome.netlist = OutcomeNetlist(outcome);
+  }
+  return outcome;
+}
+
+}  // namespace vord::request

@@ -1,0 +1,201 @@
+#include "request/outcome_json.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "present/panel_lines.h"
+#include "record/record_fields.h"
+
+namespace vord::request {
+
+namespace {
+
+// Keys in insertion order; numbers held as singles, so each prints as the
+// shortest text that reads back as the same single-precision value.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
+                                  std::int64_t, std::uint64_t, float>;
+
+std::string Dump(const Json& json) {
+  // Replace invalid UTF-8 rather than throw: the input lines repeated in
+  // errors and the panel texts pass through here.
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+float Single(double value) {
+  return static_cast<float>(value);
+}
+
+Json Start(const LineOrigin& origin) {
+  Json json;
+  json["line"] = origin.line;
+  if (!origin.file.empty()) {
+    json["file"] = std::string(origin.file);
+  }
+  return json;
+}
+
+Json VerdictJson(const simulate::Verdict& verdict) {
+  Json json;
+  json["ok"] = verdict.ok;
+  json["reasons"] = Json::array();
+  for (const std::string& reason : verdict.reasons) {
+    json["reasons"].push_back(reason);
+  }
+  return json;
+}
+
+Json ErrorObject(const std::string& error) {
+  Json json;
+  json["error"] = error;
+  return json;
+}
+
+Json SimulationObject(const Outcome& outcome) {
+  if (!outcome.simulator_status) {
+    return ErrorObject("no simulator: " + outcome.simulator_status.error());
+  }
+  const simulate::Measurement& m = outcome.measurement;
+  if (!m.status) return ErrorObject(m.status.error());
+  Json json;
+  json["VB"] = Single(m.op.VB);
+  json["VE"] = Single(m.op.VE);
+  json["VCEQ"] = Single(m.op.VCEQ);
+  json["ICQ"] = Single(m.op.ICQ);
+  json["gain"] = Single(m.response.midband_gain);
+  json["Zin"] = Single(m.response.Zin_ohm);
+  json["fLow3dB"] = Single(m.response.fLow3dB_Hz);
+  json["fHigh3dB"] = Single(m.response.fHigh3dB_Hz);
+  json["THDpercent"] = Single(m.waveform.thd_percent);
+  json["outPeakPos"] = Single(m.waveform.out_peak_pos_V);
+  json["outPeakNeg"] = Single(m.waveform.out_peak_neg_V);
+  if (m.VinFor1pctTHD_unknown.empty()) {
+    json["VinFor1pctTHD"] = Single(m.VinFor1pctTHD);
+  } else {
+    json["VinFor1pctTHD"] = nullptr;
+    json["VinFor1pctTHDUnknown"] = m.VinFor1pctTHD_unknown;
+  }
+  Json corners;
+  corners["VCEQmin"] = Single(m.corner_summary.VCEQmin);
+  corners["VCEQmax"] = Single(m.corner_summary.VCEQmax);
+  corners["ICQmin"] = Single(m.corner_summary.ICQmin);
+  corners["ICQmax"] = Single(m.corner_summary.ICQmax);
+  json["corners"] = std::move(corners);
+  json["agreesWithPanel"] = VerdictJson(outcome.agrees);
+  json["meetsRequest"] = VerdictJson(outcome.meets);
+  return json;
+}
+
+Json SoundObject(const Outcome& outcome) {
+  const SoundSummary& sound = *outcome.sound;
+  Json report;
+  report["met"] = sound.met;
+  report["reason"] = sound.reason_key;
+  report["reasonText"] = sound.reason_text;
+  report["THDlimitPercent"] = Single(outcome.limits.thd_percent);
+  report["simulated"] = sound.simulated;
+  report["simulations"] = sound.simulations;
+  if (sound.simulated) {
+    const simulate::Measurement& m = outcome.measurement;
+    report["gain"] = Single(m.response.midband_gain);
+    report["fLow3dB"] = Single(m.response.fLow3dB_Hz);
+    report["THDpercent"] = Single(m.waveform.thd_percent);
+    report["VCEmin"] = Single(m.corner_summary.vce_min_V);
+    report["meetsRequest"] = VerdictJson(outcome.meets);
+    report["agreesWithPanel"] = VerdictJson(outcome.agrees);
+  }
+  return report;
+}
+
+// The design's object: the control codes from the typed view, the numbers
+// from the panel's record, field by field.
+Json DesignObject(const LineOrigin& origin, const Outcome& outcome) {
+  const design::DesignRecord& r = outcome.design.record;
+  const design::AmplifierView& view = outcome.view;
+  Json json = Start(origin);
+  json["polarity"] = r.polarity;
+  json["Q1"] = r.Q1;
+  json["designCase"] = static_cast<std::int64_t>(view.design_case);
+  json["swamped"] = std::int64_t{view.swamped ? 1 : 0};
+  json["pnp"] = std::int64_t{view.pnp() ? 1 : 0};
+  json["centringSteps"] = outcome.design.centring_steps;
+  for (const design::RecordField& field : design::kNumericFields) {
+    if (!design::IsControlCode(field.name)) {
+      json[std::string(field.name)] = r.*(field.member);
+    }
+  }
+  json["panelRE"] = present::EmitterShown(r);
+  Json panel = Json::object();
+  for (const auto& [label, text] : present::PanelValueTexts(r)) {
+    panel[label] = text;
+  }
+  json["panel"] = std::move(panel);
+  json["method"] = "classic";
+  return json;
+}
+
+}  // namespace
+
+std::string SimulationJson(const Outcome& outcome) {
+  return Dump(SimulationObject(outcome));
+}
+
+std::string OutcomeJson(const LineOrigin& origin, const Outcome& outcome) {
+  if (!outcome.designed()) {
+    return ErrorJson(origin, outcome.design.status.error(), outcome.input);
+  }
+  Json json = DesignObject(origin, outcome);
+  if (outcome.sound) {
+    json["method"] = "sound";
+    Json series = Json::object();
+    for (const auto& [label, name] : outcome.sound->series) {
+      series[label] = name;
+    }
+    json["series"] = std::move(series);
+    json["sound"] = SoundObject(outcome);
+  }
+  if (outcome.simulation_asked) {
+    json["simulation"] = SimulationObject(outcome);
+  }
+  return Dump(json);
+}
+
+std::string ErrorJson(const LineOrigin& origin, std::string_view error, std::string_view input) {
+  Json json = Start(origin);
+  json["error"] = std::string(error);
+  if (!input.empty()) {
+    json["input"] = std::string(input);
+  }
+  return Dump(json);
+}
+
+std::string NumberText(float value) {
+  return Json(value).dump();
+}
+
+std::optional<std::string> AnswerJson(std::string_view text, std::int64_t line_number,
+                                      values::TableShelf& shelf, simulate::Simulator* simulator) {
+  const ParsedLine line = ParseAnswerLine(text);
+  const LineOrigin origin{.file = {}, .line = line_number};
+  std::string_view input = text;
+  if (!input.empty() && input.back() == '\r') input.remove_suffix(1);
+  switch (line.kind) {
+    case LineKind::kSkipped:
+      return std::nullopt;
+    case LineKind::kMalformed:
+      return ErrorJson(origin, line.error, input);
+    case LineKind::kAnswers:
+      break;
+  }
+  const Method method = Method::kClassic;
+  Expected<Request> request = TakeAnswers(line.answers, method, DefaultThdLimit(method));
+  if (!request) return ErrorJson(origin, request.error(), input);
+  request->input = std::string(input);
+  Outcome outcome = DesignRequest(*request, shelf, nullptr);
+  if (simulator != nullptr && outcome.designed()) {
+    SimulateOutcome(outcome, simulator);
+  }
+  return OutcomeJson(origin, outcome);
+}
+
+}  // namespace vord::request
