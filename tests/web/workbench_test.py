@@ -8,8 +8,11 @@ vord-batch's JSON for the same answers; each is read back and compared with
 the native vord-batch's line. The worked example typed into the form; a
 shared link (the answers in the fragment) opened afresh; refused answers,
 each with the form's own message beside its field and no result left from
-before; a malformed link. No console error, and no request but to the page's
-own server (the browser resolves no other host).
+before; a malformed link. Both designs simulated in the page, each figure
+within the simulation's tolerance of vord-batch --simulate's and --method
+sound's. No console error, and no request but to the page's own server (the
+browser resolves no other host). After its first load, the page with its
+server gone still opens, designs and simulates.
 """
 
 import json
@@ -221,8 +224,44 @@ def run(web_dir, native_build):
         server.stop()
 
 
+def offline(web_dir, native_build):
+    """Loaded once, the page keeps its files (its service worker); with its
+    server gone it opens a shared link, designs and simulates it."""
+    server = browser.StaticServer(web_dir)
+    page = None
+    try:
+        page = browser.Browser(width=1200, height=1000, extra_arguments=(
+            f"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",))
+        driver = page.driver
+        driver.get(server.url + "index.html")
+        page.wait_for("window.vordSimulation && vordSimulation.stats.results > 0", timeout_s=60,
+                      what="the first simulation")
+        files = len(os.listdir(web_dir))
+        page.wait_for("(window.keptFiles = window.keptFiles || (navigator.serviceWorker.ready"
+                      ".then(() => caches.keys()).then(names => Promise.all(names.map(n =>"
+                      " caches.open(n).then(c => c.keys())))).then(lists => {"
+                      " window.keptCount = lists.flat().length; window.keptFiles = null; }),"
+                      " true)) && window.keptCount >= " + str(files),
+                      timeout_s=30, what="the service worker keeping the page's files")
+        server.stop()
+        line = "P,-12,,1,,"
+        driver.get("about:blank")
+        driver.get(server.url + "index.html#" + line)
+        page.wait_for("window.vordPage && vordPage.stats.frames > 0", timeout_s=20,
+                      what="the PC screen offline")
+        page.wait_for("window.vordWorkbench && vordWorkbench.stats.results > 0", timeout_s=20,
+                      what="the design offline")
+        compare_with_batch(driver, native_build, line, "offline")
+        compare_simulated(page, native_build, line, "offline")
+    finally:
+        if page is not None:
+            page.quit()
+        server.stop()
+
+
 def main():
     run(sys.argv[1], sys.argv[2])
+    offline(sys.argv[1], sys.argv[2])
     if FAILURES:
         print(f"{len(FAILURES)} check(s) failed", file=sys.stderr)
         return 1
