@@ -21,6 +21,7 @@
   // What the benchmark and the tests read.
   const stats = {
     workerStartMs: null, firstResultMs: null, results: 0, editToResultMs: [], lastEditMs: null,
+    lastResultMs: null,
     lastLine: null, state: 'starting',
   };
   let worker = null;
@@ -171,6 +172,7 @@
     }
     stats.results += 1;
     stats.lastLine = reply.line;
+    stats.lastResultMs = now;
     if (stats.results === 1) keepOffline();
     stats.state = design.error !== undefined ? 'refused' : 'designed';
     workbench.dataset.state = stats.state;

@@ -15,7 +15,9 @@
   const body = document.getElementById('simulation-body');
   const workbench = document.getElementById('workbench');
 
-  const stats = { startMs: null, classicMs: null, soundMs: null, results: 0, runs: [], lastLine: null };
+  const stats = {
+    startMs: null, classicMs: null, soundMs: null, results: 0, runs: [], lastLine: null, lastResultMs: null,
+  };
   let worker = null;
   let nextId = 0;
   let latest = { id: -1, line: null };
@@ -157,6 +159,7 @@
       if (stats.soundMs === null) stats.soundMs = now;
       stats.results += 1;
       stats.lastLine = reply.line;
+      stats.lastResultMs = now;
       workbench.dataset.simulated = String(stats.results);
     }
     render();
