@@ -39,8 +39,11 @@ EMSCRIPTEN_KEEPALIVE const char* vord_simulator_start() {
   return Handed(loaded ? std::string() : loaded.error());
 }
 
+// {"outcome": vord-batch --simulate's line, "plots": [...]}.
 EMSCRIPTEN_KEEPALIVE const char* vord_simulator_classic(const char* line) {
-  return Handed(vord::workbench::SimulatedClassicJson(line == nullptr ? "" : line, Shelf()));
+  const vord::workbench::SimulatedJson simulated =
+      vord::workbench::SimulatedClassicJson(line == nullptr ? "" : line, Shelf());
+  return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots + "}");
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vord_simulator_sound(const char* line) {

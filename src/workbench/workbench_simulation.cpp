@@ -1,7 +1,11 @@
 #include "workbench/workbench_simulation.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "report/design_plots.h"
+#include "report/plot.h"
 #include "request/answer_line.h"
 #include "request/outcome.h"
 #include "request/outcome_json.h"
@@ -34,19 +38,62 @@ Expected<request::Request> Take(std::string_view line, request::Method method,
   return taken;
 }
 
+// JSON has no NaN or infinity: such a point is null.
+nlohmann::json Numbers(const std::vector<double>& values) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const double value : values) {
+    list.push_back(std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr));
+  }
+  return list;
+}
+
+std::string PlotsJson(const std::vector<report::Plot>& plots) {
+  nlohmann::json models = nlohmann::json::array();
+  for (const report::Plot& plot : plots) {
+    nlohmann::json series = nlohmann::json::array();
+    for (const report::Series& s : plot.series) {
+      const bool dots =
+          s.style == report::SeriesStyle::kDots || s.style == report::SeriesStyle::kWords;
+      series.push_back({{"name", s.name},
+                        {"style", dots ? "dots" : "line"},
+                        {"x", Numbers(s.x)},
+                        {"y", Numbers(s.y)}});
+    }
+    nlohmann::json marks = nlohmann::json::array();
+    for (const report::Mark& mark : plot.marks) {
+      marks.push_back({{"axis", mark.axis == report::Mark::Axis::kX ? "x" : "y"},
+                       {"at", mark.at},
+                       {"label", mark.label}});
+    }
+    models.push_back({{"id", plot.id},
+                      {"title", plot.title},
+                      {"x", plot.x_label},
+                      {"y", plot.y_label},
+                      {"logX", plot.log_x},
+                      {"series", std::move(series)},
+                      {"marks", std::move(marks)}});
+  }
+  return models.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
-std::string SimulatedClassicJson(std::string_view line, values::TableShelf& shelf) {
-  std::string refusal;
-  const Expected<request::Request> taken = Take(line, request::Method::kClassic, refusal);
+SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& shelf) {
+  SimulatedJson result;
+  const Expected<request::Request> taken = Take(line, request::Method::kClassic, result.outcome);
   if (!taken) {
-    return refusal;
+    return result;
   }
   request::Outcome outcome = request::DesignRequest(*taken, shelf, nullptr);
   if (outcome.designed()) {
     request::SimulateOutcome(outcome, simulate::ProcessSimulator());
   }
-  return request::OutcomeJson(kOrigin, outcome);
+  result.outcome = request::OutcomeJson(kOrigin, outcome);
+  if (outcome.simulated()) {
+    result.plots = PlotsJson({report::FrequencyResponsePlot(outcome), report::WaveformPlot(outcome),
+                              report::LoadLinePlot(outcome)});
+  }
+  return result;
 }
 
 std::string SoundJson(std::string_view line, values::TableShelf& shelf) {

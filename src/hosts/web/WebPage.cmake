@@ -185,13 +185,26 @@ set_property(TARGET vord-workbench APPEND PROPERTY LINK_DEPENDS ${VORD_TABLE_FIL
 add_dependencies(vord-workbench vord_web_page)
 
 
+# The report's plots as data (their models; the page draws them itself).
+vord_layer(vord_web_plots report
+  SOURCES
+    design_plots.cpp
+    figure_text.cpp
+  HEADERS
+    design_plots.h
+    figure_text.h
+    plot.h
+    report_design.h
+)
+target_link_libraries(vord_web_plots PUBLIC vord_web_request)
+
 vord_layer(vord_web_workbench_simulation workbench
   SOURCES
     workbench_simulation.cpp
   HEADERS
     workbench_simulation.h
 )
-target_link_libraries(vord_web_workbench_simulation PUBLIC vord_web_request)
+target_link_libraries(vord_web_workbench_simulation PUBLIC vord_web_request vord_web_plots)
 
 add_executable(vord-workbench-simulator ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench_simulator.cpp)
 target_link_libraries(vord-workbench-simulator PRIVATE vord_web_workbench_simulation vord_web_ngspice)

@@ -34,8 +34,8 @@ async function drain() {
       pending = null;
       let started = performance.now();
       const classic = JSON.parse(calls.classic(job.line));
-      self.postMessage({ id: job.id, kind: 'classic', line: job.line, outcome: classic,
-                         ms: performance.now() - started });
+      self.postMessage({ id: job.id, kind: 'classic', line: job.line, outcome: classic.outcome,
+                         plots: classic.plots, ms: performance.now() - started });
       await turn();
       if (pending !== null) continue;  // the sound design of this line is no longer wanted
       started = performance.now();

@@ -17,12 +17,13 @@
 
   const stats = {
     startMs: null, classicMs: null, soundMs: null, results: 0, runs: [], lastLine: null, lastResultMs: null,
+    plots: [],
   };
   let worker = null;
   let nextId = 0;
   let latest = { id: -1, line: null };
   let watchdog = null;
-  let shown = { classic: null, sound: null };
+  let shown = { classic: null, sound: null, plots: [] };
 
   const units = {
     VB: 'V', VE: 'V', VCEQ: 'V', ICQ: 'A', gain: '', Zin: 'Ω', fLow3dB: 'Hz', fHigh3dB: 'Hz',
@@ -92,6 +93,91 @@
     return list;
   }
 
+  const kSvg = 'http://www.w3.org/2000/svg';
+  const kPlot = { width: 480, height: 300, left: 56, right: 12, top: 28, bottom: 40 };
+
+  function svgElement(tag, attributes, text) {
+    const made = document.createElementNS(kSvg, tag);
+    for (const [name, value] of Object.entries(attributes || {})) made.setAttribute(name, value);
+    if (text !== undefined) made.textContent = text;
+    return made;
+  }
+
+  function short(value) {
+    return Math.abs(value) >= 1e4 || (Math.abs(value) < 1e-2 && value !== 0)
+      ? value.toExponential(1) : Number(value.toPrecision(3)).toString();
+  }
+
+  // One plot from its model (the simulator's numbers): each series a
+  // polyline (or dots) with data-points, each mark a dashed line.
+  function plotSvg(model) {
+    const w = kPlot.width - kPlot.left - kPlot.right;
+    const h = kPlot.height - kPlot.top - kPlot.bottom;
+    const fx = (x) => (model.logX ? Math.log10(x) : x);
+    const points = (series) => series.x.map((x, i) => [x, series.y[i]])
+      .filter(([x, y]) => x !== null && y !== null && (!model.logX || x > 0));
+    const all = model.series.flatMap(points);
+    const xs = all.map(([x]) => fx(x));
+    const ys = all.map(([, y]) => y);
+    for (const mark of model.marks) {
+      if (mark.axis === 'y') ys.push(mark.at);
+    }
+    let [x0, x1] = [Math.min(...xs), Math.max(...xs)];
+    let [y0, y1] = [Math.min(...ys), Math.max(...ys)];
+    if (!(x1 > x0)) { x0 -= 1; x1 += 1; }
+    if (!(y1 > y0)) { y0 -= 1; y1 += 1; }
+    const pad = (y1 - y0) * 0.05;
+    y0 -= pad; y1 += pad;
+    const px = (x) => kPlot.left + (fx(x) - x0) / (x1 - x0) * w;
+    const py = (y) => kPlot.top + (y1 - y) / (y1 - y0) * h;
+    const svg = svgElement('svg', { viewBox: `0 0 ${kPlot.width} ${kPlot.height}`, role: 'img',
+      'aria-label': model.title, 'data-plot': model.id });
+    svg.append(svgElement('title', {}, model.title));
+    svg.append(svgElement('text', { x: kPlot.left, y: 16 }, model.title));
+    svg.append(svgElement('rect', { class: 'axis', x: kPlot.left, y: kPlot.top, width: w, height: h }));
+    const xLow = model.logX ? 10 ** x0 : x0;
+    const xHigh = model.logX ? 10 ** x1 : x1;
+    svg.append(svgElement('text', { x: kPlot.left, y: kPlot.top + h + 14 }, short(xLow)));
+    svg.append(svgElement('text', { x: kPlot.left + w, y: kPlot.top + h + 14, 'text-anchor': 'end' }, short(xHigh)));
+    svg.append(svgElement('text', { x: kPlot.left + w / 2, y: kPlot.height - 6, 'text-anchor': 'middle' }, model.x));
+    svg.append(svgElement('text', { x: kPlot.left - 4, y: kPlot.top + 10, 'text-anchor': 'end' }, short(y1)));
+    svg.append(svgElement('text', { x: kPlot.left - 4, y: kPlot.top + h, 'text-anchor': 'end' }, short(y0)));
+    svg.append(svgElement('text', { x: 12, y: kPlot.top + h / 2, transform: `rotate(-90 12 ${kPlot.top + h / 2})`,
+      'text-anchor': 'middle' }, model.y));
+    for (const mark of model.marks) {
+      const at = mark.axis === 'x' ? px(mark.at) : py(mark.at);
+      if (!Number.isFinite(at)) continue;
+      const line = mark.axis === 'x'
+        ? { x1: at, x2: at, y1: kPlot.top, y2: kPlot.top + h } : { x1: kPlot.left, x2: kPlot.left + w, y1: at, y2: at };
+      svg.append(svgElement('line', { ...line, class: 'mark', 'stroke-dasharray': '4 3' }));
+    }
+    model.series.forEach((series, index) => {
+      const shown = points(series);
+      const cls = 'series' + (index > 0 ? ' second' : '');
+      const path = shown.map(([x, y]) => `${px(x).toFixed(1)},${py(y).toFixed(1)}`).join(' ');
+      const drawn = series.style === 'dots'
+        ? svgElement('path', { class: cls + ' dots', d: shown.map(([x, y]) => `M${px(x).toFixed(1)} ${py(y).toFixed(1)}h0.01`).join('') })
+        : svgElement('polyline', { class: cls, points: path });
+      drawn.dataset.series = series.name;
+      drawn.dataset.points = String(shown.length);
+      drawn.append(svgElement('title', {}, series.name));
+      svg.append(drawn);
+    });
+    return svg;
+  }
+
+  function plotsPart(plots) {
+    const part = element('div', null, { class: 'plots' });
+    for (const model of plots) {
+      const figure = element('figure');
+      figure.append(plotSvg(model));
+      const names = model.series.map((series) => series.name).join('; ');
+      figure.append(element('figcaption', names, { class: 'muted' }));
+      part.append(figure);
+    }
+    return part;
+  }
+
   function classicPart(outcome) {
     const part = element('section', null, { 'data-outcome': 'classic', 'aria-labelledby': 'sim-classic' });
     part.append(element('h3', 'The classic design, simulated', { id: 'sim-classic' }));
@@ -111,6 +197,7 @@
     if (simulation.corners) {
       part.append(figures(simulation.corners, 'simulation.corners.', ['VCEQmin', 'VCEQmax', 'ICQmin', 'ICQmax']));
     }
+    if (shown.plots && shown.plots.length) part.append(plotsPart(shown.plots));
     return part;
   }
 
@@ -152,6 +239,10 @@
     if (reply.id !== latest.id) return;
     const now = performance.now();
     shown[reply.kind] = reply.outcome;
+    if (reply.kind === 'classic') {
+      shown.plots = reply.plots || [];
+      stats.plots = shown.plots;
+    }
     stats.runs.push({ kind: reply.kind, ms: reply.ms });
     if (reply.kind === 'classic' && stats.classicMs === null) stats.classicMs = now;
     if (reply.kind === 'sound') {
@@ -187,7 +278,7 @@
       startWorker();
     }
     latest = { id: nextId++, line };
-    shown = { classic: null, sound: null };
+    shown = { classic: null, sound: null, plots: [] };
     render();
     worker.postMessage({ id: latest.id, line });
     stopWatchdog();
@@ -201,7 +292,7 @@
   document.addEventListener('vord-design', (event) => {
     if (event.detail === null) {
       latest = { id: nextId++, line: null };
-      shown = { classic: null, sound: null };
+      shown = { classic: null, sound: null, plots: [] };
       stopWatchdog();
       body.replaceChildren();
       section.hidden = true;
