@@ -86,12 +86,12 @@ static double largest_gain(const char* plot) {
 struct design {
   char* lines[MAX_LINES + 1];
   int count;
-  char* commands[8];
+  char* commands[128];
   int command_count;
 };
 
 static void add_command(struct design* d, const char* command) {
-  if (d->command_count < 8) d->commands[d->command_count++] = strdup(command);
+  if (d->command_count < 128) d->commands[d->command_count++] = strdup(command);
 }
 
 /* The sine's frequency of the deck's "SIN(0 A F)", or 0. */

@@ -74,6 +74,11 @@ if growth:
     print(f"simulate: memory growth, 10,000 circuits (goal < 5)\t{growth['growth_MB']:.1f}\tMB")
 PY
 python3 bench/simulate_batch_bench.py "$build" 2000 >>"$figures"
+# The simulation against its floor in one run, as process CPU (every thread):
+# libngspice alone on the same netlists, the sound method against its final
+# design's simulation, memory over 10,000 designs.
+"$build/bench/vord_simulation_floor_bench" --designs 40 --rounds 5 --memory 10000 |
+  grep -P '^[^\t]+\t[^\t]+\t[^\t]+$' >>"$figures"
 
 # The whole program in a pseudo-terminal: start-up, memory, bytes, frames.
 python3 bench/program_bench.py "$build" 10 >>"$figures"

@@ -126,6 +126,14 @@ const std::array kOptions = {
                  o.netlist_dir = std::string(value);
                  return {};
                }},
+    OptionSpec{"--export-dir", "DIR", kOutputGroup,
+               "write each design's netlist, KiCad schematic, parts list\n"
+               "and model file to DIR/N.cir, N.kicad_sch, N.bom.csv, N.lib",
+               [](BatchOptions& o, std::string_view value) -> Status {
+                 if (value.empty()) return Error{"--export-dir needs a folder"};
+                 o.export_dir = std::string(value);
+                 return {};
+               }},
     OptionSpec{"--help", "", kHelpGroup, "print this help and exit",
                [](BatchOptions& o, std::string_view) -> Status {
                  o.help = true;
@@ -211,8 +219,9 @@ Expected<BatchOptions> ParseBatchArguments(std::span<const std::string_view> arg
       return Error{taken.error()};
     }
   }
-  if (options.verdict && (options.simulate || options.sound_method || options.netlist ||
-                          options.format == OutputFormat::kCsv || options.thd_limit_given)) {
+  if (options.verdict &&
+      (options.simulate || options.sound_method || options.netlist || !options.export_dir.empty() ||
+       options.format == OutputFormat::kCsv || options.thd_limit_given)) {
     return Error{"--verdict takes no other option but --jobs"};
   }
   if (options.netlist && options.netlist_dir.empty() && options.format == OutputFormat::kCsv) {

@@ -31,6 +31,9 @@ struct BatchOptions {
   // or, when `netlist_dir` is set, to a file of its own there.
   bool netlist = false;
   std::string netlist_dir;
+  // Write each finished design's bench files (N.cir, N.kicad_sch, N.bom.csv,
+  // N.lib) to this folder; empty: none.
+  std::string export_dir;
   int jobs = 0;  // worker processes for the simulations; 0: one a core
   // Each line's verdict for vord's and vord-window's screens: both methods'
   // designs simulated, in a few lines and words (batch_verdict.h).

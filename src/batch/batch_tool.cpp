@@ -14,6 +14,7 @@
 #include "batch/batch_options.h"
 #include "batch/batch_verdict.h"
 #include "batch/batch_workers.h"
+#include "bench_export/bench_files.h"
 #include "io/output_file.h"
 #include "request/answer_reader.h"
 #include "request/outcome.h"
@@ -40,6 +41,10 @@ constexpr std::chrono::seconds kWorkerJobLimit{300};
 // this many designs keeps a worker's memory within about a megabyte.
 constexpr int kDesignsPerWorker = 256;
 constexpr std::string_view kNetlistExtension = ".cir";
+// With --export-dir a result carries five fields more, after the outcome's:
+// why there are no bench files (empty when there are, or when the line has
+// none to have), then the netlist, schematic, parts list and model file.
+constexpr std::size_t kBenchFields = 5;
 
 // Standard output, written in large pieces; after the first failure nothing
 // more is written and the failure is kept.
@@ -99,7 +104,15 @@ class Run {
       }
       netlist_folder_.emplace(std::move(folder).value());
     }
-    if (!options_.verdict && (options_.simulate || options_.sound_method)) {
+    if (!options_.export_dir.empty()) {
+      Expected<platform::OutputFolder> folder = platform::OutputFolder::Open(options_.export_dir);
+      if (!folder) {
+        streams_.err << kProgramName << ": " << folder.error() << '\n';
+        return kExitOutputFailed;
+      }
+      export_folder_.emplace(std::move(folder).value());
+    }
+    if (!options_.verdict && (options_.simulate || options_.sound_method || export_folder_)) {
       pool_ = std::make_unique<WorkerPool>(
           Jobs(), [this](const Fields& job, bool* replace_me) { return RunJob(job, replace_me); },
           [this](const Fields& job, const std::string& why) { return LostJob(job, why); },
@@ -209,7 +222,7 @@ class Run {
     }
     const Outcome refused = request::RefusedOutcome(method_, input, error);
     if (pool_) {
-      pool_->SubmitReady(WithOrigin(origin, request::OutcomeToFields(refused)));
+      pool_->SubmitReady(WithBench(WithOrigin(origin, request::OutcomeToFields(refused)), {}));
       Drain();
       return;
     }
@@ -272,8 +285,32 @@ class Run {
       outcome = std::move(*designed);
     }
     if (options_.simulate) request::SimulateOutcome(outcome, simulator);
+    Fields result = WithOrigin(origin, request::OutcomeToFields(outcome));
+    if (export_folder_) {
+      if (outcome.designed()) {
+        const Expected<bench::BenchFileTexts> files =
+            bench::AmplifierBenchFiles(outcome.amplifier, simulator, FileStem(origin));
+        if (files) {
+          result.insert(result.end(),
+                        {"", files->netlist, files->schematic, files->parts_list, files->models});
+        } else {
+          result = WithBench(std::move(result), files.error());
+        }
+      } else {
+        result = WithBench(std::move(result), {});
+      }
+    }
     *replace_me = simulator.ok() && !simulator.value()->Usable();
-    return WithOrigin(origin, request::OutcomeToFields(outcome));
+    return result;
+  }
+
+  // `fields` with the bench fields of a result that has no bench files:
+  // `why`, or nothing for a line that has none to have.
+  Fields WithBench(Fields fields, const std::string& why) const {
+    if (!export_folder_) return fields;
+    fields.push_back(why);
+    fields.resize(fields.size() + kBenchFields - 1);
+    return fields;
   }
 
   // In a worker: its simulator, or why there is none, from its first job.
@@ -291,17 +328,20 @@ class Run {
     if (options_.sound_method) {
       const Expected<request::Request> taken = request::RequestFromFields(unpacked.rest);
       const std::string input = taken ? taken->input : std::string();
-      return WithOrigin(origin,
-                        request::OutcomeToFields(request::RefusedOutcome(
-                            method_, input, "the sound method's simulation stopped: " + why)));
+      return WithBench(
+          WithOrigin(origin, request::OutcomeToFields(request::RefusedOutcome(
+                                 method_, input, "the sound method's simulation stopped: " + why))),
+          {});
     }
     Expected<Outcome> designed = request::OutcomeFromFields(unpacked.rest);
     if (!designed) {
-      return WithOrigin(origin, request::OutcomeToFields(request::RefusedOutcome(
-                                    method_, {}, "the simulation stopped: " + why)));
+      return WithBench(WithOrigin(origin, request::OutcomeToFields(request::RefusedOutcome(
+                                              method_, {}, "the simulation stopped: " + why))),
+                       {});
     }
     request::LoseSimulation(*designed, why);
-    return WithOrigin(origin, request::OutcomeToFields(*designed));
+    return WithBench(WithOrigin(origin, request::OutcomeToFields(*designed)),
+                     "the simulation stopped: " + why);
   }
 
   void Drain() {
@@ -310,14 +350,49 @@ class Run {
 
   // Writes a worker's result in its turn.
   void Emit(const Fields& result) {
-    const Unpacked unpacked = Unpack(result);
+    Unpacked unpacked = Unpack(result);
     const LineOrigin origin = unpacked.origin();
+    Fields bench;
+    if (export_folder_ && unpacked.rest.size() >= kBenchFields) {
+      bench.assign(unpacked.rest.end() - kBenchFields, unpacked.rest.end());
+      unpacked.rest.resize(unpacked.rest.size() - kBenchFields);
+    }
     const Expected<Outcome> outcome = request::OutcomeFromFields(unpacked.rest);
     if (!outcome) {
       Write(origin, request::RefusedOutcome(method_, {}, outcome.error()));
       return;
     }
     Write(origin, *outcome);
+    if (bench.size() == kBenchFields) ExportFiles(origin, bench);
+  }
+
+  // A design's bench files into the export folder, or why there are none.
+  void ExportFiles(const LineOrigin& origin, const Fields& bench) {
+    const std::string stem = FileStem(origin);
+    if (!bench[0].empty()) {
+      streams_.err << kProgramName << ": no bench files for " << stem << ": " << bench[0] << '\n';
+      netlist_failed_ = true;
+      return;
+    }
+    if (bench[1].empty()) return;
+    const std::pair<const char*, const std::string*> files[] = {{".cir", &bench[1]},
+                                                                {".kicad_sch", &bench[2]},
+                                                                {".bom.csv", &bench[3]},
+                                                                {".lib", &bench[4]}};
+    for (const auto& [extension, text] : files) {
+      const Status written = export_folder_->Write(stem + extension, *text);
+      if (!written) {
+        streams_.err << kProgramName << ": " << written.error() << '\n';
+        netlist_failed_ = true;
+      }
+    }
+  }
+
+  // The name a design's bench files share: its netlist's name without the
+  // extension, so that they sit beside it under the same rule.
+  std::string FileStem(const LineOrigin& origin) const {
+    const std::string name = NetlistName(origin);
+    return name.substr(0, name.size() - kNetlistExtension.size());
   }
 
   // Writes an outcome: its line, then its netlist to standard output or to its file.
@@ -370,6 +445,7 @@ class Run {
   bool netlist_failed_ = false;
   std::unique_ptr<WorkerPool> pool_;  // with --simulate or the sound method: the workers
   std::optional<platform::OutputFolder> netlist_folder_;  // with --netlist-dir
+  std::optional<platform::OutputFolder> export_folder_;   // with --export-dir
   // In a worker: its simulator, or why there is none, from its first job.
   std::optional<Expected<simulate::Simulator*>> simulator_;
   bool table_failed_ = false;  // a design stopped at a table

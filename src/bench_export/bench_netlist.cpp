@@ -46,8 +46,7 @@ std::string Title(const Bench& bench) {
 std::string ControlBlock(const Bench& bench) {
   const simulate::Amplifier& first = bench.stages.front();
   const double frequency = simulate::kSignalFrequencyPerLowest * bench.fLow;
-  simulate::Amplifier timing = first;
-  const simulate::SweepPlan plan = simulate::PlanSweeps(timing, frequency);
+  const simulate::SweepPlan plan = simulate::PlanSweeps(first, frequency);
   const int per_cycle = simulate::kStepsPerCycle;
   const int first_sample = simulate::kSettleCycles * per_cycle;
   const int samples = plan.measured_cycles * per_cycle;
@@ -113,6 +112,7 @@ std::string ControlBlock(const Bench& bench) {
   c << "let fundamental = sqrt(h[0] + h[1])\n";
   c << "let thd_percent = 100 * sqrt(mean(h) * 20 - h[0] - h[1]) / fundamental\n";
   c << "print thd_percent\n";
+  c << "quit 0\n";
   c << ".endc\n";
   return c.str();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <numbers>
 #include <string>
@@ -388,6 +389,66 @@ std::string NetlistSection(const ReportDesign& report) {
   return Section("netlist-section", "Netlist (SPICE3, for ngspice or LTspice)", body);
 }
 
+std::string DataLink(const std::string& id, const std::string& name, std::string_view type,
+                     const std::string& text) {
+  return "<a class=\"download\" id=\"" + id + "\" download=\"" + EscapeHtml(name) +
+         "\" href=\"data:" + std::string(type) + ";charset=utf-8;base64," +
+         Base64(std::string_view(text)) + "\">" + EscapeHtml(name) + "</a>\n";
+}
+
+// The bench files to download, and the parts list as a table.
+std::string BenchSection(const BenchDownloads& downloads) {
+  if (downloads.stem.empty()) return {};
+  if (!downloads.files) {
+    return Section("bench", "Bench files",
+                   "<p>No bench files: " + EscapeHtml(downloads.files.error()) + "</p>\n");
+  }
+  const bench::BenchFileTexts& files = *downloads.files;
+  const std::string& stem = downloads.stem;
+  std::string body =
+      "<p>A netlist that runs as it is (<span class=\"mono\">ngspice -b " + EscapeHtml(stem) +
+      ".cir</span>), a KiCad 6 schematic with its model file beside it, and the parts list "
+      "with power and voltage ratings from the tolerance corners.</p>\n<p>";
+  body += DataLink("bench-netlist", stem + ".cir", "text/plain", files.netlist);
+  body += DataLink("bench-schematic", stem + ".kicad_sch", "text/plain", files.schematic);
+  body += DataLink("bench-models", stem + ".lib", "text/plain", files.models);
+  body += DataLink("bench-parts", stem + ".bom.csv", "text/csv", bench::PartsListCsv(files.parts));
+  body +=
+      "</p>\n<table class=\"compare\" id=\"parts-list\">\n<thead><tr><th>Part</th><th>Value</th>"
+      "<th>Kind</th><th>Series</th><th>Rating</th><th>Worst case</th><th>Polarity, "
+      "pins</th></tr></thead>\n<tbody>\n";
+  for (const bench::BomLine& line : files.parts.lines) {
+    const bool resistor = line.part_class == bench::PartClass::kMetalFilmResistor;
+    const bool transistor = line.part_class == bench::PartClass::kTransistor;
+    std::string rating, worst, notes;
+    char figure[48];
+    if (resistor) {
+      rating = bench::PowerText(line.power_rating_W);
+      std::snprintf(figure, sizeof figure, "%.3g W", line.worst_dissipation_W);
+      worst = figure;
+    } else if (transistor) {
+      std::snprintf(figure, sizeof figure, "%.3g W", line.worst_dissipation_W);
+      worst = figure;
+      notes = line.package + ", pins " + line.pin_order;
+    } else {
+      std::snprintf(figure, sizeof figure, "%g V", line.voltage_rating_V);
+      rating = line.voltage_rating_V > 0 ? figure : "over 100 V";
+      std::snprintf(figure, sizeof figure, "%.3g V DC", line.worst_dc_V);
+      worst = figure;
+      if (line.part_class == bench::PartClass::kElectrolytic) {
+        notes = "+ to " + line.positive_net + ", - to " + line.negative_net;
+      }
+    }
+    body += "<tr><td>" + EscapeHtml(line.reference + " (" + line.design_name + ")") + "</td><td>" +
+            EscapeHtml(transistor ? line.part : bench::ValueText(line.value, line.part_class)) +
+            "</td><td>" + EscapeHtml(bench::ClassName(line.part_class)) + "</td><td>" +
+            EscapeHtml(line.series) + "</td><td>" + EscapeHtml(rating) + "</td><td>" +
+            EscapeHtml(worst) + "</td><td>" + EscapeHtml(notes) + "</td></tr>\n";
+  }
+  body += "</tbody>\n</table>\n";
+  return Section("bench", "Bench files and parts list", body);
+}
+
 }  // namespace
 
 std::string AnswerLineText(const request::Answers& answers) {
@@ -412,8 +473,19 @@ std::string NetlistFileName(const request::Answers& answers) {
   return name + ".cir";
 }
 
+BenchDownloads ReportBenchFiles(const ReportDesign& report,
+                                const Expected<simulate::Simulator*>& simulator) {
+  BenchDownloads downloads;
+  if (!report.designed()) return downloads;
+  const std::string name = NetlistFileName(report.answers);
+  downloads.stem = name.substr(0, name.size() - 4) +
+                   (report.method == Method::kSound ? "-sound-bench" : "-bench");
+  downloads.files = bench::AmplifierBenchFiles(report.amplifier, simulator, downloads.stem);
+  return downloads;
+}
+
 std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
-                       std::span<const std::uint8_t> screen_png) {
+                       std::span<const std::uint8_t> screen_png, const BenchDownloads& downloads) {
   const std::string_view method = MethodName(report.method);
   const std::string line = AnswerLineText(report.answers);
   std::string html = PageHead("VORD report: " + line);
@@ -433,6 +505,7 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
   html += Section("methods", "Classic and sound designs of this request",
                   MethodsComparison(report, other));
   html += NetlistSection(report);
+  html += BenchSection(downloads);
   html += "</main>\n";
   html += PageFoot();
   return html;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_export/bench_files.h"
 #include "report/report_design.h"
 
 namespace vord::report {
@@ -19,10 +20,25 @@ std::string AnswerLineText(const request::Answers& answers);
 // (characters other than letters, digits, '.', '+' and '-' left out).
 std::string NetlistFileName(const request::Answers& answers);
 
+// The design's bench files to download, named for `stem`; or why there are
+// none. An empty stem: the page has no bench files section.
+struct BenchDownloads {
+  std::string stem;
+  Expected<bench::BenchFileTexts> files = Error{"not made"};
+};
+
+// The bench files of `report` (simulated with `simulator`) named after the
+// netlist's file: "vord-N_12_60_0.1_1000_5-bench" (with "-sound" for the
+// sound method's design).
+BenchDownloads ReportBenchFiles(const ReportDesign& report,
+                                const Expected<simulate::Simulator*>& simulator);
+
 // The whole page, for a design that stands (`report.designed()`), with
-// `screen_png` as its picture of the result screen and `other`, the same
-// request by the other method, beside it (a refused `other` shows its reason).
+// `screen_png` as its picture of the result screen, `other`, the same
+// request by the other method, beside it (a refused `other` shows its
+// reason), and the bench files to download.
 std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
-                       std::span<const std::uint8_t> screen_png);
+                       std::span<const std::uint8_t> screen_png,
+                       const BenchDownloads& downloads = {});
 
 }  // namespace vord::report

@@ -220,7 +220,7 @@ int RunReportTool(std::span<const std::string_view> arguments, platform::ByteSou
   const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
   const ReportDesign other = DesignAndSimulate(line.answers, other_method, shelf, simulator,
                                                limits_for(other_method), Depth::kBrief);
-  const std::string page = ReportPage(report, other, *png);
+  const std::string page = ReportPage(report, other, *png, ReportBenchFiles(report, simulator));
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }
 

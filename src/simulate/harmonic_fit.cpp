@@ -98,15 +98,29 @@ HarmonicFit FitHarmonics(std::span<const double> time_s, std::span<const double>
     basis[0] = 1;
     basis[1] = x;
     basis[2] = x * x - 1.0 / 12;  // about orthogonal to the constant over the window
+    // Each harmonic from the one below it by the angle sum: one cosine and
+    // one sine a sample.
+    const double c1 = std::cos(omega * (t[i] - start_s));
+    const double s1 = std::sin(omega * (t[i] - start_s));
+    double ck = c1;
+    double sk = s1;
     for (int k = 1; k <= kHarmonics; ++k) {
-      basis[kDriftTerms + 2 * k - 2] = std::cos(k * omega * (t[i] - start_s));
-      basis[kDriftTerms + 2 * k - 1] = std::sin(k * omega * (t[i] - start_s));
+      basis[kDriftTerms + 2 * k - 2] = ck;
+      basis[kDriftTerms + 2 * k - 1] = sk;
+      const double next_c = ck * c1 - sk * s1;
+      sk = sk * c1 + ck * s1;
+      ck = next_c;
     }
     for (int r = 0; r < kUnknowns; ++r) {
       right[r] += basis[r] * y[i];
-      for (int c = 0; c < kUnknowns; ++c) {
+      for (int c = r; c < kUnknowns; ++c) {
         normal[r * kUnknowns + c] += basis[r] * basis[c];
       }
+    }
+  }
+  for (int r = 1; r < kUnknowns; ++r) {
+    for (int c = 0; c < r; ++c) {
+      normal[r * kUnknowns + c] = normal[c * kUnknowns + r];
     }
   }
   if (!Solve(normal, right, kUnknowns)) {

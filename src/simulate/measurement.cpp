@@ -5,6 +5,7 @@
 #include <complex>
 #include <limits>
 #include <numbers>
+#include <sstream>
 
 #include "simulate/harmonic_fit.h"
 #include "simulate/netlist.h"
@@ -17,9 +18,10 @@ namespace {
 
 constexpr double kHalfPower = 0.7071067811865476;  // -3 dB
 constexpr double kTargetThd_percent = 1.0;
-constexpr double kLargestInput_V = 1.0;   // the largest input the form accepts
-constexpr int kThdSearchRuns = 4;         // transients after the one at the largest input
-constexpr double kThdSearchClose = 0.05;  // stop within 5 % below the target
+constexpr double kLargestInput_V = 1.0;      // the largest input the form accepts
+constexpr int kThdSearchRuns = 4;            // transient runs after the one at the largest input
+constexpr double kThdSearchClose = 0.05;     // stop within 5 % below the target
+constexpr double kFirstSearchSpread = 0.88;  // the second first input, against the first
 
 // Small inputs. A transient resolves the harmonics of its output down to
 // about 5e-7 of the fundamental (the interpolation of its time steps and
@@ -144,18 +146,19 @@ double SpotZin(const StepResult& step) {
   return std::abs(in->complex_values.front() / current->complex_values.front());
 }
 
-// Reads the transient `step` into `w`. On a failure `w` keeps what was read
+// Reads the transient `step` into `w`: the circuit's own nodes, or those of
+// its copy `copy` in a deck of copies. On a failure `w` keeps what was read
 // before it.
-Status ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPlan& plan,
-                    Waveform& w) {
+Status ReadWaveform(const StepResult& step, const Amplifier& a, const SweepPlan& plan, Waveform& w,
+                    const std::string& copy = "") {
   w = Waveform{};
   w.frequency_Hz = plan.signal_frequency_Hz;
   w.amplitude_V = a.Vin * std::sqrt(2.0);
   w.settle_s = plan.settle_s;
   const Vector* time = FindVector(step, "time");
-  const Vector* out = FindVector(step, "v(out)");
-  const Vector* c = FindVector(step, "v(c)");
-  const Vector* e = FindVector(step, "v(e)");
+  const Vector* out = FindVector(step, "v(out" + copy + ")");
+  const Vector* c = FindVector(step, "v(c" + copy + ")");
+  const Vector* e = FindVector(step, "v(e" + copy + ")");
   if (time == nullptr || out == nullptr || c == nullptr || e == nullptr) {
     return Error{"the transient left no waveform"};
   }
@@ -257,21 +260,101 @@ Expected<double> ThdAt(Simulator& simulator, const Amplifier& a, double vin_rms,
   return w.thd_percent;
 }
 
+// One circuit of a deck of copies: the amplifier as built, its model, and
+// the input its sine is driven at.
+struct Copy {
+  Amplifier amplifier;
+  ModelVariant variant = ModelVariant::kTypical;
+};
+
+// The suffix of copy `k`'s element and node names ("_1", "_2", ...).
+std::string CopySuffix(std::size_t k) {
+  std::string suffix = "_";
+  suffix += std::to_string(k + 1);
+  return suffix;
+}
+
+// One deck holding every copy's circuit, each with its own supply and sine,
+// its names suffixed (v(out_1), v(c_2), ...), and each model card once: one
+// transient solves them all.
+std::string CopiesDeck(const std::vector<Copy>& copies, const NetlistOptions& netlist) {
+  std::string deck = "copies\n";
+  std::vector<std::string> models;
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    NetlistOptions options = netlist;
+    options.variant = copies[k].variant;
+    options.analyses = false;
+    std::istringstream lines(AmplifierNetlist(copies[k].amplifier, options));
+    std::string line;
+    std::getline(lines, line);  // the title
+    const std::string suffix = CopySuffix(k);
+    while (std::getline(lines, line)) {
+      if (line.empty() || line[0] == '*' || line == ".end") continue;
+      if (line.starts_with(".model")) {
+        if (std::find(models.begin(), models.end(), line) == models.end()) models.push_back(line);
+        continue;
+      }
+      if (line[0] == '.') continue;  // control lines (.options, .print...) are the deck's own
+      std::istringstream words(line);
+      std::string word;
+      std::string renamed;
+      const std::size_t nodes = line[0] == 'Q' ? 3 : 2;
+      for (std::size_t i = 0; words >> word; ++i) {
+        if (i == 0 || (i <= nodes && word != "0")) word += suffix;
+        renamed += (i == 0 ? "" : " ") + word;
+      }
+      deck += renamed + "\n";
+    }
+  }
+  for (const std::string& model : models) deck += model + "\n";
+  return deck + ".end\n";
+}
+
+// The search's first inputs, from the THD at the largest input: where THD
+// grows in proportion to the input (the small-signal limit) and where it
+// grows as its square (a stage nearing its clipping), which bracket the
+// input of 1 % for most stages; a little apart when the two meet.
+std::vector<double> FirstSearchInputs(double vin_rms, double thd_at_vin) {
+  const double ratio = kTargetThd_percent / std::max(thd_at_vin, 1e-6);
+  const double shade = 1 - kThdSearchClose / 2;
+  const double linear = std::min(vin_rms * ratio * shade, kLargestInput_V);
+  double square = std::min(vin_rms * std::sqrt(ratio) * shade, kLargestInput_V);
+  if (std::abs(std::log(square / linear)) < std::log(1 / kFirstSearchSpread)) {
+    square = linear * kFirstSearchSpread;
+  }
+  return {linear, square};
+}
+
 // The largest input under 1 % THD: a secant search on log THD against log
 // input (THD grows about in proportion to the input while it is small),
 // bracketed, starting from the transient at the largest input.
 // `*ran` is false when a transient failed (the error is then the
 // simulator's); otherwise an error says why no such input was found.
-Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a, double thd_at_vin,
+// `tried` holds inputs already measured, with their THD, the largest input
+// first; `runs` transients of one input each may follow.
+Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a,
+                                  const std::vector<std::pair<double, double>>& tried, int runs,
                                   const NetlistOptions& netlist, const SweepPlan& plan,
                                   const RunLimits& limits, bool* ran) {
   double below_v = 0, below_thd = 0;  // largest input known under the target
   double above_v = 0, above_thd = 0;  // smallest input known over it
-  (thd_at_vin < kTargetThd_percent ? below_v : above_v) = a.Vin;
-  (thd_at_vin < kTargetThd_percent ? below_thd : above_thd) = thd_at_vin;
   double v = a.Vin;
-  double thd = thd_at_vin;
-  for (int run = 0; run < kThdSearchRuns; ++run) {
+  double thd = 0;
+  for (const auto& [input, distortion] : tried) {
+    if (distortion < kTargetThd_percent && input > below_v) {
+      below_v = input;
+      below_thd = distortion;
+    } else if (distortion >= kTargetThd_percent && (above_v == 0 || input < above_v)) {
+      above_v = input;
+      above_thd = distortion;
+    }
+    if (thd == 0 || std::abs(std::log(distortion / kTargetThd_percent)) <
+                        std::abs(std::log(thd / kTargetThd_percent))) {
+      v = input;  // the next guess starts from the try nearest the target
+      thd = distortion;
+    }
+  }
+  for (int run = 0; run < runs; ++run) {
     if (below_v > 0 && below_thd >= kTargetThd_percent * (1 - kThdSearchClose)) {
       break;
     }
@@ -335,8 +418,9 @@ Amplifier AtCorner(const Amplifier& a, const std::vector<int>& signs) {
 constexpr ModelVariant kVariants[] = {ModelVariant::kTypical, ModelVariant::kMinimumGain};
 
 // One deck holding every corner's DC circuit for both models (the
-// capacitors carry no DC and are left out), so that a single operating
-// point gives them all: copy k has nodes bk, ck, ek (and mk), from 1.
+// capacitors carry no DC and are left out, and with them the node between
+// RES and REB), so that a single operating point gives them all: copy k has
+// nodes bk, ck, ek, from 1.
 std::string CornerDeck(const Amplifier& a, const std::vector<std::vector<int>>& signs) {
   std::string deck = "corners\nVCC vcc 0 DC " + SpiceNumber(a.pnp ? -a.Vcc : a.Vcc) + "\n";
   int copy = 0;
@@ -347,12 +431,8 @@ std::string CornerDeck(const Amplifier& a, const std::vector<std::vector<int>>& 
       deck += "R1_" + k + " vcc b" + k + " " + SpiceNumber(c.R1) + "\n";
       deck += "R2_" + k + " b" + k + " 0 " + SpiceNumber(c.R2) + "\n";
       deck += "RC_" + k + " vcc c" + k + " " + SpiceNumber(c.RC) + "\n";
-      if (a.swamped()) {
-        deck += "RES_" + k + " e" + k + " m" + k + " " + SpiceNumber(c.RES) + "\n";
-        deck += "REB_" + k + " m" + k + " 0 " + SpiceNumber(c.RE) + "\n";
-      } else {
-        deck += "RE_" + k + " e" + k + " 0 " + SpiceNumber(c.RE) + "\n";
-      }
+      // RES and REB carry the same current without C3: one resistor.
+      deck += "RE_" + k + " e" + k + " 0 " + SpiceNumber(c.RES + c.RE) + "\n";
       deck += "Q" + k + " c" + k + " b" + k + " e" + k + " " + ModelName(a.part, variant) + "\n";
     }
   }
@@ -421,23 +501,110 @@ CornerSummary Summarise(const std::vector<Corner>& corners) {
   return s;
 }
 
-// The transient at the largest input at the worst corner: VCE's real
-// minimum there, in place of the estimate.
-Status MeasureWorstCorner(Simulator& simulator, const Amplifier& a, NetlistOptions netlist,
-                          const RunLimits& limits, Measurement* m) {
-  Corner& worst = m->corners[m->corner_summary.worst_corner];
-  const Amplifier moved = AtCorner(a, worst.signs);
-  netlist.variant = worst.variant;
+// The transients of few cycles, in one run of copies: the worst corner's at
+// the largest input (VCE's real minimum there, in place of the estimate),
+// and the search's first inputs; then the rest of the search.
+Status MeasureShortTransients(Simulator& simulator, const Amplifier& a,
+                              const MeasureOptions& options, NetlistOptions netlist,
+                              Measurement* m) {
+  netlist.variant = ModelVariant::kTypical;
+  const bool worst = options.corners && options.waveform && !m->corners.empty();
+  const bool search = options.waveform && options.vin_for_1pct_thd;
   const SweepPlan plan =
-      PlanSweeps(moved, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
-  Waveform w;
-  if (Status measured = TransientAt(simulator, moved, netlist, plan, limits, worst.VCEQ, w);
-      !measured) {
-    return Error{"at the worst tolerance corner, " + measured.error()};
+      PlanSweeps(a, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
+  const double thd_at_vin = m->waveform.thd_percent;
+  const bool settled =
+      thd_at_vin < kTargetThd_percent &&
+      (thd_at_vin >= kTargetThd_percent * (1 - kThdSearchClose) || a.Vin >= kLargestInput_V);
+  std::vector<Copy> copies;
+  Corner* corner = worst ? &m->corners[m->corner_summary.worst_corner] : nullptr;
+  const Amplifier moved = worst ? AtCorner(a, corner->signs) : a;
+  if (worst) {
+    Amplifier driven = moved;
+    driven.Vin = ReferenceInput(a.Vin);
+    copies.push_back({driven, corner->variant});
   }
-  worst.vce_min_V = w.vce_min_V;
-  worst.vce_min_simulated = true;
-  m->corner_summary.vce_min_V = w.vce_min_V;
+  const std::vector<double> inputs =
+      search && !settled ? FirstSearchInputs(a.Vin, thd_at_vin) : std::vector<double>{};
+  for (const double input : inputs) {
+    Amplifier driven = a;
+    driven.Vin = ReferenceInput(input);
+    copies.push_back({driven, ModelVariant::kTypical});
+  }
+  std::vector<std::pair<double, double>> tried = {{a.Vin, thd_at_vin}};
+  if (!copies.empty()) {
+    SimulationStep step = TranStep(plan);
+    step.vectors = {"time"};
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+      for (const char* node : {"v(out", "v(c", "v(e"}) {
+        step.vectors.push_back(node + CopySuffix(k) + ")");
+      }
+    }
+    const SimulationStep steps[] = {step};
+    const CircuitRun run = simulator.Run(CopiesDeck(copies, netlist), steps, options.limits);
+    if (!run.status || run.steps.empty()) {
+      std::string what = worst ? "at the worst tolerance corner, " : "";
+      what += run.status ? std::string("the transient left no results") : run.status.error();
+      return Error{std::move(what)};
+    }
+    std::size_t k = 0;
+    if (worst) {
+      Waveform w;
+      if (Status read = ReadWaveform(run.steps[0], copies[0].amplifier, plan, w, CopySuffix(k++));
+          !read) {
+        return Error{"at the worst tolerance corner, " + read.error()};
+      }
+      if (copies[0].amplifier.Vin > a.Vin) {
+        if (w.thd_percent > kSmallSignalThd_percent) {
+          // Not in the small-signal limit yet: a smaller reference input.
+          NetlistOptions at_corner = netlist;
+          at_corner.variant = corner->variant;
+          if (Status measured =
+                  TransientAt(simulator, moved, at_corner, plan, options.limits, corner->VCEQ, w);
+              !measured) {
+            return Error{"at the worst tolerance corner, " + measured.error()};
+          }
+        } else {
+          ScaleWaveform(w, a.Vin / copies[0].amplifier.Vin, corner->VCEQ);
+        }
+      }
+      corner->vce_min_V = w.vce_min_V;
+      corner->vce_min_simulated = true;
+      m->corner_summary.vce_min_V = w.vce_min_V;
+    }
+    for (const double input : inputs) {
+      const Copy& copy = copies[k];
+      Waveform w;
+      if (Status read = ReadWaveform(run.steps[0], copy.amplifier, plan, w, CopySuffix(k++));
+          !read) {
+        return read;
+      }
+      double thd = w.thd_percent;
+      if (copy.amplifier.Vin > input) {
+        if (thd > kSmallSignalThd_percent) {
+          const Expected<double> again = ThdAt(simulator, a, input, netlist, plan, options.limits);
+          if (!again) return Error{again.error()};
+          thd = *again;
+        } else {
+          thd *= input / copy.amplifier.Vin;
+        }
+      }
+      tried.emplace_back(input, thd);
+    }
+  }
+  if (search) {
+    bool ran = true;
+    const Expected<double> searched =
+        SearchVinFor1pct(simulator, a, tried, inputs.empty() ? kThdSearchRuns : kThdSearchRuns - 1,
+                         netlist, plan, options.limits, &ran);
+    if (searched) {
+      m->VinFor1pctTHD = *searched;
+    } else if (ran) {
+      m->VinFor1pctTHD_unknown = searched.error();
+    } else {
+      return Error{searched.error()};
+    }
+  }
   return {};
 }
 
@@ -538,36 +705,15 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   m.op_min_gain = ReadOperatingPoint(minimum.steps[0], a, a.RC);
   m.Zin_min_gain_ohm = SpotZin(minimum.steps[1]);
 
-  // The tolerance corners, both models, and the transient at the worst.
+  // The tolerance corners, both models.
   if (options.corners) {
     m.status = MeasureCorners(simulator, a, swing_to_saturation_V, options.limits, &m);
     if (!m.status) {
       return m;
     }
     m.corner_summary = Summarise(m.corners);
-    if (options.waveform) {
-      m.status = MeasureWorstCorner(simulator, a, netlist, options.limits, &m);
-      if (!m.status) {
-        return m;
-      }
-    }
   }
-
-  if (options.waveform && options.vin_for_1pct_thd) {
-    netlist.variant = ModelVariant::kTypical;
-    const SweepPlan search_plan =
-        PlanSweeps(a, netlist.signal_frequency_Hz, kShortSettleCycles, kShortMeasuredCycles);
-    bool ran = true;
-    const Expected<double> searched = SearchVinFor1pct(simulator, a, m.waveform.thd_percent,
-                                                       netlist, search_plan, options.limits, &ran);
-    if (searched) {
-      m.VinFor1pctTHD = *searched;
-    } else if (ran) {
-      m.VinFor1pctTHD_unknown = searched.error();
-    } else {
-      m.status = Error{searched.error()};
-    }
-  }
+  m.status = MeasureShortTransients(simulator, a, options, netlist, &m);
   return m;
 }
 

@@ -3,9 +3,9 @@
 // ngspice is initialised once with callbacks that carry this object as user
 // data. Its text output arrives through SendChar (each line prefixed with
 // "stdout " or "stderr ") and goes to the run's log, never to the terminal.
-// Every analysis but the operating point runs on ngspice's background thread
-// ("bg_" commands) so that the watchdog can halt it; the calling thread waits
-// for the end of the thread or the time limit. After ngspice's
+// An analysis whose work its arguments do not bound runs on ngspice's
+// background thread ("bg_" commands) so that the watchdog can halt it; the
+// calling thread waits for the end of the thread or the time limit. After ngspice's
 // ControlledExit nothing more is sent to it: ngspice 39 takes no commands
 // then and cannot be initialised a second time. Nothing of the environment,
 // the home folder or the working folder runs inside ngspice: StartUpFolder
@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -68,11 +69,6 @@ constexpr AnalysisName kAnalyses[] = {
     {"dc", "the DC sweep"},        {"noise", "the noise analysis"}, {"tf", "the transfer function"},
 };
 
-// The operating point runs on the calling thread: its iteration, gmin and
-// source stepping limits bound it, and a thread for each of the many corner
-// points would cost more than the analysis.
-constexpr std::string_view kForegroundAnalysis = "op";
-
 // In the web page's worker (emscripten, no threads) every analysis runs on
 // the calling thread: ngspice there has no background thread, and the page
 // bounds a run by ending the worker that runs it.
@@ -87,8 +83,10 @@ constexpr const char* kStoppedForGood =
 constexpr const char* kRemoveCircuitAndPlots = "remcirc; destroy all";
 constexpr const char* kRemovePlots = "destroy all";
 
-// Settings so that no error waits for a keyboard and no output is paged.
-constexpr const char* kSettings[] = {"unset interactive", "set noaskquit", "set nomoremode"};
+// Settings so that no error waits for a keyboard, no output is paged and no
+// transient prints its initial solution.
+constexpr const char* kSettings[] = {"unset interactive", "set noaskquit", "set nomoremode",
+                                     "set noinit"};
 
 std::string FirstWord(std::string_view command) {
   const std::size_t start = command.find_first_not_of(' ');
@@ -111,6 +109,63 @@ std::optional<std::string_view> AnalysisReading(std::string_view command) {
     }
   }
   return std::nullopt;
+}
+
+// Analyses whose work their own arguments bound run on the calling thread,
+// where a thread of their own would cost more than many of them: the
+// operating point (its iteration, gmin and source stepping limits), an AC
+// sweep of at most kForegroundPoints points, and a transient of at most
+// kForegroundSteps steps of its largest step (each step's iterations are
+// bounded, and a step cut too far ends the analysis). Everything else runs
+// on ngspice's background thread, where the watchdog can halt it.
+constexpr double kForegroundPoints = 20000;
+constexpr double kForegroundSteps = 20000;
+
+// The numbers of `command` after its first word, while they read as plain
+// numbers; a number with a SPICE scale suffix ends the list.
+std::vector<double> Numbers(std::string_view command) {
+  std::vector<double> numbers;
+  std::istringstream words{std::string(command)};
+  std::string word;
+  words >> word;
+  while (words >> word) {
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0') {
+      if (numbers.empty() && (word == "dec" || word == "oct" || word == "lin")) continue;
+      break;
+    }
+    numbers.push_back(value);
+  }
+  return numbers;
+}
+
+bool RunsInForeground(std::string_view command) {
+  const std::string word = FirstWord(command);
+  if (word == "op") {
+    return true;
+  }
+  const std::vector<double> n = Numbers(command);
+  if (word == "ac" && n.size() >= 3 && n[1] > 0 && n[2] >= n[1]) {
+    const std::string scale = [&] {
+      std::istringstream words{std::string(command)};
+      std::string first, second;
+      words >> first >> second;
+      return second;
+    }();
+    const double points = scale == "lin"   ? n[0]
+                          : scale == "oct" ? n[0] * std::log2(n[2] / n[1])
+                                           : n[0] * std::log10(n[2] / n[1]);
+    return points <= kForegroundPoints;
+  }
+  if (word == "tran" && n.size() >= 2 && n[0] > 0 && n[1] > 0) {
+    // Without its own, ngspice's largest step is the smaller of the step
+    // and a fiftieth of the span.
+    const double span = n[1] - (n.size() >= 3 ? n[2] : 0.0);
+    const double largest = n.size() >= 4 && n[3] > 0 ? n[3] : std::min(n[0], span / 50);
+    return largest > 0 && span / largest <= kForegroundSteps;
+  }
+  return false;
 }
 
 bool Contains(std::string_view text, std::span<const std::string_view> marks) {
@@ -547,7 +602,7 @@ class NgspiceSimulator final : public Simulator {
     const std::optional<std::string_view> analysis = AnalysisReading(step.command);
     const std::string before = CurrentPlot();
     bool in_time = true;
-    if (kAnalysesInBackground && analysis && FirstWord(step.command) != kForegroundAnalysis) {
+    if (kAnalysesInBackground && analysis && !RunsInForeground(step.command)) {
       std::string why;
       const Background ran = RunInBackground(step.command, deadline, &why);
       if (ran == Background::kNoThread) {
@@ -616,13 +671,15 @@ class NgspiceSimulator final : public Simulator {
     return plot != nullptr ? plot : "";
   }
 
-  // One command line for both: ngspice 39 keeps about 0.2 KB of every
-  // command line it is given for the rest of the process.
+  // ngspice 39's front end keeps about 0.2 KB of every command line it is
+  // given (a control block) until it is told to let them go, which an
+  // empty command does.
   void RemoveCircuit(bool loaded) {
     if (ngSpice_running()) {
       Command("bg_halt");
     }
     Command(loaded ? kRemoveCircuitAndPlots : kRemovePlots);
+    ngSpice_Command(nullptr);  // and what the front end kept of every command line
     TakeOutput();
   }
 

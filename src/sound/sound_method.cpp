@@ -252,14 +252,21 @@ struct SimulationVerdicts {
   bool met = false;
 };
 
+// What a round measures: every figure but the search for the largest input
+// under 1 % THD, the sine at the band's top.
+simulate::MeasureOptions RoundOptions(const SoundRequest& request, double band_top_factor) {
+  simulate::MeasureOptions options;
+  options.vin_for_1pct_thd = false;
+  options.signal_frequency_Hz = band_top_factor * request.fLow;
+  return options;
+}
+
 SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::AmplifierView& design,
                             const SoundRequest& request, double band_top_factor) {
   SimulationVerdicts v;
   const simulate::Amplifier amplifier = simulate::AmplifierFromView(design);
-  simulate::MeasureOptions options;
-  options.vin_for_1pct_thd = false;
-  options.signal_frequency_Hz = band_top_factor * request.fLow;
-  v.measurement = simulate::MeasureAmplifier(simulator, amplifier, options);
+  v.measurement =
+      simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(request, band_top_factor));
   simulate::RequestLimits limits;
   limits.thd_percent = request.thd_limit_percent;
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
@@ -313,6 +320,28 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
     rules.hf_headroom *= 2;
     resistors = true;
   }
+  // A gain below 1 at the lowest frequency with more at mid-band: where the
+  // response peaks above that frequency, the coupling and bypass poles take
+  // what gain there is above 1 and move further below it (a stage with
+  // little gain to spare is given more); where it peaks below, the stage is
+  // too slow.
+  const double low_gain = simulate::GainAt(m.response, request.fLow);
+  if (low_gain < 1.0 && m.response.midband_gain >= 1.0) {
+    const auto peak = std::max_element(m.response.gain.begin(), m.response.gain.end());
+    const bool peaks_below =
+        peak != m.response.gain.end() &&
+        m.response.frequency_Hz[static_cast<std::size_t>(peak - m.response.gain.begin())] <
+            request.fLow;
+    if (peaks_below || m.response.midband_gain < 1.1) {
+      rules.hf_headroom *= 2;
+      resistors = true;
+    }
+    if (!peaks_below) {
+      const double shrink = 0.5 * low_gain / m.response.midband_gain;
+      rules.c1_c2_pole_share *= shrink;
+      rules.c3_pole_share *= shrink;
+    }
+  }
   const double f3 = m.response.fLow3dB_Hz;
   if (f3 > request.fLow) {
     const double shrink = 0.8 * request.fLow / f3;
@@ -342,6 +371,14 @@ std::string_view ReasonKey(SoundReason reason) {
       return "thd";
   }
   return "";
+}
+
+simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
+                                         simulate::Simulator& simulator) {
+  SoundRequest designed = outcome.request;
+  designed.Vin = outcome.design.Vin;
+  return simulate::MeasureAmplifier(simulator, simulate::AmplifierFromView(outcome.design),
+                                    RoundOptions(designed, DesignRules{}.band_top_factor));
 }
 
 SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
@@ -485,9 +522,18 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
   const double fastest = FastestTransition(parts, rules);
   const double top_gain = TopGain(m, request);
   const double f_high = m.response.fHigh3dB_Hz;
-  const bool band_short =
-      (f_high > 0 && f_high < band_top) || top_gain < kBandEdgeShare * m.response.midband_gain;
-  if (m.response.midband_gain < 1.0 || (top_gain < 1.0 && !band_short)) {
+  // A gain below 1 at the lowest frequency where the response peaks below
+  // it is the band's shortfall too.
+  const double low_gain = simulate::GainAt(m.response, request.fLow);
+  const auto peak = std::max_element(m.response.gain.begin(), m.response.gain.end());
+  const bool peaks_below =
+      peak != m.response.gain.end() &&
+      m.response.frequency_Hz[static_cast<std::size_t>(peak - m.response.gain.begin())] <
+          request.fLow;
+  const bool band_short = (f_high > 0 && f_high < band_top) ||
+                          top_gain < kBandEdgeShare * m.response.midband_gain ||
+                          (low_gain < 1.0 && peaks_below);
+  if (m.response.midband_gain < 1.0 || ((top_gain < 1.0 || low_gain < 1.0) && !band_short)) {
     // Simulated, the best design the rules allow does not reach a gain of 1.
     SoundRequest unloaded = request;
     unloaded.RL = kUnloaded;

@@ -64,6 +64,11 @@ inline constexpr int kMostSimulations = 6;
 SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                          simulate::Simulator* simulator);
 
+// The simulation that proves `outcome`'s design, as the method's last round
+// ran it (every figure but the search for the largest input under 1 % THD).
+simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
+                                         simulate::Simulator& simulator);
+
 // The least collector current with which any design of the stage reaches a
 // gain of 1 into the request's load: the transconductance IC / (VT (1 + T))
 // must reach 1 / RL, T being the degeneration the THD limit needs.

@@ -164,6 +164,7 @@ TEST(BatchToolTest, AUsageErrorSaysWhatIsWrongBeforeTheUsage) {
       {{"--thd-limit=1x"},
        "vord-batch: --thd-limit wants a percentage above 0, at most 100, not '1x'"},
       {{"--netlist-dir="}, "vord-batch: --netlist-dir needs a folder"},
+      {{"--export-dir="}, "vord-batch: --export-dir needs a folder"},
       {{"--jobs", "0"}, "vord-batch: --jobs needs a whole number from 1 to 1024, not '0'"},
       {{"--netlist", "--csv"},
        "vord-batch: --netlist without --netlist-dir writes into JSON Lines, not CSV"},

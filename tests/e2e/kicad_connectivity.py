@@ -140,8 +140,10 @@ def main():
         wires.append((a, b))
         union(a, b)
     ends = {p for w in wires for p in w}
-    junctions = {(round(float(j[1][1]), 3), round(float(j[1][2]), 3))
-                 for j in (form(x, 'at') and [x, form(x, 'at')] for x in forms(sheet, 'junction'))}
+    junctions = set()
+    for junction in forms(sheet, 'junction'):
+        at = form(junction, 'at')
+        junctions.add((round(float(at[1]), 3), round(float(at[2]), 3)))
 
     def inside(p, w):
         (x1, y1), (x2, y2) = w
@@ -202,12 +204,6 @@ def main():
             problems.append('%s pin %s at %s is %s' % (
                 reference, number, p, 'on a wire\'s middle' if on_middle else 'unconnected'))
         find(p)
-    for p in {p for _, _, p in pin_points}:
-        pass
-    # Pins at one point are joined.
-    by_point = {}
-    for _, _, p in pin_points:
-        by_point.setdefault(p, []).append(p)
 
     parts = netlist_parts(netlist)
     nets = {}  # netlist node -> schematic net

@@ -160,8 +160,9 @@ TEST(ErrorCsvTest, TheInputIsRepairedAndEscapedAsInTheJson) {
   };
   for (const auto& c : cases) {
     const std::string row = ErrorCsv({.line = 1}, "e", c.input);
-    EXPECT_EQ(row.substr(0, row.find(",,")), "," + std::string("1,e,") + std::string(c.field))
-        << c.input;
+    std::string expected = ",1,e,";
+    expected += c.field;
+    EXPECT_EQ(row.substr(0, row.find(",,")), expected) << c.input;
     const std::string in_json =
         nlohmann::json::parse(ErrorJson({.line = 1}, "e", c.input))["input"];
     if (c.input.find('\x1b') == std::string_view::npos) {

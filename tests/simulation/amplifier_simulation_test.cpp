@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "design/design_view.h"
 #include "design/transistor_table.h"
@@ -269,6 +271,49 @@ TEST(AmplifierSimulation, TheClassicDesignsOfTinyInputsMeetTheRequest) {
     EXPECT_GT(m.VinFor1pctTHD, 1e-4);
     EXPECT_TRUE(MeetsRequest(m, a).ok);
   }
+}
+
+}  // namespace
+}  // namespace vord::simulate
+
+namespace vord::simulate {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORD_MEASURE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORD_MEASURE_UNDER_ASAN 1
+#endif
+#endif
+
+[[maybe_unused]] long ResidentKilobytesNow() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Every figure of a design, over and over: nothing of a design stays in the
+// simulator after it (the benchmark runs 10,000; AddressSanitizer holds freed
+// memory back on purpose, so there the figure says nothing).
+TEST(AmplifierSimulation, MemoryStaysFlatOverHundredsOfDesigns) {
+#ifdef VORD_MEASURE_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer's quarantine holds freed memory";
+#else
+  const Amplifier designs[] = {AmplifierFromDesign(Design("N, 12, 60, 0.1, 1000, 5")),
+                               AmplifierFromDesign(Design("P, -9, 100, 0.003, 2000, 10"))};
+  long before = 0;
+  for (int i = 0; i < 600; ++i) {
+    const Measurement m = MeasureAmplifier(Sim(), designs[i % 2]);
+    ASSERT_TRUE(m.status.ok()) << m.status.error();
+    if (i == 99) before = ResidentKilobytesNow();
+  }
+  const long growth_kb = ResidentKilobytesNow() - before;
+  EXPECT_LT(growth_kb, 512) << "grew " << growth_kb << " KB over 500 designs";
+#endif
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include "simulate/simulator.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -147,6 +152,36 @@ TEST(NgspiceSimulator, AnAnalysisWithoutTheVectorAskedForFails) {
 TEST(NgspiceSimulatorDeathTest, AControlledExitEndsTheRunNotTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(QuitAndReport(), testing::ExitedWithCode(0), "");
+}
+
+// With no thread to be had, an analysis that needs ngspice's background
+// thread (one too long for the calling thread) says so at once, and the
+// analyses that run on the calling thread go on. In a child process that
+// may start no thread (a root child becomes "nobody" first: root is not
+// held to the limit).
+[[noreturn]] void RunWithoutThreads() {
+  if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+  const rlimit none{1, 1};
+  if (setrlimit(RLIMIT_NPROC, &none) != 0) std::_Exit(3);
+  const auto started = std::chrono::steady_clock::now();
+  const SimulationStep long_transient[] = {{"tran 1e-9 10 0 1e-9", {"time"}}};
+  const CircuitRun run = Sim().Run(kDivider, long_transient, {.time_limit_s = 10});
+  const double took_s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const SimulationStep op[] = {{"op", {"v(b)"}}};
+  const CircuitRun after = Sim().Run(kDivider, op);
+  const std::string said = test_support::ErrorText(run.status);
+  const bool as_told = said.starts_with("the simulator's thread ") &&
+                       said.find("not start") != std::string::npos && took_s < 5 &&
+                       after.status.ok() && std::abs(OnlyValue(after, 0, "v(b)") - 8.0) < 1e-9;
+  if (!as_told) std::fprintf(stderr, "said \"%s\" after %.2f s\n", said.c_str(), took_s);
+  // _Exit: the leak checker of the sanitizer builds needs a thread at exit.
+  std::_Exit(as_told ? 0 : 1);
+}
+
+TEST(NgspiceSimulatorDeathTest, AThreadThatCannotStartIsSaidAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithoutThreads(), testing::ExitedWithCode(0), "");
 }
 
 [[maybe_unused]] long ResidentKilobytes() {

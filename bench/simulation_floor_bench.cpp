@@ -1,0 +1,193 @@
+// The simulation's cost against its floor, measured as process CPU (every
+// thread: ngspice analyses on a thread of its own), in the same run:
+//  - every figure of a simulated design (MeasureAmplifier) for designs of
+//    random valid requests, against the floor program (libngspice alone:
+//    load, one operating point, one AC sweep, one transient with its Fourier
+//    analysis, in the foreground) on the same netlists;
+//  - the sound method's design against the simulation that proves its
+//    final design;
+//  - resident memory over many designs (--memory N).
+// Goals: at most 2 times the floor, at least 200 designs a second a core,
+// the sound method at most 1.5 times its final simulation.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/design_view.h"
+#include "request/answer_line.h"
+#include "request/outcome.h"
+#include "simulate/amplifier.h"
+#include "simulate/measurement.h"
+#include "simulate/netlist.h"
+#include "simulate/ngspice_simulator.h"
+#include "sound/sound_method.h"
+#include "values/standard_value_table.h"
+
+namespace {
+
+using namespace vord;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Process CPU milliseconds per call of `work` over `rounds` x `count` calls.
+double CpuMsPerCall(int rounds, std::size_t count, const std::function<void(std::size_t)>& work) {
+  const double start = CpuSeconds();
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+  }
+  return 1000 * (CpuSeconds() - start) / (rounds * static_cast<double>(count));
+}
+
+// Valid classic requests of everyday ranges, fixed seed.
+std::vector<std::string> Requests(int count) {
+  std::mt19937_64 random(20);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto log_between = [&](double lo, double hi) {
+    return std::exp(std::log(lo) + unit(random) * (std::log(hi) - std::log(lo)));
+  };
+  std::vector<std::string> lines;
+  constexpr int kTolerances[] = {1, 5, 10};
+  for (int i = 0; i < count; ++i) {
+    const bool pnp = unit(random) < 0.5;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s, %.3g, %.3g, %.3g, %.3g, %d", pnp ? "P" : "N",
+                  (pnp ? -1 : 1) * (9 + 21 * unit(random)), log_between(20, 2e4),
+                  log_between(1e-3, 0.1), log_between(1e3, 1e5), kTolerances[i % 3]);
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 40;
+  int rounds = 5;
+  int memory_designs = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--designs") count = std::atoi(argv[i + 1]);
+    if (option == "--rounds") rounds = std::atoi(argv[i + 1]);
+    if (option == "--memory") memory_designs = std::atoi(argv[i + 1]);
+  }
+  values::TableShelf shelf(VORD_BENCH_DATA_FOLDER);
+  if (!shelf.Preload()) {
+    std::fprintf(stderr, "the tables did not load\n");
+    return 1;
+  }
+  const Expected<simulate::Simulator*> opened = simulate::ProcessSimulator();
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.error().c_str());
+    return 1;
+  }
+  simulate::Simulator& simulator = **opened;
+
+  std::vector<simulate::Amplifier> amplifiers;
+  std::vector<sound::SoundRequest> sound_requests;
+  for (const std::string& line : Requests(count * 3)) {
+    const request::Design design =
+        request::DesignFromAnswers(request::ParseAnswerLine(line).answers, shelf);
+    if (!design.status) continue;
+    const simulate::Amplifier a = simulate::AmplifierFromView(design::ViewOfDesign(design.record));
+    if (!simulate::MeasureAmplifier(simulator, a).status) continue;
+    amplifiers.push_back(a);
+    sound_requests.push_back(
+        sound::RequestFromParameters(design::ParametersOf(design.record), 1.0));
+    if (static_cast<int>(amplifiers.size()) == count) break;
+  }
+
+  // The floor program on the same netlists, as the tool exports them.
+  char deck_path[] = "/tmp/vord-floor-XXXXXX";
+  const int fd = mkstemp(deck_path);
+  if (fd < 0) return 1;
+  close(fd);
+  {
+    std::ofstream decks(deck_path);
+    for (const simulate::Amplifier& a : amplifiers) decks << simulate::AmplifierNetlist(a);
+  }
+  const std::string command =
+      std::string(VORD_FLOOR_PROGRAM) + " -r " + std::to_string(rounds) + " < " + deck_path;
+  double floor_ms = 0;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char text[256];
+    while (std::fgets(text, sizeof text, pipe) != nullptr) {
+      std::sscanf(text, "cpu_ms_per_design %lf", &floor_ms);
+    }
+    pclose(pipe);
+  }
+  std::remove(deck_path);
+
+  const double design_ms = CpuMsPerCall(rounds, amplifiers.size(), [&](std::size_t i) {
+    (void)simulate::MeasureAmplifier(simulator, amplifiers[i]);
+  });
+
+  // The sound method against the simulation that proves its final design.
+  std::vector<sound::SoundOutcome> outcomes;
+  for (const sound::SoundRequest& r : sound_requests) {
+    outcomes.push_back(sound::DesignSound(r, shelf, &simulator));
+  }
+  const double sound_ms = CpuMsPerCall(1, sound_requests.size(), [&](std::size_t i) {
+    (void)sound::DesignSound(sound_requests[i], shelf, &simulator);
+  });
+  const double final_ms = CpuMsPerCall(1, outcomes.size(), [&](std::size_t i) {
+    (void)sound::MeasureFinalDesign(outcomes[i], simulator);
+  });
+
+  if (std::getenv("VORD_BENCH_PARTS") != nullptr) {
+    const char* names[] = {"op", "+ac", "+tran", "+corners", "+search"};
+    for (int part = 0; part < 5; ++part) {
+      simulate::MeasureOptions o;
+      o.frequency_response = part >= 1;
+      o.waveform = part >= 2;
+      o.corners = part >= 3;
+      o.vin_for_1pct_thd = part >= 4;
+      std::printf("part %s\t%.3f\n", names[part],
+                  CpuMsPerCall(rounds, amplifiers.size(), [&](std::size_t i) {
+                    (void)simulate::MeasureAmplifier(simulator, amplifiers[i], o);
+                  }));
+    }
+  }
+  std::printf("designs\t%zu\n", amplifiers.size());
+  std::printf("simulated design, process CPU\t%.3f\tms\n", design_ms);
+  std::printf("floor program, process CPU\t%.3f\tms\n", floor_ms);
+  std::printf("simulated design / floor (goal <= 2)\t%.2f\tx\n", design_ms / floor_ms);
+  std::printf("simulated designs a second a core (goal >= 200)\t%.0f\t/s\n", 1000 / design_ms);
+  std::printf("sound design, process CPU\t%.3f\tms\n", sound_ms);
+  std::printf("its final design's simulation, process CPU\t%.3f\tms\n", final_ms);
+  std::printf("sound design / its final simulation (goal <= 1.5)\t%.2f\tx\n", sound_ms / final_ms);
+
+  if (memory_designs > 0) {
+    for (int i = 0; i < 200; ++i)
+      (void)simulate::MeasureAmplifier(simulator, amplifiers[i % amplifiers.size()]);
+    const long before = ResidentKilobytes();
+    for (int i = 0; i < memory_designs; ++i) {
+      (void)simulate::MeasureAmplifier(simulator, amplifiers[i % amplifiers.size()]);
+    }
+    std::printf("resident memory growth over %d designs (goal < 5)\t%.1f\tMB\n", memory_designs,
+                static_cast<double>(ResidentKilobytes() - before) / 1024.0);
+  }
+  return 0;
+}
