@@ -32,10 +32,12 @@ if ! ls "$out/source/"ngspice_*.dsc >/dev/null 2>&1; then
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts"
   . /etc/os-release
   cat > "$apt_dir/sources.list" <<LIST
-deb-src http://deb.debian.org/debian ${VERSION_CODENAME} main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian ${VERSION_CODENAME} main
 LIST
+  mkdir -p "$apt_dir/cache/archives/partial"
   apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
-               -o "Dir::State::Lists=$apt_dir/lists" -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
+               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+               -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)")
   apt-get "${apt_options[@]}" update -qq
   (cd "$out/source" && apt-get "${apt_options[@]}" source --download-only -qq "ngspice=$version")
 fi
