@@ -46,8 +46,11 @@ EMSCRIPTEN_KEEPALIVE const char* vord_simulator_classic(const char* line) {
   return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots + "}");
 }
 
+// {"outcome": vord-batch --method sound's line, "plots": [...]}.
 EMSCRIPTEN_KEEPALIVE const char* vord_simulator_sound(const char* line) {
-  return Handed(vord::workbench::SoundJson(line == nullptr ? "" : line, Shelf()));
+  const vord::workbench::SimulatedJson simulated =
+      vord::workbench::SoundJson(line == nullptr ? "" : line, Shelf());
+  return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots + "}");
 }
 
 }  // extern "C"

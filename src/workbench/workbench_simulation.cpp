@@ -96,15 +96,27 @@ SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& sh
   return result;
 }
 
-std::string SoundJson(std::string_view line, values::TableShelf& shelf) {
-  std::string refusal;
-  const Expected<request::Request> taken = Take(line, request::Method::kSound, refusal);
+SimulatedJson SoundJson(std::string_view line, values::TableShelf& shelf) {
+  SimulatedJson result;
+  const Expected<request::Request> taken = Take(line, request::Method::kSound, result.outcome);
   if (!taken) {
-    return refusal;
+    return result;
   }
+  const Expected<simulate::Simulator*> simulator = simulate::ProcessSimulator();
   const request::Outcome outcome =
-      request::DesignRequest(*taken, shelf, simulate::ProcessSimulator().value_or(nullptr));
-  return request::OutcomeJson(kOrigin, outcome);
+      request::DesignRequest(*taken, shelf, simulator.value_or(nullptr));
+  result.outcome = request::OutcomeJson(kOrigin, outcome);
+  if (outcome.designed()) {
+    // The plots need the design as built measured; the line stays as
+    // vord-batch writes it, without a "simulation" of its own.
+    request::Outcome measured = outcome;
+    request::SimulateOutcome(measured, simulator, request::Depth::kBrief);
+    if (measured.simulated()) {
+      result.plots = PlotsJson({report::FrequencyResponsePlot(measured),
+                                report::WaveformPlot(measured), report::LoadLinePlot(measured)});
+    }
+  }
+  return result;
 }
 
 }  // namespace vord::workbench

@@ -27,7 +27,8 @@ struct SimulatedJson {
 SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& shelf);
 
 // vord-batch --method sound's JSON line for `line` (THD limit 1 %), or the
-// error.
-std::string SoundJson(std::string_view line, values::TableShelf& shelf);
+// error; with the same plots of the sound design as built, from the
+// method's own last simulation.
+SimulatedJson SoundJson(std::string_view line, values::TableShelf& shelf);
 
 }  // namespace vord::workbench

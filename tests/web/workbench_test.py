@@ -12,8 +12,8 @@ before; a malformed link. Both designs simulated in the page, each figure
 within the simulation's tolerance of vord-batch --simulate's and --method
 sound's. No console error, and no request but to the page's own server (the
 browser resolves no other host). After its first load, the page with its
-server gone still opens, designs and simulates. The classic design's plots
-draw every point of their models, which hold vord-report's numbers.
+server gone still opens, designs and simulates. Both designs' plots draw
+every point of their models, which hold vord-report's numbers.
 """
 
 import json
@@ -117,29 +117,32 @@ def compare_with_batch(driver, native_build, line, what):
         check("panel." + label in keys, f"{what}: the panel's {label} is shown")
 
 
-def report_plot_models(native_build, line):
-    """The plot models vord-report's page of `line` carries, by id."""
-    done = subprocess.run([os.path.join(native_build, "vord-report"), line, "-o", "-"],
+def report_plot_models(native_build, line, method):
+    """The plot models vord-report's page of `line` by `method` carries, by
+    id (the page's own design's: the first of each id)."""
+    done = subprocess.run([os.path.join(native_build, "vord-report"), "--method", method, line,
+                           "-o", "-"],
                           capture_output=True, text=True, check=True)
     models = {}
     for part in done.stdout.split('<script type="application/json" class="plot-model">')[1:]:
         model = json.loads(part.split("</script>", 1)[0])
-        models[model["id"]] = model
+        models.setdefault(model["id"], model)
     return models
 
 
-def compare_plots(driver, native_build, line, what):
-    """The classic design's plots: each drawn series has the points of its
-    model, and the models hold vord-report's numbers for the same line."""
-    models = driver.execute_script("return vordSimulation.stats.plots;")
+def compare_plots(driver, native_build, line, what, outcome):
+    """A design's plots: each drawn series has the points of its model, and
+    the models hold vord-report's numbers for the same line and method."""
+    models = driver.execute_script(
+        "return vordSimulation.stats." + ("plots" if outcome == "classic" else "soundPlots") + ";")
     ids = [model["id"] for model in models]
     check(ids == ["frequency-response", "waveform", "load-lines"], f"{what}: the plots {ids}")
     drawn = driver.execute_script(
-        "return Array.from(document.querySelectorAll(\"#simulation [data-outcome='classic'] svg\"))"
+        f"return Array.from(document.querySelectorAll(\"#simulation [data-outcome='{outcome}'] svg\"))"
         ".map(svg => [svg.dataset.plot, Array.from(svg.querySelectorAll('[data-series]'))"
         ".map(e => [e.dataset.series, Number(e.dataset.points)])]);")
     check([plot for plot, _ in drawn] == ids, f"{what}: a picture for each plot: {drawn}")
-    native = report_plot_models(native_build, line)
+    native = report_plot_models(native_build, line, outcome)
     for model, (_, series_drawn) in zip(models, drawn):
         for series, (name, points) in zip(model["series"], series_drawn):
             finite = sum(1 for x, y in zip(series["x"], series["y"]) if x is not None and y is not None
@@ -153,7 +156,7 @@ def compare_plots(driver, native_build, line, what):
             pairs = list(zip(series["y"], theirs["y"]))
             check(len(series["y"]) == len(theirs["y"]) and all(
                   agrees(json.dumps(a), b) for a, b in pairs if a is not None and b is not None),
-                  f"{what}: {model['id']}'s {series['name']!r} holds vord-report's numbers")
+                  f"{what}, {outcome}: {model['id']}'s {series['name']!r} holds vord-report's numbers")
 
 
 def set_answers(driver, answers):
@@ -196,7 +199,8 @@ def run(web_dir, native_build):
         wait_for_result(page, results)
         compare_with_batch(driver, native_build, "N,12,60,0.1,1000,5", "the worked example")
         compare_simulated(page, native_build, "N,12,60,0.1,1000,5", "the worked example")
-        compare_plots(driver, native_build, "N,12,60,0.1,1000,5", "the worked example")
+        for outcome in ("classic", "sound"):
+            compare_plots(driver, native_build, "N,12,60,0.1,1000,5", "the worked example", outcome)
         fragment = driver.execute_script("return location.hash;")
         check(fragment == "#N,12,60,0.1,1000,5", f"the address carries the answers: {fragment!r}")
 

@@ -35,13 +35,26 @@ TEST(WorkbenchSimulationTest, TheClassicDesignIsVordBatchsSimulatedLineWithItsPl
   }
 }
 
+TEST(WorkbenchSimulationTest, TheSoundDesignIsVordBatchsLineWithThePlotsOfItsDesignAsBuilt) {
+  values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
+  const SimulatedJson sound = SoundJson("N,12,60,0.1,1000,5", shelf);
+  const nlohmann::json outcome = nlohmann::json::parse(sound.outcome);
+  EXPECT_EQ(outcome["method"], "sound");
+  EXPECT_FALSE(outcome.contains("simulation"));  // as vord-batch --method sound writes it
+  const nlohmann::json plots = nlohmann::json::parse(sound.plots);
+  ASSERT_EQ(plots.size(), 3U);
+  EXPECT_FALSE(plots[0]["series"][0]["x"].empty());
+}
+
 TEST(WorkbenchSimulationTest, ARefusedLineHasNoPlotsAndTheSoundMethodRefusesItToo) {
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
   const std::string line = "N,50,60,0.1,1000,5";
   const SimulatedJson simulated = SimulatedClassicJson(line, shelf);
   EXPECT_EQ(simulated.plots, "[]");
   const nlohmann::json classic = nlohmann::json::parse(simulated.outcome);
-  const nlohmann::json sound = nlohmann::json::parse(SoundJson(line, shelf));
+  const SimulatedJson refused = SoundJson(line, shelf);
+  EXPECT_EQ(refused.plots, "[]");
+  const nlohmann::json sound = nlohmann::json::parse(refused.outcome);
   EXPECT_EQ(classic["error"], "Must be 40 volts or less for this design.");
   EXPECT_EQ(sound["error"], classic["error"]);
   EXPECT_EQ(sound["input"], line);

@@ -40,8 +40,8 @@ async function drain() {
       if (pending !== null) continue;  // the sound design of this line is no longer wanted
       started = performance.now();
       const sound = JSON.parse(calls.sound(job.line));
-      self.postMessage({ id: job.id, kind: 'sound', line: job.line, outcome: sound,
-                         ms: performance.now() - started });
+      self.postMessage({ id: job.id, kind: 'sound', line: job.line, outcome: sound.outcome,
+                         plots: sound.plots, ms: performance.now() - started });
       await turn();
     }
   } catch (error) {

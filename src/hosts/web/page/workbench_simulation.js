@@ -17,13 +17,13 @@
 
   const stats = {
     startMs: null, classicMs: null, soundMs: null, results: 0, runs: [], lastLine: null, lastResultMs: null,
-    plots: [],
+    plots: [], soundPlots: [],
   };
   let worker = null;
   let nextId = 0;
   let latest = { id: -1, line: null };
   let watchdog = null;
-  let shown = { classic: null, sound: null, plots: [] };
+  let shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
 
   const units = {
     VB: 'V', VE: 'V', VCEQ: 'V', ICQ: 'A', gain: '', Zin: 'Ω', fLow3dB: 'Hz', fHigh3dB: 'Hz',
@@ -197,7 +197,7 @@
     if (simulation.corners) {
       part.append(figures(simulation.corners, 'simulation.corners.', ['VCEQmin', 'VCEQmax', 'ICQmin', 'ICQmax']));
     }
-    if (shown.plots && shown.plots.length) part.append(plotsPart(shown.plots));
+    if (shown.plots.classic.length) part.append(plotsPart(shown.plots.classic));
     return part;
   }
 
@@ -216,6 +216,7 @@
     part.append(figures(sound, 'sound.', ['gain', 'fLow3dB', 'THDpercent', 'VCEmin', 'THDlimitPercent']));
     part.append(element('h4', 'Its values panel'));
     part.append(panelOf(outcome));
+    if (shown.plots.sound.length) part.append(plotsPart(shown.plots.sound));
     return part;
   }
 
@@ -239,10 +240,9 @@
     if (reply.id !== latest.id) return;
     const now = performance.now();
     shown[reply.kind] = reply.outcome;
-    if (reply.kind === 'classic') {
-      shown.plots = reply.plots || [];
-      stats.plots = shown.plots;
-    }
+    shown.plots[reply.kind] = reply.plots || [];
+    if (reply.kind === 'classic') stats.plots = shown.plots.classic;
+    else stats.soundPlots = shown.plots.sound;
     stats.runs.push({ kind: reply.kind, ms: reply.ms });
     if (reply.kind === 'classic' && stats.classicMs === null) stats.classicMs = now;
     if (reply.kind === 'sound') {
@@ -278,7 +278,7 @@
       startWorker();
     }
     latest = { id: nextId++, line };
-    shown = { classic: null, sound: null, plots: [] };
+    shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
     render();
     worker.postMessage({ id: latest.id, line });
     stopWatchdog();
@@ -292,7 +292,7 @@
   document.addEventListener('vord-design', (event) => {
     if (event.detail === null) {
       latest = { id: nextId++, line: null };
-      shown = { classic: null, sound: null, plots: [] };
+      shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
       stopWatchdog();
       body.replaceChildren();
       section.hidden = true;
