@@ -6,10 +6,17 @@
 #include "entry/prompt_fields.h"
 #include "entry/single_value.h"
 #include "entry/validation_rules.h"
+#include "hosts/scripted/scripted_host.h"
+#include "pc/console.h"
 #include "pc/screen.h"
+#include "pc/screen_rgb.h"
 #include "pc/text_to_number.h"
+#include "present/results_panel.h"
+#include "present/schematic.h"
 #include "request/answer_line.h"
+#include "request/outcome.h"
 #include "request/outcome_json.h"
+#include "request/request.h"
 
 namespace vord::workbench {
 
@@ -60,6 +67,34 @@ std::string CheckJson(std::string_view line) {
 std::string DesignJson(std::string_view line, values::TableShelf& shelf) {
   std::optional<std::string> json = request::AnswerJson(line, 1, shelf);
   return json ? *json : request::ErrorJson({.file = {}, .line = 1, .input = 0}, "no answers", line);
+}
+
+std::vector<std::uint8_t> ResultScreenRgb(std::string_view line, values::TableShelf& shelf,
+                                          int* width, int* height) {
+  *width = 0;
+  *height = 0;
+  const request::ParsedLine parsed = request::ParseAnswerLine(line);
+  if (parsed.kind != request::LineKind::kAnswers) {
+    return {};
+  }
+  const Expected<request::Request> taken =
+      request::TakeAnswers(parsed.answers, request::Method::kClassic,
+                           request::DefaultThdLimit(request::Method::kClassic));
+  if (!taken) {
+    return {};
+  }
+  const request::Outcome outcome = request::DesignRequest(*taken, shelf, nullptr);
+  if (!outcome.designed()) {
+    return {};
+  }
+  // As the program draws it after a design; Y answers the closing question,
+  // so the screen stays as it stood while it waited.
+  platform::Screen screen;
+  platform::ScriptedHost host(platform::Keys().Type("Y"));
+  platform::Console console(screen, host);
+  present::DrawSchematic(console, outcome.design.record);
+  present::ShowResults(console, outcome.design.record);
+  return platform::RenderRgb(screen, width, height);
 }
 
 }  // namespace vord::workbench

@@ -4,8 +4,10 @@
 // workbench_exports.cpp hands these to JavaScript.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "values/standard_value_table.h"
 
@@ -21,5 +23,11 @@ std::string CheckJson(std::string_view line);
 // vord-batch's JSON line for `line` (the classic method): the design, or
 // {"line": 1, "error": "...", "input": "..."} for a refused answer.
 std::string DesignJson(std::string_view line, values::TableShelf& shelf);
+
+// The program's own result screen for `line` (the classic design's
+// schematic with its values panel) as 8-bit RGB triples, `width` x
+// `height`; empty when the line is refused.
+std::vector<std::uint8_t> ResultScreenRgb(std::string_view line, values::TableShelf& shelf,
+                                          int* width, int* height);
 
 }  // namespace vord::workbench

@@ -3,7 +3,8 @@
 
 workbench_test.py WEB_PAGE_DIR NATIVE_BUILD_DIR
 
-Every figure the workbench shows carries data-key="..." naming its key in
+The program's result screen in the workbench equals the scripted host's
+picture of the same answers. Every figure the workbench shows carries data-key="..." naming its key in
 vord-batch's JSON for the same answers; each is read back and compared with
 the native vord-batch's line. The worked example typed into the form; a
 shared link (the answers in the fragment) opened afresh; refused answers,
@@ -16,10 +17,12 @@ server gone still opens, designs and simulates. Both designs' plots draw
 every point of their models, which hold vord-report's numbers.
 """
 
+import base64
 import json
 import os
 import subprocess
 import sys
+import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -159,6 +162,23 @@ def compare_plots(driver, native_build, line, what, outcome):
                   f"{what}, {outcome}: {model['id']}'s {series['name']!r} holds vord-report's numbers")
 
 
+def compare_result_screen(page, native_build, keys, what):
+    """The workbench's picture of the program's result screen equals the
+    scripted host's after the same answers typed into the program."""
+    with tempfile.TemporaryDirectory(prefix="vord-workbench-") as work:
+        path = os.path.join(work, "result.png")
+        subprocess.run([os.path.join(native_build, "tests", "vord_render_png"), path, keys],
+                       check=True)
+        with open(path, "rb") as png:
+            expected = browser.decode_png(png.read())
+    url = page.driver.execute_script(
+        "return document.getElementById('result-screen').toDataURL('image/png');")
+    shown = browser.decode_png(base64.b64decode(url.split(",", 1)[1]))
+    same = (shown.width, shown.height) == (expected.width, expected.height) and \
+        not browser.differing_pixels(shown, expected)
+    check(same, f"{what}: the result screen is the program's own, pixel for pixel")
+
+
 def set_answers(driver, answers):
     for name, answer in zip(FIELDS, answers):
         element = driver.find_element(By.ID, "f-" + name)
@@ -198,6 +218,7 @@ def run(web_dir, native_build):
         set_answers(driver, ["NPN", "12", "60", "0.1", "1000", "5"])
         wait_for_result(page, results)
         compare_with_batch(driver, native_build, "N,12,60,0.1,1000,5", "the worked example")
+        compare_result_screen(page, native_build, "\nN\n12\n\n0.1\n\n5\n", "the worked example")
         compare_simulated(page, native_build, "N,12,60,0.1,1000,5", "the worked example")
         for outcome in ("classic", "sound"):
             compare_plots(driver, native_build, "N,12,60,0.1,1000,5", "the worked example", outcome)
@@ -245,6 +266,8 @@ def run(web_dir, native_build):
             check(driver.execute_script("return vordWorkbench.currentLine();") ==
                   line.replace("P,", "P,", 1), f"the link {line!r} fills the form")
             compare_with_batch(driver, native_build, line, f"the link {line!r}")
+            if line == "P,-12,,1,,":
+                compare_result_screen(page, native_build, "\nP\n-12\n\n1\n\n\n", "a PNP link")
             compare_simulated(page, native_build, line, f"the link {line!r}")
 
         # A link of too many answers says so, and designs nothing.

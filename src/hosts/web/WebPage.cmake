@@ -171,7 +171,7 @@ vord_layer(vord_web_workbench workbench
   HEADERS
     workbench_api.h
 )
-target_link_libraries(vord_web_workbench PUBLIC vord_web_request)
+target_link_libraries(vord_web_workbench PUBLIC vord_web_request vord_scripted)
 
 add_executable(vord-workbench ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench.cpp)
 target_link_libraries(vord-workbench PRIVATE vord_web_workbench)
@@ -179,7 +179,7 @@ set_target_properties(vord-workbench PROPERTIES
   OUTPUT_NAME vord_workbench SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${VORD_WEB_PAGE_DIR}")
 target_link_options(vord-workbench PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=VordWorkbench -sENVIRONMENT=web,worker,node
-  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,HEAPU8
   "SHELL:--embed-file ${VORD_DATA_DIR}@/ZARNO")
 set_property(TARGET vord-workbench APPEND PROPERTY LINK_DEPENDS ${VORD_TABLE_FILES})
 add_dependencies(vord-workbench vord_web_page)

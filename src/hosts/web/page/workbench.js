@@ -17,6 +17,7 @@
   const share = document.getElementById('share');
   const classic = document.getElementById('classic');
   const panel = document.getElementById('panel');
+  const resultScreen = document.getElementById('result-screen');
 
   // What the benchmark and the tests read.
   const stats = {
@@ -134,6 +135,15 @@
     classic.hidden = false;
   }
 
+  function showScreen(screen) {
+    if (!screen) return;
+    resultScreen.width = screen.width;
+    resultScreen.height = screen.height;
+    const image = new ImageData(new Uint8ClampedArray(screen.rgba.buffer), screen.width, screen.height);
+    resultScreen.getContext('2d').putImageData(image, 0, 0);
+    resultScreen.dataset.drawn = String(Number(resultScreen.dataset.drawn || 0) + 1);
+  }
+
   function clearResults() {
     panel.replaceChildren();
     classic.hidden = true;
@@ -159,6 +169,7 @@
       if (!fieldRefused) formMessage.textContent = reply.check.line || design.error;
     } else {
       showPanel(design);
+      showScreen(reply.screen);
       document.dispatchEvent(new CustomEvent('vord-design', { detail: { line: reply.line, design } }));
     }
     const fragment = fragmentOf(reply.line);

@@ -11,6 +11,14 @@ const ready = VordWorkbench().then((module) => {
   return {
     check: module.cwrap('vord_workbench_check', 'string', ['string']),
     design: module.cwrap('vord_workbench_design', 'string', ['string']),
+    // The program's result screen as RGBA pixels, copied out of the module.
+    screen: (line) => {
+      const at = module.ccall('vord_workbench_screen', 'number', ['string'], [line]);
+      if (!at) return null;
+      const width = module.ccall('vord_workbench_screen_width', 'number', [], []);
+      const height = module.ccall('vord_workbench_screen_height', 'number', [], []);
+      return { width, height, rgba: module.HEAPU8.slice(at, at + width * height * 4) };
+    },
   };
 });
 
@@ -21,7 +29,9 @@ self.onmessage = async (event) => {
     const started = performance.now();
     const check = JSON.parse(calls.check(line));
     const design = JSON.parse(calls.design(line));
-    self.postMessage({ id, line, check, design, ms: performance.now() - started });
+    const screen = design.error === undefined ? calls.screen(line) : null;
+    self.postMessage({ id, line, check, design, screen, ms: performance.now() - started },
+                     screen ? [screen.rgba.buffer] : []);
   } catch (error) {
     self.postMessage({ id, line, failure: String(error && error.message || error) });
   }
