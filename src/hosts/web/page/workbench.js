@@ -239,6 +239,7 @@
       request();
     }
   });
+  document.getElementById('to-workbench').addEventListener('click', () => inputs[1].focus());
   document.body.classList.add('has-workbench');
   workbench.hidden = false;
   window.vordWorkbench = { stats, lineOf, answersOf, request, currentLine };
