@@ -212,6 +212,15 @@ def run(web_dir, native_build):
         check(driver.execute_script("return document.activeElement.id") == "screen",
               "the PC screen has the focus when the page opens")
 
+        # The keyboard reaches the form by the page's first control, and Tab
+        # goes on from field to field.
+        driver.find_element(By.ID, "to-workbench").send_keys(Keys.ENTER)
+        check(driver.execute_script("return document.activeElement.id") == "f-supply",
+              "the first control takes the focus to the form")
+        driver.switch_to.active_element.send_keys(Keys.TAB)
+        check(driver.execute_script("return document.activeElement.id") == "f-frequency",
+              "Tab goes from the supply to the lowest frequency")
+
         # The worked example typed into the form, field by field.
         results = driver.execute_script("return vordWorkbench.stats.results;")
         set_answers(driver, ["NPN", "50", "", "0.2", "", "1"])

@@ -63,9 +63,13 @@ add_dependencies(vord-web vord_web_page)
 # the page fetches after its first frame and runs in a worker.
 set(VORD_NGSPICE_WASM_DIR "${CMAKE_BINARY_DIR}/ngspice")
 set(ngspice_library "${VORD_NGSPICE_WASM_DIR}/lib/libngspice.a")
+cmake_host_system_information(RESULT ngspice_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+if(ngspice_jobs GREATER 6)
+  set(ngspice_jobs 6)
+endif()
 add_custom_command(
   OUTPUT "${ngspice_library}"
-  COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/build_ngspice_wasm.sh" "${VORD_NGSPICE_WASM_DIR}" 6
+  COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/build_ngspice_wasm.sh" "${VORD_NGSPICE_WASM_DIR}" ${ngspice_jobs}
   DEPENDS "${CMAKE_SOURCE_DIR}/scripts/build_ngspice_wasm.sh"
   COMMENT "ngspice for the browser (the first time takes a few minutes)"
   USES_TERMINAL)
