@@ -150,6 +150,28 @@ for line in open(sys.argv[1]):
         print(f"  ended with the reason '{m.group(1)}'\t{m.group(2)}\trequests")
 PY
 
+# Requests with a source of 600 ohm and a target gain of 5 to 100: 1,000
+# everyday requests (fixed seed), the share met, of all and of those within
+# one stage's reach, and the designs a second on one core. Kept in
+# <build>/bench/request_goals.txt.
+"$build/tests/vord_request_goals" --count 1000 --seed 1000 >"$build/bench/request_goals.txt" || true
+python3 - "$build/bench/request_goals.txt" >>"$figures" <<'PY'
+import re, sys
+for line in open(sys.argv[1]):
+    m = re.match(r"everyday requests from .*: (\d+) requests, (\d+) met \(([\d.]+) %\).*, ([\d.]+) designs/s", line)
+    if m:
+        print(f"sound, 600 ohm, gain 5 to 100, met (goal >= 95)\t{m.group(3)}\t% of {m.group(1)}")
+        print(f"  designs on one core, simulation included\t{m.group(4)}\tdesigns/s")
+        continue
+    m = re.match(r"  within one stage's reach: (\d+), (\d+) met \(([\d.]+) %\)", line)
+    if m:
+        print(f"  within one stage's reach, met\t{m.group(3)}\t% of {m.group(1)}")
+        continue
+    m = re.match(r"  reason (\S+) +(\d+)", line)
+    if m:
+        print(f"  ended with the reason '{m.group(1)}'\t{m.group(2)}\trequests")
+PY
+
 # The web page in headless Chromium, when it was built (make web). Debian's
 # python3, where python3-selenium lives.
 if [ -f build-web/web/vord.wasm ]; then

@@ -37,9 +37,12 @@ def one_run(vord, columns, rows, timeout_s=30.0):
         term.wait_for(b"continue.", 30)
         term.send(b"\r")
         term.wait_for(b"Select NPN", 30)
-        for answer in ANSWERS:
+        for answer in ANSWERS[:-1]:
             term.send(answer)
             term.read(0.05)
+        # Nothing read after the last answer but what the loop below reads,
+        # so that the question is seen when it comes.
+        term.send(ANSWERS[-1])
         seen = b""
         start = None
         deadline = time.monotonic() + timeout_s

@@ -74,6 +74,16 @@ const std::array kOptions = {
                  o.thd_limit_given = true;
                  return {};
                }},
+    OptionSpec{"--check", "", kDesignGroup,
+               "design nothing: check the circuit each line gives in\n"
+               "fields after the answers (Q=2N3904,R1=100k,R2=18k,RC=4.7k,\n"
+               "RE=680,RES=15,C1=6.8u,C2=4.7u,C3=680u; RES optional),\n"
+               "simulated and judged as the sound method's designs are",
+               [](BatchOptions& o, std::string_view) -> Status {
+                 o.check = true;
+                 o.sound_method = true;
+                 return {};
+               }},
     OptionSpec{"--simulate", "", kSimulationGroup,
                "simulate each design with ngspice: a \"simulation\" object\n"
                "(either method; with --csv, its figures as columns)",
@@ -156,6 +166,10 @@ const cli::HelpLayout kHelpLayout{
         "answers take the form's defaults. Blank lines, lines starting with # and\n"
         "a first line of field names are skipped. A rejected answer gives\n"
         "{\"line\": n, \"error\": \"...\", \"input\": \"...\"}.\n"
+        "Optional fields name=value may follow the answers: gain (a target, or\n"
+        "most), rs (source impedance), zin (least input impedance), fhigh (the\n"
+        "band's top), ilimit (supply current limit), part (a transistor), e.g.\n"
+        "N,12,60,0.1,1000,5,gain=20,rs=600,zin=10k,fhigh=20k\n"
         "\n"
         "An option's value follows it after a blank or an equals sign\n"
         "(--jobs 4, --jobs=4).\n",

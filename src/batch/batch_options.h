@@ -21,6 +21,7 @@ struct BatchOptions {
   // The design method: the program's own, or the sound method with the THD
   // limit it designs for.
   bool sound_method = false;
+  bool check = false;  // check the lines' circuits (sound_method is set with it)
   double thd_limit_percent = 1.0;
   // Whether --thd-limit was given: then the simulation's verdict judges the
   // classic method's designs by it too, instead of by 10 %.

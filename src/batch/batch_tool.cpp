@@ -91,8 +91,12 @@ class Run {
         streams_(streams),
         shelf_(shelf),
         output_(streams.out),
-        method_(options.sound_method ? request::Method::kSound : request::Method::kClassic),
-        columns_{.sound = options.sound_method, .simulation = options.simulate} {}
+        method_(options.check          ? request::Method::kCheck
+                : options.sound_method ? request::Method::kSound
+                                       : request::Method::kClassic),
+        columns_{.sound = options.sound_method,
+                 .request = options.sound_method,
+                 .simulation = options.simulate} {}
 
   int Go() {
     if (options_.format == OutputFormat::kCsv) output_.Line(request::CsvHeader(columns_));
@@ -190,7 +194,8 @@ class Run {
       output_.Line(VerdictLine(line.answers, line.text, shelf_, Simulator()));
       return;
     }
-    Expected<request::Request> taken = request::TakeAnswers(line.answers, method_, ThdLimit());
+    Expected<request::Request> taken =
+        request::TakeAnswers(line.answers, method_, ThdLimit(), line.fields);
     if (!taken) {
       Refuse(origin, taken.error(), line.text);
       return;

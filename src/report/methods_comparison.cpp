@@ -39,14 +39,17 @@ std::string MethodsComparison(const ReportDesign& report, const ReportDesign& ot
   const bool sound_here = report.method == Method::kSound;
   const ReportDesign& classic = sound_here ? other : report;
   const ReportDesign& sound = sound_here ? report : other;
+  const bool checked = classic.method == Method::kCheck;
   std::string body =
-      "<p class=\"muted\">The same request designed by both methods: classic, the "
-      "program's own, and sound, which designs for the request and proves it by simulation. "
-      "This page is the " +
-      std::string(MethodName(report.method)) + " design.</p>\n";
-  body +=
-      "<table class=\"methods\" id=\"methods-table\">\n<thead><tr><th></th><th>classic</th>"
-      "<th>sound</th></tr></thead>\n<tbody>\n";
+      checked ? std::string(
+                    "<p class=\"muted\">The circuit checked, beside the sound method's "
+                    "design of the same request. This page is the circuit's.</p>\n")
+              : "<p class=\"muted\">The same request designed by both methods: classic, the "
+                "program's own, and sound, which designs for the request and proves it by "
+                "simulation. This page is the " +
+                    std::string(MethodName(report.method)) + " design.</p>\n";
+  body += "<table class=\"methods\" id=\"methods-table\">\n<thead><tr><th></th><th>" +
+          std::string(MethodName(classic.method)) + "</th><th>sound</th></tr></thead>\n<tbody>\n";
   const auto row = [&](std::string_view what, const auto& text_of) {
     body += "<tr>" + TableCell(what);
     for (const ReportDesign* d : {&classic, &sound}) {

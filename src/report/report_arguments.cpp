@@ -45,6 +45,9 @@ const cli::HelpLayout kHelpLayout{
         "ANSWERS is one line of vord-batch input, the six answers separated by commas:\n"
         "  polarity, supply voltage, lowest frequency, input signal, load, tolerance\n"
         "for example: vord-report N,12,60,0.1,1000,5 -o amp.html\n"
+        "Fields name=value may follow them as vord-batch takes them (gain, rs, zin,\n"
+        "fhigh, ilimit, part; with --check the circuit's Q, R1, R2, RC, RE, RES,\n"
+        "C1, C2, C3).\n"
         "Without it, or with -, the first answer line of standard input is taken.\n"
         "An option's value follows it after a blank or an equals sign\n"
         "(-o amp.html, --output=amp.html).\n",
@@ -70,6 +73,7 @@ struct ReportCommandLine {
   CLI::Option* output_option = nullptr;
   CLI::Option* method_option = nullptr;
   CLI::Option* thd_limit_option = nullptr;
+  CLI::Option* check = nullptr;
 
   ReportCommandLine() {
     sweep = app->add_flag("--sweep")
@@ -93,6 +97,14 @@ struct ReportCommandLine {
                             "(designs for the request and proves it by simulation)")
                         ->type_name("NAME")
                         ->group("Design");
+    check = app->add_flag("--check")
+                ->description(
+                    "design nothing: check the circuit the answer line gives in\n"
+                    "fields after the answers (Q=2N3904,R1=100k,R2=18k,RC=4.7k,\n"
+                    "RE=680,RES=15,C1=6.8u,C2=4.7u,C3=680u; RES optional), simulated\n"
+                    "and judged as the sound method's designs are, beside the sound\n"
+                    "method's own design of the request")
+                ->group("Design");
     thd_limit_option = app->add_option("--thd-limit", thd_limit)
                            ->description(
                                "the THD at the largest input that \"Meets the request\"\n"
@@ -155,6 +167,7 @@ Expected<ReportArguments> ParseReportArguments(std::span<const std::string_view>
     if (!method) return Error{std::string(kMethodRefusal)};
     parsed.method = *method;
   }
+  if (command_line.check->count() > 0) parsed.method = Method::kCheck;
   if (command_line.thd_limit_option->count() > 0) {
     const std::optional<double> percent = Percent(command_line.thd_limit);
     if (!percent) return Error{std::string(kThdLimitRefusal)};

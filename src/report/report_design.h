@@ -21,10 +21,12 @@ using ReportDesign = request::Outcome;
 // Designs `answers` by `method`; when the design stands, writes its netlist
 // and, when there is a simulator (not why there is none), simulates it to
 // `depth` and judges it against `limits` (the sound method designs for
-// limits.thd_percent). REQUIRES: a simulator given is not null.
+// limits.thd_percent, and for what `fields` after the answers ask).
+// REQUIRES: a simulator given is not null.
 ReportDesign DesignAndSimulate(const request::Answers& answers, Method method,
                                values::TableShelf& shelf,
                                const Expected<simulate::Simulator*>& simulator,
-                               const simulate::RequestLimits& limits, Depth depth = Depth::kFull);
+                               const simulate::RequestLimits& limits, Depth depth = Depth::kFull,
+                               const request::FieldList& fields = {});
 
 }  // namespace vord::report

@@ -81,6 +81,23 @@ std::string RequestSection(const ReportDesign& report) {
       {"Design case", case_text},
       {"Method", std::string(MethodName(report.method))},
   };
+  // What the fields after the answers ask, the defaults stated (the classic
+  // method's page only when a field asks something).
+  if (report.sound || report.asked.any()) {
+    const request::Asked& asked = report.asked;
+    const std::vector<Item> more = {
+        {"Target gain", asked.gain > 0 ? Number(asked.gain) + " from the source to the load"
+                                       : std::string("the most")},
+        {"Source impedance", Engineering(asked.rs, "\u03a9"), "asked-rs"},
+        {"Least input impedance",
+         asked.zin > 0 ? Engineering(asked.zin, "\u03a9") : std::string("none asked")},
+        {"Band's top", Hertz(request::BandTopOf(asked, r)), "asked-fhigh"},
+        {"Supply current limit",
+         asked.ilimit > 0 ? Number(1000 * asked.ilimit) + " mA" : std::string("none asked")},
+        {"Part asked for", asked.part.empty() ? std::string("any") : asked.part},
+    };
+    items.insert(items.begin() + 6, more.begin(), more.end());
+  }
   if (input_differs) {
     items[3].term = "Largest input asked";
     items.insert(items.begin() + 4,
@@ -487,7 +504,11 @@ BenchDownloads ReportBenchFiles(const ReportDesign& report,
 std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
                        std::span<const std::uint8_t> screen_png, const BenchDownloads& downloads) {
   const std::string_view method = MethodName(report.method);
-  const std::string line = AnswerLineText(report.answers);
+  // The answers, and what the fields after them ask, as they were given.
+  std::string line = AnswerLineText(report.answers);
+  for (const request::ExtraField& field : report.asked.fields) {
+    line += "," + field.name + "=" + field.value;
+  }
   std::string html = PageHead("VORD report: " + line);
   html +=
       "<header class=\"page\"><div><h1>VORD design report</h1><p>Common-emitter amplifier "

@@ -32,6 +32,7 @@ struct NumberedAnswers {
   std::int64_t line_number = 0;
   std::string input;  // the line as read
   request::Answers answers{};
+  request::FieldList fields{};
   Status taken;
 };
 
@@ -58,10 +59,10 @@ Expected<std::vector<NumberedAnswers>> ReadAnswerLines(const std::optional<std::
     request::InputLine line = reader.Next();
     switch (line.kind) {
       case request::InputLine::Kind::kAnswers:
-        lines.push_back({line.number, std::move(line.text), line.answers, {}});
+        lines.push_back({line.number, std::move(line.text), line.answers, line.fields, {}});
         continue;
       case request::InputLine::Kind::kRefused:
-        lines.push_back({line.number, std::move(line.text), {}, Error{std::move(line.error)}});
+        lines.push_back({line.number, std::move(line.text), {}, {}, Error{std::move(line.error)}});
         if (most == 1) return lines;
         continue;
       case request::InputLine::Kind::kEnd:
@@ -174,8 +175,9 @@ int RunReportTool(std::span<const std::string_view> arguments, platform::ByteSou
         refused = true;
         continue;
       }
-      SweepPoint point{line.line_number, DesignAndSimulate(line.answers, options.method, shelf,
-                                                           simulator, limits, Depth::kBrief)};
+      SweepPoint point{line.line_number,
+                       DesignAndSimulate(line.answers, options.method, shelf, simulator, limits,
+                                         Depth::kBrief, line.fields)};
       if (IsRefusal(point.report)) {
         err << Refusal(line, point.report.design.status.error()) << '\n';
         refused = true;
@@ -205,8 +207,8 @@ int RunReportTool(std::span<const std::string_view> arguments, platform::ByteSou
     err << Refusal(line, line.taken.error()) << '\n';
     return kExitRefused;
   }
-  const ReportDesign report =
-      DesignAndSimulate(line.answers, options.method, shelf, simulator, limits);
+  const ReportDesign report = DesignAndSimulate(line.answers, options.method, shelf, simulator,
+                                                limits, Depth::kFull, line.fields);
   if (!report.designed()) {
     err << Refusal(line, report.design.status.error()) << '\n';
     return kExitRefused;
@@ -217,9 +219,21 @@ int RunReportTool(std::span<const std::string_view> arguments, platform::ByteSou
     return kExitRefused;
   }
   // The same request by the other method, for the page's side-by-side view.
-  const Method other_method = options.method == Method::kSound ? Method::kClassic : Method::kSound;
-  const ReportDesign other = DesignAndSimulate(line.answers, other_method, shelf, simulator,
-                                               limits_for(other_method), Depth::kBrief);
+  // A circuit checked stands beside the sound method's design of its request.
+  const Method other_method = options.method == Method::kClassic ? Method::kSound
+                              : options.method == Method::kCheck ? Method::kSound
+                                                                 : Method::kClassic;
+  request::FieldList asked_fields;
+  for (const request::ExtraField& field : line.fields) {
+    bool circuit = false;
+    for (const std::string_view name : request::kCircuitNames) {
+      circuit = circuit || request::Lowered(name) == request::Lowered(field.name);
+    }
+    if (!circuit) asked_fields.push_back(field);
+  }
+  const ReportDesign other =
+      DesignAndSimulate(line.answers, other_method, shelf, simulator, limits_for(other_method),
+                        Depth::kBrief, asked_fields);
   const std::string page = ReportPage(report, other, *png, ReportBenchFiles(report, simulator));
   return WritePage(page, options, out, err) ? kExitDone : kExitRefused;
 }

@@ -12,6 +12,33 @@ namespace {
 constexpr char kSeparator = ',';
 constexpr char kComment = '#';
 
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && platform::IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && platform::IsBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+ExtraField FieldOf(std::size_t column, std::string item) {
+  ExtraField field;
+  field.column = column;
+  const std::size_t equals = item.find('=');
+  if (equals == std::string::npos) {
+    field.value = std::move(item);
+    return field;
+  }
+  field.name = Trimmed(std::string_view(item).substr(0, equals));
+  field.value = Trimmed(std::string_view(item).substr(equals + 1));
+  return field;
+}
+
+bool IsName(std::string_view text) {
+  if (text.empty() || !platform::IsLetter(text.front())) return false;
+  for (const char c : text) {
+    if (platform::IsDigit(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ParsedLine ParseAnswerLine(std::string_view text) {
@@ -40,6 +67,8 @@ ParsedLine ParseAnswerLine(std::string_view text) {
     }
     if (count < kAnswerCount) {
       line.answers[count] = std::move(item.answer);
+    } else if (count < kAnswerCount + kMostFields) {
+      line.fields.push_back(FieldOf(count + 1, std::move(item.answer)));
     }
     ++count;
     if (item.end == text.size()) {
@@ -47,25 +76,27 @@ ParsedLine ParseAnswerLine(std::string_view text) {
     }
     start = item.end + 1;
   }
-  if (count != kAnswerCount) {
+  if (count < kAnswerCount) {
     line.kind = LineKind::kMalformed;
     line.error = "expected 6 comma-separated answers, found " + std::to_string(count);
+    return line;
+  }
+  if (count > kAnswerCount + kMostFields) {
+    line.kind = LineKind::kMalformed;
+    line.error = "expected 6 comma-separated answers and at most " + std::to_string(kMostFields) +
+                 " fields after them, found " + std::to_string(count - kAnswerCount);
     return line;
   }
   line.kind = LineKind::kAnswers;
   return line;
 }
 
-bool IsHeaderLine(const Answers& answers) {
+bool IsHeaderLine(const Answers& answers, const FieldList& fields) {
   for (const std::string& answer : answers) {
-    if (answer.empty() || !platform::IsLetter(answer.front())) {
-      return false;
-    }
-    for (const char c : answer) {
-      if (platform::IsDigit(c)) {
-        return false;
-      }
-    }
+    if (!IsName(answer)) return false;
+  }
+  for (const ExtraField& field : fields) {
+    if (!field.name.empty() || !IsName(field.value)) return false;
   }
   return true;
 }

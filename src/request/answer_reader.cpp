@@ -62,7 +62,10 @@ InputLine AnswerReader::Next() {
     ParsedLine parsed = ParseAnswerLine(text);
     if (parsed.kind == LineKind::kSkipped) continue;
     const bool first = std::exchange(before_first_line_, false);
-    if (first && parsed.kind == LineKind::kAnswers && IsHeaderLine(parsed.answers)) continue;
+    if (first && parsed.kind == LineKind::kAnswers && IsHeaderLine(parsed.answers, parsed.fields)) {
+      for (const ExtraField& field : parsed.fields) columns_.push_back(field.value);
+      continue;
+    }
     InputLine line;
     line.number = number_;
     line.text = std::string(WithoutReturn(text));
@@ -72,6 +75,11 @@ InputLine AnswerReader::Next() {
     } else {
       line.kind = InputLine::Kind::kAnswers;
       line.answers = std::move(parsed.answers);
+      line.fields = std::move(parsed.fields);
+      for (ExtraField& field : line.fields) {
+        const std::size_t index = field.column - kAnswerCount - 1;
+        if (field.name.empty() && index < columns_.size()) field.name = columns_[index];
+      }
     }
     return line;
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "io/byte_stream.h"
 #include "io/line_reader.h"
@@ -14,11 +15,11 @@
 
 namespace vord::request {
 
-// The longest line six answers can make: each at most as long as the form's
-// line input holds, and the commas between them. A carriage return before the
-// line end does not count.
+// The longest line six answers and the fields after them can make: each at
+// most as long as the form's line input holds, and the commas between them. A carriage return
+// before the line end does not count.
 inline constexpr std::size_t kMaxLineBytes =
-    kAnswerCount * platform::kMaxLineLength + (kAnswerCount - 1);
+    (kAnswerCount + kMostFields) * platform::kMaxLineLength + (kAnswerCount + kMostFields - 1);
 // How far past a too-long line the reader looks for its end before it gives
 // up on the rest of that input.
 inline constexpr std::uint64_t kLongLineSkipLimitBytes = std::uint64_t{4} << 30U;
@@ -40,6 +41,9 @@ struct InputLine {
   // line too long to hold.
   std::string text;
   Answers answers{};
+  // The fields after the answers; a bare value named by the header line's
+  // column when there was one.
+  FieldList fields{};
   std::string error;
 };
 
@@ -55,7 +59,8 @@ class AnswerReader {
  private:
   platform::LineReader reader_;
   std::int64_t number_ = 0;
-  bool before_first_line_ = true;  // no line but blanks and comments yet
+  bool before_first_line_ = true;     // no line but blanks and comments yet
+  std::vector<std::string> columns_;  // the header line's names after the six answers
 };
 
 }  // namespace vord::request

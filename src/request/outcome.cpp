@@ -40,11 +40,21 @@ void DesignClassic(const Request& request, values::TableShelf& shelf, Outcome& o
 
 void DesignSoundly(const Request& request, values::TableShelf& shelf,
                    simulate::Simulator* simulator, Outcome& outcome) {
-  const sound::SoundOutcome sound = sound::DesignSound(
-      sound::RequestFromParameters(request.parameters, request.thd_limit_percent), shelf,
-      simulator);
+  sound::SoundRequest asked =
+      sound::RequestFromParameters(request.parameters, request.thd_limit_percent);
+  asked.target_gain = request.asked.gain;
+  asked.Rs = request.asked.rs;
+  asked.Zin_least = request.asked.zin;
+  asked.fHigh = request.asked.fhigh;
+  asked.supply_current_limit = request.asked.ilimit;
+  asked.part = request.asked.part;
+  const sound::SoundOutcome sound =
+      request.method == Method::kCheck
+          ? sound::CheckCircuit(asked, request.asked.circuit, shelf, simulator)
+          : sound::DesignSound(asked, shelf, simulator);
   if (sound.design.transistor.empty()) {
-    std::string what = "the sound method found no part: ";
+    std::string what = request.method == Method::kCheck ? "the circuit cannot be checked: "
+                                                        : "the sound method found no part: ";
     what += sound.reason_text;
     outcome.design.status = Error{std::move(what)};
     return;
@@ -88,6 +98,24 @@ Design DesignFromAnswers(const Answers& answers, values::TableShelf& shelf) {
   return DesignRequest(*request, shelf, nullptr).design;
 }
 
+simulate::RequestLimits LimitsOf(const Asked& asked, double thd_limit_percent) {
+  simulate::RequestLimits limits;
+  limits.thd_percent = thd_limit_percent;
+  limits.target_gain = asked.gain;
+  limits.gain_tolerance = sound::kGainTolerance;
+  limits.Zin_least_ohm = asked.zin;
+  limits.fHigh_Hz = asked.fhigh;
+  limits.supply_current_A = asked.ilimit;
+  limits.part = asked.part;
+  return limits;
+}
+
+simulate::Amplifier AmplifierOf(const Outcome& outcome) {
+  simulate::Amplifier amplifier = simulate::AmplifierFromView(outcome.view);
+  amplifier.Rs = outcome.asked.rs;
+  return amplifier;
+}
+
 Outcome RefusedOutcome(Method method, std::string input, std::string error) {
   Outcome outcome;
   outcome.method = method;
@@ -102,14 +130,15 @@ Outcome DesignRequest(const Request& request, values::TableShelf& shelf,
   outcome.method = request.method;
   outcome.input = request.input;
   outcome.answers = request.answers;
-  outcome.limits.thd_percent = request.thd_limit_percent;
-  if (request.method == Method::kSound) {
+  outcome.asked = request.asked;
+  outcome.limits = LimitsOf(request.asked, request.thd_limit_percent);
+  if (request.method != Method::kClassic) {
     DesignSoundly(request, shelf, simulator, outcome);
   } else {
     DesignClassic(request, shelf, outcome);
   }
   if (!outcome.designed()) return outcome;
-  outcome.amplifier = simulate::AmplifierFromView(outcome.view);
+  outcome.amplifier = AmplifierOf(outcome);
   outcome.panel = simulate::PanelFiguresFromView(outcome.view);
   return outcome;
 }

@@ -51,6 +51,7 @@ struct Outcome {
   Method method = Method::kClassic;
   std::string input;  // the line as read, repeated in a refusal
   Answers answers{};  // as given
+  Asked asked;        // what the fields after the answers ask
   Design design;
   std::optional<SoundSummary> sound;  // for the sound method
   design::AmplifierView view;         // the design, typed
@@ -86,6 +87,12 @@ std::vector<std::pair<std::string, std::string>> PartSeries(const design::Amplif
 
 // The classic method's design of `answers`, as vord-batch designs a line.
 Design DesignFromAnswers(const Answers& answers, values::TableShelf& shelf);
+
+// What "meets the request" judges by: the THD limit and what the fields ask.
+simulate::RequestLimits LimitsOf(const Asked& asked, double thd_limit_percent);
+
+// The outcome's design as built, with the source impedance asked for.
+simulate::Amplifier AmplifierOf(const Outcome& outcome);
 
 // An outcome that is only a refusal: `error` for the line `input`.
 Outcome RefusedOutcome(Method method, std::string input, std::string error);

@@ -20,6 +20,8 @@ constexpr std::string_view kPanelEmitterColumn = "panelRE";
 constexpr std::string_view kSoundColumns[] = {
     "method",      "met",  "reason",  "reasonText", "THDlimitPercent",
     "simulations", "gain", "fLow3dB", "THDpercent", "VCEmin"};
+constexpr std::string_view kRequestColumns[] = {"requestGain",  "requestRs",     "requestZin",
+                                                "requestFHigh", "requestILimit", "requestPart"};
 constexpr std::string_view kSimulationColumns[] = {
     "simVB",           "simVE",         "simVCEQ",        "simICQ",
     "simGain",         "simZin",        "simFLow3dB",     "simFHigh3dB",
@@ -93,7 +95,7 @@ void AppendSound(const Outcome& outcome, std::vector<std::string>& fields) {
   const simulate::Measurement& m = outcome.measurement;
   auto figure = [&](double value) { return sound.simulated ? Single(value) : std::string(); };
   const std::string values[] = {
-      "sound",
+      std::string(MethodName(outcome.method)),
       sound.met ? "true" : "false",
       Field(sound.reason_key),
       Field(sound.reason_text),
@@ -103,6 +105,18 @@ void AppendSound(const Outcome& outcome, std::vector<std::string>& fields) {
       figure(m.response.fLow3dB_Hz),
       figure(m.waveform.thd_percent),
       figure(m.corner_summary.vce_min_V),
+  };
+  fields.insert(fields.end(), std::begin(values), std::end(values));
+}
+
+// What the request asks beyond the six answers, the defaults stated as the
+// JSON states them; empty where nothing is asked.
+void AppendRequest(const Outcome& outcome, std::vector<std::string>& fields) {
+  const Asked& asked = outcome.asked;
+  const std::string values[] = {
+      asked.gain > 0 ? Single(asked.gain) : "most", Single(asked.rs),
+      asked.zin > 0 ? Single(asked.zin) : "",       Single(BandTopOf(asked, outcome.design.record)),
+      asked.ilimit > 0 ? Single(asked.ilimit) : "", Field(asked.part),
   };
   fields.insert(fields.end(), std::begin(values), std::end(values));
 }
@@ -186,6 +200,9 @@ std::string CsvHeader(const CsvColumns& columns) {
   }
   names.emplace_back(kPanelEmitterColumn);
   if (columns.sound) names.insert(names.end(), std::begin(kSoundColumns), std::end(kSoundColumns));
+  if (columns.request) {
+    names.insert(names.end(), std::begin(kRequestColumns), std::end(kRequestColumns));
+  }
   if (columns.simulation) {
     names.insert(names.end(), std::begin(kSimulationColumns), std::end(kSimulationColumns));
   }
@@ -199,6 +216,7 @@ std::string OutcomeCsv(const LineOrigin& origin, const Outcome& outcome,
   }
   std::vector<std::string> fields = ClassicFields(origin, outcome);
   if (columns.sound) AppendSound(outcome, fields);
+  if (columns.request) AppendRequest(outcome, fields);
   if (columns.simulation) AppendSimulation(outcome, fields);
   return Join(fields);
 }
@@ -207,6 +225,7 @@ std::string ErrorCsv(const LineOrigin& origin, std::string_view error, std::stri
                      const CsvColumns& columns) {
   std::size_t count = ClassicColumnCount();
   if (columns.sound) count += std::size(kSoundColumns);
+  if (columns.request) count += std::size(kRequestColumns);
   if (columns.simulation) count += std::size(kSimulationColumns);
   std::vector<std::string> fields(count);
   fields[0] = Field(origin.file);

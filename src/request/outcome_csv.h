@@ -15,13 +15,17 @@ namespace vord::request {
 // method's after them; the simulation's last when it is asked for.
 struct CsvColumns {
   bool sound = false;
+  bool request = false;  // what the request asks beyond the six answers
   bool simulation = false;
 };
 
 // "file,line,error,input,polarity,Q1,designCase,...,panelRE", then with
 // `columns.sound` "method", "met", "reason", "reasonText",
 // "THDlimitPercent", "simulations", "gain", "fLow3dB", "THDpercent",
-// "VCEmin", and with `columns.simulation` "simVB", "simVE", "simVCEQ",
+// "VCEmin", with `columns.request` "requestGain" (a number or "most"),
+// "requestRs" (0 for an ideal source), "requestZin", "requestFHigh" (ten
+// times fLow unless asked), "requestILimit" and "requestPart" (empty where
+// not asked), and with `columns.simulation` "simVB", "simVE", "simVCEQ",
 // "simICQ", "simGain", "simZin", "simFLow3dB", "simFHigh3dB",
 // "simTHDpercent", "simOutPeakPos", "simOutPeakNeg", "simVinFor1pctTHD",
 // "simVCEQmin", "simVCEQmax", "simICQmin", "simICQmax", "agreesWithPanel",

@@ -221,10 +221,55 @@ void EachMeasured(M& m, Visit visit) {
 }
 
 Method MethodOf(std::int64_t code) {
-  return code == static_cast<std::int64_t>(Method::kSound) ? Method::kSound : Method::kClassic;
+  for (const Method method : {Method::kSound, Method::kCheck}) {
+    if (code == static_cast<std::int64_t>(method)) return method;
+  }
+  return Method::kClassic;
 }
 
 }  // namespace
+
+void WriteAsked(Writer& w, const Asked& asked) {
+  w.Whole(static_cast<std::int64_t>(asked.fields.size()));
+  for (const ExtraField& field : asked.fields) {
+    w.Whole(static_cast<std::int64_t>(field.column));
+    w.Text(field.name);
+    w.Text(field.value);
+  }
+  w.Real(asked.gain);
+  w.Real(asked.rs);
+  w.Real(asked.zin);
+  w.Real(asked.fhigh);
+  w.Real(asked.ilimit);
+  w.Text(asked.part);
+  const sound::Circuit& c = asked.circuit;
+  w.Whole(asked.circuit_fields);
+  w.Text(c.part);
+  for (const double value : {c.R1, c.R2, c.RC, c.RE, c.RES, c.C1, c.C2, c.C3}) w.Real(value);
+}
+
+void ReadAsked(Reader& r, Asked& asked) {
+  const std::int64_t count = r.Whole();
+  for (std::int64_t i = 0; i < count && i <= std::int64_t{kMostFields} && r.ok(); ++i) {
+    ExtraField field;
+    field.column = static_cast<std::size_t>(r.Whole());
+    field.name = r.Text();
+    field.value = r.Text();
+    asked.fields.push_back(std::move(field));
+  }
+  asked.gain = r.Real<double>();
+  asked.rs = r.Real<double>();
+  asked.zin = r.Real<double>();
+  asked.fhigh = r.Real<double>();
+  asked.ilimit = r.Real<double>();
+  asked.part = r.Text();
+  sound::Circuit& c = asked.circuit;
+  asked.circuit_fields = static_cast<int>(r.Whole());
+  c.part = r.Text();
+  for (double* value : {&c.R1, &c.R2, &c.RC, &c.RE, &c.RES, &c.C1, &c.C2, &c.C3}) {
+    *value = r.Real<double>();
+  }
+}
 
 Fields RequestToFields(const Request& request) {
   Writer w;
@@ -234,6 +279,7 @@ Fields RequestToFields(const Request& request) {
   w.Text(request.input);
   WriteAnswers(w, request.answers);
   WriteRecord(w, request.entered);
+  WriteAsked(w, request.asked);
   return w.Take();
 }
 
@@ -246,6 +292,7 @@ Expected<Request> RequestFromFields(const Fields& fields) {
   request.input = r.Text();
   ReadAnswers(r, request.answers);
   ReadRecord(r, request.entered);
+  ReadAsked(r, request.asked);
   if (const Status read = r.Finish(); !read) return Error{read.error()};
   request.parameters = design::ParametersOf(request.entered);
   return request;
@@ -257,6 +304,7 @@ Fields OutcomeToFields(const Outcome& outcome) {
   w.Whole(static_cast<std::int64_t>(outcome.method));
   w.Text(outcome.input);
   WriteAnswers(w, outcome.answers);
+  WriteAsked(w, outcome.asked);
   w.Outcome(outcome.design.status);
   w.Flag(outcome.design.table_failure);
   w.Whole(outcome.design.centring_steps);
@@ -297,13 +345,15 @@ Expected<Outcome> OutcomeFromFields(const Fields& fields) {
   outcome.method = MethodOf(r.Whole());
   outcome.input = r.Text();
   ReadAnswers(r, outcome.answers);
+  ReadAsked(r, outcome.asked);
   outcome.design.status = r.Outcome();
   outcome.design.table_failure = r.Flag();
   outcome.design.centring_steps = static_cast<int>(r.Whole());
-  outcome.limits.thd_percent = r.Real<double>();
+  const double thd_limit = r.Real<double>();
+  outcome.limits = LimitsOf(outcome.asked, thd_limit);
   outcome.limits.vce_min_V = r.Real<double>();
   const bool designed = outcome.design.status.ok();
-  const bool sound_view = designed && outcome.method == Method::kSound;
+  const bool sound_view = designed && outcome.method != Method::kClassic;
   if (designed) {
     if (sound_view) {
       ReadView(r, outcome.view);
@@ -332,7 +382,7 @@ Expected<Outcome> OutcomeFromFields(const Fields& fields) {
   outcome.meets = r.Verdict();
   if (const Status read = r.Finish(); !read) return Error{read.error()};
   if (designed) {
-    outcome.amplifier = simulate::AmplifierFromView(outcome.view);
+    outcome.amplifier = AmplifierOf(outcome);
     outcome.panel = simulate::PanelFiguresFromView(outcome.view);
     if (outcome.simulation_asked) outcome.netlist = OutcomeNetlist(outcome);
   }

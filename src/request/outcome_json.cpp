@@ -86,6 +86,25 @@ Json SimulationObject(const Outcome& outcome) {
   return json;
 }
 
+// What the request asks beyond the six answers, the defaults stated: the
+// most gain, an ideal source (0 ohm), the band's top at ten times the
+// lowest frequency; null where nothing is asked.
+Json RequestObject(const Outcome& outcome) {
+  const Asked& asked = outcome.asked;
+  Json json;
+  if (asked.gain > 0) {
+    json["gain"] = Single(asked.gain);
+  } else {
+    json["gain"] = "most";
+  }
+  json["rs"] = Single(asked.rs);
+  json["zin"] = asked.zin > 0 ? Json(Single(asked.zin)) : Json(nullptr);
+  json["fhigh"] = Single(BandTopOf(asked, outcome.design.record));
+  json["ilimit"] = asked.ilimit > 0 ? Json(Single(asked.ilimit)) : Json(nullptr);
+  json["part"] = asked.part.empty() ? Json(nullptr) : Json(asked.part);
+  return json;
+}
+
 Json SoundObject(const Outcome& outcome) {
   const SoundSummary& sound = *outcome.sound;
   Json report;
@@ -98,6 +117,11 @@ Json SoundObject(const Outcome& outcome) {
   if (sound.simulated) {
     const simulate::Measurement& m = outcome.measurement;
     report["gain"] = Single(m.response.midband_gain);
+    if (outcome.asked.gain > 0) {
+      // How close the simulated gain came to the target.
+      report["gainFromTargetPercent"] =
+          Single(100 * (m.response.midband_gain / outcome.asked.gain - 1));
+    }
     report["fLow3dB"] = Single(m.response.fLow3dB_Hz);
     report["THDpercent"] = Single(m.waveform.thd_percent);
     report["VCEmin"] = Single(m.corner_summary.vce_min_V);
@@ -145,8 +169,10 @@ std::string OutcomeJson(const LineOrigin& origin, const Outcome& outcome) {
     return ErrorJson(origin, outcome.design.status.error(), outcome.input);
   }
   Json json = DesignObject(origin, outcome);
+  // The classic method states the request only when fields ask more.
+  if (outcome.sound || outcome.asked.any()) json["request"] = RequestObject(outcome);
   if (outcome.sound) {
-    json["method"] = "sound";
+    json["method"] = std::string(MethodName(outcome.method));
     Json series = Json::object();
     for (const auto& [label, name] : outcome.sound->series) {
       series[label] = name;
@@ -188,7 +214,8 @@ std::optional<std::string> AnswerJson(std::string_view text, std::int64_t line_n
       break;
   }
   const Method method = Method::kClassic;
-  Expected<Request> request = TakeAnswers(line.answers, method, DefaultThdLimit(method));
+  Expected<Request> request =
+      TakeAnswers(line.answers, method, DefaultThdLimit(method), line.fields);
   if (!request) return ErrorJson(origin, request.error(), input);
   request->input = std::string(input);
   Outcome outcome = DesignRequest(*request, shelf, nullptr);

@@ -26,6 +26,7 @@ struct Amplifier {
   double Vin = 0;    // V RMS, the largest input signal asked for
   double fLow = 0;   // Hz, the lowest signal frequency asked for
   double tol = 0;    // percent, resistor tolerance for the corners
+  double Rs = 0;     // ohm, the source's impedance before C1; 0: an ideal source
 
   bool swamped() const { return RES > 0; }
 };

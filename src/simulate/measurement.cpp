@@ -93,7 +93,16 @@ double Crossing(const FrequencyResponse& r, std::size_t i, std::size_t j, double
   return std::exp(l0 + share * (l1 - l0));
 }
 
-FrequencyResponse ReadResponse(const StepResult& step) {
+// The amplifier's own input impedance from the source's voltage and current:
+// a source impedance `Rs` in series is taken off (the current's sign as
+// the simulator gives it, so the impedance is taken with a positive real part).
+double InputImpedance(std::complex<double> voltage, std::complex<double> current, double Rs) {
+  std::complex<double> z = voltage / current;
+  if (z.real() < 0) z = -z;
+  return std::abs(z - Rs);
+}
+
+FrequencyResponse ReadResponse(const StepResult& step, double Rs) {
   FrequencyResponse r;
   const Vector* frequency = FindVector(step, "frequency");
   const Vector* out = FindVector(step, "v(out)");
@@ -132,18 +141,18 @@ FrequencyResponse ReadResponse(const StepResult& step) {
       break;
     }
   }
-  r.Zin_ohm = std::abs(in->complex_values[best] / current->complex_values[best]);
+  r.Zin_ohm = InputImpedance(in->complex_values[best], current->complex_values[best], Rs);
   return r;
 }
 
-double SpotZin(const StepResult& step) {
+double SpotZin(const StepResult& step, double Rs) {
   const Vector* in = FindVector(step, "v(in)");
   const Vector* current = FindVector(step, "vin#branch");
   if (in == nullptr || current == nullptr || in->complex_values.empty() ||
       current->complex_values.empty()) {
     return 0;
   }
-  return std::abs(in->complex_values.front() / current->complex_values.front());
+  return InputImpedance(in->complex_values.front(), current->complex_values.front(), Rs);
 }
 
 // Reads the transient `step` into `w`: the circuit's own nodes, or those of
@@ -672,7 +681,7 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
   std::size_t index = 0;
   m.op = ReadOperatingPoint(typical.steps[index++], a, a.RC);
   if (options.frequency_response) {
-    m.response = ReadResponse(typical.steps[index++]);
+    m.response = ReadResponse(typical.steps[index++], a.Rs);
   }
   double swing_to_saturation_V = 0;
   if (options.waveform) {
@@ -703,7 +712,7 @@ Measurement MeasureAmplifier(Simulator& simulator, const Amplifier& a,
     return m;
   }
   m.op_min_gain = ReadOperatingPoint(minimum.steps[0], a, a.RC);
-  m.Zin_min_gain_ohm = SpotZin(minimum.steps[1]);
+  m.Zin_min_gain_ohm = SpotZin(minimum.steps[1], a.Rs);
 
   // The tolerance corners, both models.
   if (options.corners) {

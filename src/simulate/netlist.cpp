@@ -69,7 +69,14 @@ std::string AmplifierNetlist(const Amplifier& a, const NetlistOptions& options) 
     deck << Line({"RE", "e", "0", a.RE}) << "\n";
   }
   deck << Line({"C3", emitter_bottom, "0", a.C3}) << "\n";
-  deck << Line({"C1", "in", "b", a.C1}) << "\n";
+  // A source impedance sits between the generator and C1, so that v(in)
+  // stays the source's EMF: gain, band and distortion are measured from it.
+  if (a.Rs > 0) {
+    deck << Line({"RS", "in", "s", a.Rs}) << "\n";
+    deck << Line({"C1", "s", "b", a.C1}) << "\n";
+  } else {
+    deck << Line({"C1", "in", "b", a.C1}) << "\n";
+  }
   deck << Line({"C2", "c", "out", a.C2}) << "\n";
   deck << Line({"RL", "out", "0", a.RL}) << "\n";
   const std::string model = ModelName(a.part, options.variant);

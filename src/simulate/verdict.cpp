@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -80,6 +81,21 @@ Verdict AgreesWithPanel(const Measurement& m, const PanelFigures& panel, const A
   return verdict;
 }
 
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Verdict MeetsRequest(const Measurement& m, const Amplifier& amplifier,
                      const RequestLimits& limits) {
   Verdict verdict;
@@ -100,6 +116,38 @@ Verdict MeetsRequest(const Measurement& m, const Amplifier& amplifier,
   if (m.waveform.thd_percent > limits.thd_percent) {
     verdict.reasons.push_back("THD at the largest input is " + Figure(m.waveform.thd_percent) +
                               " %, above the limit of " + Figure(limits.thd_percent) + " %");
+  }
+  const double gain = m.response.midband_gain;
+  if (limits.target_gain > 0 && std::abs(gain / limits.target_gain - 1) > limits.gain_tolerance) {
+    verdict.reasons.push_back("the gain is " + Figure(gain) + ", " +
+                              Figure(100 * (gain / limits.target_gain - 1)) +
+                              " % from the target of " + Figure(limits.target_gain) + " (within " +
+                              Figure(100 * limits.gain_tolerance) + " % asked)");
+  }
+  if (limits.fHigh_Hz > 0 && !m.response.gain.empty()) {
+    const double top = GainAt(m.response, limits.fHigh_Hz);
+    if (top < gain / std::sqrt(2.0)) {
+      verdict.reasons.push_back("the gain at the band's top, " + Figure(limits.fHigh_Hz) +
+                                " Hz, is " + Figure(top) + ", more than 3 dB below the " +
+                                Figure(gain) + " of mid-band");
+    }
+  }
+  if (limits.Zin_least_ohm > 0 && m.Zin_min_gain_ohm < limits.Zin_least_ohm) {
+    verdict.reasons.push_back("Zin with the minimum-gain model is " + Figure(m.Zin_min_gain_ohm) +
+                              " ohm, below the " + Figure(limits.Zin_least_ohm) + " ohm asked for");
+  }
+  if (limits.supply_current_A > 0 && amplifier.R1 > 0) {
+    const double drawn = m.op.ICQ + (amplifier.Vcc - m.op.VB) / amplifier.R1;
+    if (drawn > limits.supply_current_A) {
+      verdict.reasons.push_back("the stage draws " + Figure(drawn) +
+                                " A from the supply, above "
+                                "the limit of " +
+                                Figure(limits.supply_current_A) + " A");
+    }
+  }
+  if (!limits.part.empty() && !SameName(limits.part, amplifier.part)) {
+    verdict.reasons.push_back("the transistor is " + amplifier.part + ", not the " + limits.part +
+                              " asked for");
   }
   if (!m.corners.empty() && m.corner_summary.vce_min_V < limits.vce_min_V) {
     const Corner& worst = m.corners[m.corner_summary.worst_corner];

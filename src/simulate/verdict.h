@@ -30,6 +30,13 @@ struct RequestLimits {
   double thd_percent = 10;  // THD at the largest input at most this
   double vce_min_V = 1;     // VCE at least this at every corner
   double least_gain = 1;    // the gain at and above the lowest frequency at least this
+  // What a request may add; 0 (or empty) judges nothing.
+  double target_gain = 0;        // the mid-band gain from the source, within the tolerance
+  double gain_tolerance = 0.05;  // share of the target
+  double Zin_least_ohm = 0;      // input impedance at least this, minimum-gain model
+  double fHigh_Hz = 0;           // the gain there within 3 dB of mid-band
+  double supply_current_A = 0;   // the stage draws at most this, at its operating point
+  std::string part{};            // the transistor asked for
 };
 
 Verdict AgreesWithPanel(const Measurement& measurement, const PanelFigures& panel,

@@ -63,6 +63,8 @@ double LargestCollector(const PartContext& part, const BiasNetwork& network, con
   const double RL = request.RL * (1 + t);
   const double f_needed = rules.hf_headroom * needs.band_top_hz;
   const double two_pi = 2 * std::numbers::pi;
+  const double Rth = network.R1 * network.R2 / (network.R1 + network.R2);
+  const double source = model.RB + request.Rs * Rth / (request.Rs + Rth) + 1.0;
   auto holds = [&](double RC) {
     const double RCh = RC * (1 + t);
     const double Rac = RCh * RL / (RCh + RL);
@@ -72,7 +74,7 @@ double LargestCollector(const PartContext& part, const BiasNetwork& network, con
     return vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
            high.IC * high.IC * RCh <= rules.resistor_watts &&
            1.0 / (two_pi * Rac * (model.CJC + 1e-12)) >= f_needed &&
-           1.0 / (two_pi * (model.RB + 1.0) * model.CJC * (1 + gain) + 1e-30) >= f_needed;
+           1.0 / (two_pi * source * model.CJC * (1 + gain) + 1e-30) >= f_needed;
   };
   double lo = 0;
   double hi = request.Vcc / high.IC;
@@ -123,38 +125,84 @@ GridPoint TryPoint(const PartContext& part, double IC, double VE, const SoundReq
     network.RC *= 0.97;
   }
   point.network = network;
-  point.gain = point.figures.gain;
+  point.gain = point.figures.effective_gain;
   point.ok = point.figures.feasible;
   return point;
 }
 
-// The stocked neighbours of a computed value: the one at or below, the one
-// above, and for RC one more below.
-std::array<float, 3> Neighbours(const StockValues& stock, double value, bool one_more_below) {
-  const float below = stock.AtOrBelow(value);
-  const float above = stock.Above(value);
-  return {below, above, one_more_below ? stock.Step(below, -1) : below};
+// Lowers a feasible point's gain to `target` while the operating point
+// stays: first by moving emitter resistance from the bypassed part to the
+// unbypassed one (more degeneration, less distortion), then, where the
+// emitter has no more to give, by a smaller collector resistor. False when
+// the lowered point breaks a limit.
+bool TrimToTarget(const PartContext& part, GridPoint& point, const SoundRequest& request,
+                  const RequestNeeds& needs, const DesignRules& rules, double target) {
+  BiasNetwork network = point.network;
+  StageFigures f = point.figures;
+  const double total = network.RES + network.REb;
+  for (int i = 0; i < 8 && f.effective_gain > target * 1.0005; ++i) {
+    const double others = f.re + part.model->RE + part.model->RB / (f.beta + 1);
+    const double series = (others + network.RES) * f.effective_gain / target;
+    network.RES = std::clamp(series - others, kSmallestResistor, total - kSmallestResistor);
+    network.REb = total - network.RES;
+    f = EvaluateStage(part, network, request, needs, rules);
+  }
+  for (int i = 0; i < 8 && f.effective_gain > target * 1.0005; ++i) {
+    const double Rac = network.RC * request.RL / (network.RC + request.RL);
+    const double wanted = Rac * target / f.effective_gain;
+    network.RC = 1.0 / (1.0 / wanted - 1.0 / request.RL);
+    if (!(network.RC >= kSmallestResistor)) return false;
+    f = EvaluateStage(part, network, request, needs, rules);
+  }
+  if (!f.feasible) return false;
+  point.network = network;
+  point.figures = f;
+  point.gain = f.effective_gain;
+  return true;
+}
+
+// The stocked values around a computed value: `below` of them at or below
+// it, `above` above it.
+std::vector<float> Neighbours(const StockValues& stock, double value, int below, int above) {
+  std::vector<float> values;
+  const float at_or_below = stock.AtOrBelow(value);
+  for (int k = below - 1; k >= 0; --k) values.push_back(stock.Step(at_or_below, -k));
+  const float over = stock.Above(value);
+  for (int k = 0; k < above; ++k) values.push_back(stock.Step(over, k));
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+// How good a rounded network is: the most gain, or with a target the
+// nearest to it.
+double Score(const StageFigures& figures, double target) {
+  if (target <= 0) return figures.effective_gain;
+  return -std::abs(figures.effective_gain / target - 1);
 }
 
 bool RoundNetwork(AnalyticDesign& design, const SoundRequest& request, const RequestNeeds& needs,
-                  const DesignRules& rules, const StockValues& resistors) {
+                  const DesignRules& rules, const StockValues& resistors, double target) {
   const BiasNetwork& calc = design.calc;
-  const auto r1 = Neighbours(resistors, calc.R1, false);
-  const auto r2 = Neighbours(resistors, calc.R2, false);
-  const auto rc = Neighbours(resistors, calc.RC, true);
-  const auto res = Neighbours(resistors, calc.RES, false);
-  const auto reb = Neighbours(resistors, calc.REb, false);
+  // With a target the gain's two resistors get more neighbours: the
+  // series' steps are coarse, their ratio finer.
+  const int wide = target > 0 ? 2 : 1;
+  const std::vector<float> r1 = Neighbours(resistors, calc.R1, 1, 1);
+  const std::vector<float> r2 = Neighbours(resistors, calc.R2, 1, 1);
+  const std::vector<float> rc = Neighbours(resistors, calc.RC, 1 + wide, wide);
+  const std::vector<float> res = Neighbours(resistors, calc.RES, wide, wide);
+  const std::vector<float> reb = Neighbours(resistors, calc.REb, 1, 1);
   bool found = false;
-  double best_gain = 0;
-  for (int a = 0; a < 2; ++a) {
-    for (int b = 0; b < 2; ++b) {
-      for (int c = 0; c < 3; ++c) {
-        for (int d = 0; d < 2; ++d) {
-          for (int e = 0; e < 2; ++e) {
-            const BiasNetwork stock{r1[a], r2[b], rc[c], res[d], reb[e]};
+  double best = -1e300;
+  for (const float a : r1) {
+    for (const float b : r2) {
+      for (const float c : rc) {
+        for (const float d : res) {
+          for (const float e : reb) {
+            const BiasNetwork stock{a, b, c, d, e};
             const StageFigures figures = EvaluateStage(design.part, stock, request, needs, rules);
-            if (figures.feasible && figures.gain > best_gain) {
-              best_gain = figures.gain;
+            if (figures.feasible && Score(figures, target) > best) {
+              best = Score(figures, target);
               design.stock = stock;
               design.figures = figures;
               found = true;
@@ -191,7 +239,15 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
   const double IC_high = rules.derating * part.rating.IC_max_amps;
   const double VE_high = kHighestEmitterShare * request.Vcc;
 
-  // Coarse grid: the best emitter voltage at each current.
+  // With a target the input impedance is judged once the gain is lowered to
+  // it, which raises the impedance with the degeneration.
+  SoundRequest search = request;
+  if (request.target_gain > 0) search.Zin_least = 0;
+
+  // Coarse grid: the best emitter voltage at each current (with a target,
+  // every point that keeps the limits, in order of current).
+  const double aiming_at = request.target_gain * rules.gain_correction;
+  std::vector<GridPoint> every;
   std::vector<GridPoint> best_at(kCurrentSteps);
   double best_gain = 0;
   for (int i = 0; i < kCurrentSteps; ++i) {
@@ -199,42 +255,91 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
         kLowestCurrent * std::pow(IC_high / kLowestCurrent, i / double(kCurrentSteps - 1));
     for (int j = 0; j < kEmitterSteps; ++j) {
       const double VE = kLowestEmitter + (VE_high - kLowestEmitter) * j / (kEmitterSteps - 1);
-      const GridPoint point = TryPoint(part, IC, VE, request, needs, rules, best_at[i].gain);
+      const GridPoint point =
+          TryPoint(part, IC, VE, search, needs, rules, aiming_at > 0 ? 0 : best_at[i].gain);
+      if (point.ok && aiming_at > 0) every.push_back(point);
       if (point.ok && point.gain > best_at[i].gain) best_at[i] = point;
     }
     best_gain = std::max(best_gain, best_at[i].gain);
   }
   if (best_gain <= 0) return design;
 
-  // The lowest current within the share of the best gain, then a finer look
-  // at the emitter voltage around it.
+  design.best_gain = best_gain;
+  // A target just beyond the most gain, within the tolerance, is aimed at
+  // from the most gain: the rounding then takes the values nearest to it.
+  const double wanted_gain = aiming_at;
+  const double target = wanted_gain > best_gain && best_gain >= wanted_gain * (1 - kGainTolerance)
+                            ? best_gain
+                            : wanted_gain;
+  const bool aiming = target > 0 && best_gain >= target;
+  if (aiming) {
+    // The lowest current whose point reaches the target with room to spare
+    // (the share of the best gain), then those that reach it at all, each
+    // lowered to the target and rounded: the first that keeps every limit.
+    std::vector<GridPoint> order;
+    for (const bool room : {true, false}) {
+      for (const GridPoint& point : every) {
+        const bool has_room = point.gain * rules.gain_share >= target;
+        if (point.gain >= target && has_room == room) order.push_back(point);
+      }
+    }
+    constexpr std::size_t kMostTries = 48;
+    for (std::size_t i = 0; i < order.size() && i < kMostTries; ++i) {
+      GridPoint point = order[i];
+      if (!TrimToTarget(part, point, request, needs, rules, target)) continue;
+      design.calc = point.network;
+      design.figures = point.figures;
+      design.found = RoundNetwork(design, request, needs, rules, resistors, wanted_gain);
+      if (design.found) {
+        ChooseCapacitors(design, request, rules, capacitors);
+        return design;
+      }
+    }
+  }
+  // The lowest current within the share of the best gain (with a target:
+  // whose best reaches the target over that share, else at all), then a
+  // finer look at the emitter voltage around it.
   GridPoint chosen;
+  const double wanted = aiming ? target / rules.gain_share : rules.gain_share * best_gain;
   for (const GridPoint& point : best_at) {
-    if (point.ok && point.gain >= rules.gain_share * best_gain) {
+    if (point.ok && point.gain >= wanted) {
       chosen = point;
       break;
+    }
+  }
+  if (!chosen.ok) {
+    for (const GridPoint& point : best_at) {
+      if (point.ok && point.gain >= target) {
+        chosen = point;
+        break;
+      }
     }
   }
   const double VE_step = (VE_high - kLowestEmitter) / (kEmitterSteps - 1);
   for (int k = -4; k <= 4; ++k) {
     const double VE = chosen.VE + VE_step * k / 4.0;
     if (k == 0 || VE < kLowestEmitter) continue;
-    const GridPoint point = TryPoint(part, chosen.IC, VE, request, needs, rules, chosen.gain);
+    const GridPoint point = TryPoint(part, chosen.IC, VE, search, needs, rules, chosen.gain);
     if (point.ok && point.gain > chosen.gain) chosen = point;
   }
 
   // Round the chosen point; should its stocked neighbours all break a limit,
-  // the other currents' best points in order of gain.
+  // the other currents' best points in order of gain. With a target each is
+  // first lowered to it.
   std::vector<GridPoint> order{chosen};
   std::sort(best_at.begin(), best_at.end(),
             [](const GridPoint& a, const GridPoint& b) { return a.gain > b.gain; });
   for (const GridPoint& point : best_at) {
     if (point.ok) order.push_back(point);
   }
-  for (const GridPoint& point : order) {
+  for (GridPoint& point : order) {
+    if (aiming && point.gain > target &&
+        !TrimToTarget(part, point, request, needs, rules, target)) {
+      continue;
+    }
     design.calc = point.network;
     design.figures = point.figures;
-    design.found = RoundNetwork(design, request, needs, rules, resistors);
+    design.found = RoundNetwork(design, request, needs, rules, resistors, aiming ? target : 0);
     if (design.found) {
       ChooseCapacitors(design, request, rules, capacitors);
       break;

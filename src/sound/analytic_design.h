@@ -13,15 +13,17 @@ namespace vord::sound {
 struct AnalyticDesign {
   bool found = false;  // every limit holds with the stocked values
   PartContext part;
-  BiasNetwork calc;                           // the values as computed
-  BiasNetwork stock;                          // the stocked values
-  StageFigures figures;                       // predictions with the stocked values
+  BiasNetwork calc;      // the values as computed
+  BiasNetwork stock;     // the stocked values
+  StageFigures figures;  // predictions with the stocked values
+  double best_gain = 0;  // the most effective gain any current and emitter voltage give
   double C1calc = 0, C2calc = 0, C3calc = 0;  // F
   float C1 = 0, C2 = 0, C3 = 0;               // F, stocked
 };
 
 // The best design with `part` for the request: the most gain (the lowest
-// current within `rules.gain_share` of it), rounded. `found` is false when
+// current within `rules.gain_share` of it), or with a target gain the
+// nearest to it that the stocked values allow, rounded. `found` is false when
 // no current and emitter voltage keep every limit; `calc` then holds the
 // most gain found without them.
 AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& request,

@@ -6,6 +6,22 @@
 
 namespace vord::sound {
 
+bool SamePartName(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+const CataloguePart* FindPart(const std::vector<CataloguePart>& catalogue, std::string_view name) {
+  for (const CataloguePart& part : catalogue) {
+    if (SamePartName(part.part_name, name)) return &part;
+  }
+  return nullptr;
+}
+
 std::vector<CataloguePart> BuildCatalogue(const CardSource& cards) {
   std::vector<CataloguePart> catalogue;
   for (const design::TransistorRow& row : design::kTransistorTable) {
@@ -37,6 +53,7 @@ std::vector<PartContext> PartsFor(const std::vector<CataloguePart>& catalogue,
                                   const SoundRequest& request) {
   std::vector<PartContext> parts;
   for (const CataloguePart& part : catalogue) {
+    if (!request.part.empty() && !SamePartName(part.part_name, request.part)) continue;
     if (part.pnp == request.pnp && part.rating.VCEO_volts >= request.Vcc) {
       parts.push_back(
           {part.part_name, &part.typical, &part.minimum_gain, part.rating, part.table_beta});

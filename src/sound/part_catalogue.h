@@ -31,7 +31,14 @@ std::vector<CataloguePart> BuildCatalogue(const CardSource& cards);
 // The catalogue from the simulation layer's model cards, built on first use.
 const std::vector<CataloguePart>& PartCatalogue();
 
-// The parts a request may use: its polarity, rated for the supply.
+// Whether two part names are the same, letters in either case.
+bool SamePartName(std::string_view a, std::string_view b);
+
+// The part of `catalogue` named `name` (letters in either case), or null.
+const CataloguePart* FindPart(const std::vector<CataloguePart>& catalogue, std::string_view name);
+
+// The parts a request may use: its polarity, rated for the supply, and the
+// one it names when it names one.
 std::vector<PartContext> PartsFor(const std::vector<CataloguePart>& catalogue,
                                   const SoundRequest& request);
 

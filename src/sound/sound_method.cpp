@@ -60,14 +60,35 @@ std::vector<AnalyticDesign> DesignsFor(const std::vector<PartContext>& parts,
     AnalyticDesign design = DesignWithPart(part, request, rules, stock.resistors, stock.capacitors);
     if (design.found) found.push_back(std::move(design));
   }
-  std::sort(found.begin(), found.end(), [](const AnalyticDesign& a, const AnalyticDesign& b) {
-    return a.figures.gain > b.figures.gain;
-  });
+  const double target = request.target_gain;
+  if (target <= 0) {
+    std::sort(found.begin(), found.end(), [](const AnalyticDesign& a, const AnalyticDesign& b) {
+      return a.figures.effective_gain > b.figures.effective_gain;
+    });
+    return found;
+  }
+  // With a target: those within its tolerance first, the most room above it
+  // first (the most to spare for the simulation's differences); then the
+  // nearest.
+  auto within = [&](const AnalyticDesign& d) {
+    return std::abs(d.figures.effective_gain / target - 1) <= kGainTolerance;
+  };
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const AnalyticDesign& a, const AnalyticDesign& b) {
+                     if (within(a) != within(b)) return within(a);
+                     if (within(a)) return a.best_gain > b.best_gain;
+                     return std::abs(a.figures.effective_gain / target - 1) <
+                            std::abs(b.figures.effective_gain / target - 1);
+                   });
   return found;
 }
 
 bool HasAmplifier(const std::vector<AnalyticDesign>& designs) {
-  return !designs.empty() && designs.front().figures.gain >= 1.0;
+  return !designs.empty() && designs.front().figures.effective_gain >= 1.0;
+}
+
+bool WithinTarget(double gain, const SoundRequest& request) {
+  return request.target_gain <= 0 || std::abs(gain / request.target_gain - 1) <= kGainTolerance;
 }
 
 design::StockedPart Resistor(double value, values::TableId table) {
@@ -121,8 +142,10 @@ design::AmplifierView ViewOf(const AnalyticDesign& d, const SoundRequest& reques
   // Input figures at the least gain, what the part guarantees.
   p.Zbase = (f.beta_min + 1) * (f.re + d.stock.RES + d.part.model->RE) + d.part.model->RB;
   p.Zin = f.Zin_min;
-  p.AV = f.gain;
-  p.Vout = f.gain * request.Vin;
+  // The gain from the source's EMF to the load (the stage's own with an
+  // ideal source).
+  p.AV = f.effective_gain;
+  p.Vout = f.effective_gain * request.Vin;
   p.ib = request.Vin / p.Zbase;
   p.ic = p.ib * f.beta_min;
   p.fc = request.fLow;
@@ -153,11 +176,75 @@ double LeastCurrentForUnityGain(const SoundRequest& request, const DesignRules& 
 
 namespace {
 
+// The limits the request adds, as words after the method's own.
+std::string OtherLimits(const SoundRequest& request) {
+  std::string text;
+  if (request.Zin_least > 0) {
+    text += ", an input impedance of at least " + Figure(request.Zin_least, "ohm");
+  }
+  if (request.supply_current_limit > 0) {
+    text += ", at most " + Figure(request.supply_current_limit, "A") + " from the supply";
+  }
+  return text;
+}
+
+// Why the part the request names cannot serve it.
+std::string PartUnfit(const SoundRequest& request) {
+  const std::vector<CataloguePart>& catalogue = PartCatalogue();
+  const CataloguePart* part = FindPart(catalogue, request.part);
+  if (part == nullptr) {
+    std::string names;
+    for (const CataloguePart& p : catalogue) {
+      names += (names.empty() ? "" : ", ") + std::string(p.part_name);
+    }
+    return "no part " + request.part + " in the catalogue; it holds " + names;
+  }
+  if (part->pnp != request.pnp) {
+    return "the " + std::string(part->part_name) + " is " + (part->pnp ? "a PNP" : "an NPN") +
+           " part; the request is for " + (request.pnp ? "PNP" : "NPN");
+  }
+  return "the " + std::string(part->part_name) + " is rated for a VCEO of " +
+         Figure(part->rating.VCEO_volts, "V") + ", below the supply of " + Figure(request.Vcc, "V");
+}
+
 Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundRequest& request,
                            const DesignRules& rules, const Stock& stock,
                            const std::vector<AnalyticDesign>& found) {
   Shortfall shortfall;
-  const double band_top = rules.band_top_factor * request.fLow;
+  if (request.Zin_least > 0 || request.supply_current_limit > 0) {
+    // A limit the request adds may be what no design keeps.
+    SoundRequest relaxed = request;
+    relaxed.Zin_least = 0;
+    relaxed.supply_current_limit = 0;
+    const std::vector<AnalyticDesign> free = DesignsFor(parts, relaxed, rules, stock);
+    if (HasAmplifier(free)) {
+      SoundRequest zin_only = request;
+      zin_only.supply_current_limit = 0;
+      const bool zin_holds =
+          request.Zin_least <= 0 || HasAmplifier(DesignsFor(parts, zin_only, rules, stock));
+      const AnalyticDesign& near = free.front();
+      if (!zin_holds) {
+        shortfall.reason = SoundReason::kInputImpedance;
+        shortfall.text = "no design gives an input impedance of at least " +
+                         Figure(request.Zin_least, "ohm") +
+                         " at the minimum-gain model within the other limits; the nearest "
+                         "design, without that limit, gives " +
+                         Figure(near.figures.Zin_min, "ohm") + " with a gain of " +
+                         Figure(near.figures.effective_gain, "");
+      } else {
+        shortfall.reason = SoundReason::kSupplyCurrent;
+        shortfall.text = "no design draws at most " + Figure(request.supply_current_limit, "A") +
+                         " from the supply at its corner of highest current within the other "
+                         "limits; the nearest design, without that limit, draws " +
+                         Figure(near.figures.supply_current, "A") + " with a gain of " +
+                         Figure(near.figures.effective_gain, "");
+      }
+      shortfall.nearest = near;
+      shortfall.designed_input = request.Vin;
+      return shortfall;
+    }
+  }
+  const double band_top = BandTop(request, rules);
   DesignRules any_speed = rules;
   any_speed.hf_headroom = 0;
   const std::vector<AnalyticDesign> slow = DesignsFor(parts, request, any_speed, stock);
@@ -197,8 +284,8 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
   if (!within.empty()) {
     shortfall.nearest = within.front();
     shortfall.designed_input = request.Vin;
-    shortfall.text +=
-        "; the nearest design has a gain of only " + Figure(within.front().figures.gain, "");
+    shortfall.text += "; the nearest design has a gain of only " +
+                      Figure(within.front().figures.effective_gain, "");
     return shortfall;
   }
   // No design takes the whole input: the largest input some design takes,
@@ -240,7 +327,7 @@ Shortfall ExplainShortfall(const std::vector<PartContext>& parts, const SoundReq
   if (shortfall.nearest) {
     shortfall.text += "; the nearest design takes at most " +
                       Figure(shortfall.designed_input, "V") + " RMS, with a gain of " +
-                      Figure(shortfall.nearest->figures.gain, "");
+                      Figure(shortfall.nearest->figures.effective_gain, "");
   }
   return shortfall;
 }
@@ -254,28 +341,27 @@ struct SimulationVerdicts {
 
 // What a round measures: every figure but the search for the largest input
 // under 1 % THD, the sine at the band's top.
-simulate::MeasureOptions RoundOptions(const SoundRequest& request, double band_top_factor) {
+simulate::MeasureOptions RoundOptions(const SoundRequest& request, const DesignRules& rules) {
   simulate::MeasureOptions options;
   options.vin_for_1pct_thd = false;
-  options.signal_frequency_Hz = band_top_factor * request.fLow;
+  options.signal_frequency_Hz = BandTop(request, rules);
   return options;
 }
 
 SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::AmplifierView& design,
-                            const SoundRequest& request, double band_top_factor) {
+                            const SoundRequest& request, const DesignRules& rules) {
   SimulationVerdicts v;
-  const simulate::Amplifier amplifier = simulate::AmplifierFromView(design);
-  v.measurement =
-      simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(request, band_top_factor));
-  simulate::RequestLimits limits;
-  limits.thd_percent = request.thd_limit_percent;
+  simulate::Amplifier amplifier = simulate::AmplifierFromView(design);
+  amplifier.Rs = request.Rs;
+  v.measurement = simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(request, rules));
+  const simulate::RequestLimits limits = LimitsOf(request);
   v.meets = simulate::MeetsRequest(v.measurement, amplifier, limits);
   v.agrees =
       simulate::AgreesWithPanel(v.measurement, simulate::PanelFiguresFromView(design), amplifier);
   // A gain below 1 at and above the lowest frequency is the verdict's own.
   const double gain = v.measurement.response.midband_gain;
   const double f_high = v.measurement.response.fHigh3dB_Hz;
-  const double band_top = band_top_factor * request.fLow;
+  const double band_top = BandTop(request, rules);
   if (v.measurement.status.ok() && f_high > 0 && f_high < band_top) {
     v.meets.ok = false;
     v.meets.reasons.push_back("the upper -3 dB point is " + Figure(f_high, "Hz") +
@@ -297,8 +383,17 @@ SimulationVerdicts Simulate(simulate::Simulator& simulator, const design::Amplif
 
 // Tightens the rules where the simulation found the design short. Returns
 // whether only the capacitors need to change.
-bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequest& request) {
+bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequest& request,
+             double predicted_gain) {
   bool resistors = false;
+  const double gain = m.response.midband_gain;
+  if (request.target_gain > 0 && gain > 0 && predicted_gain > 0 &&
+      std::abs(gain / request.target_gain - 1) > 0.4 * kGainTolerance) {
+    // The prediction's error, taken out of the next design's aim (the
+    // rounding's own distance from the aim left out of it).
+    rules.gain_correction = predicted_gain / gain;
+    resistors = true;
+  }
   const double thd = m.waveform.thd_percent;
   if (thd > request.thd_limit_percent) {
     // More degeneration for the junction, and at high frequencies a lower
@@ -314,8 +409,7 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
   }
   const double f_high = m.response.fHigh3dB_Hz;
   const double top_gain = TopGain(m, request);
-  if (m.response.midband_gain < 1.0 ||
-      (f_high > 0 && f_high < rules.band_top_factor * request.fLow) ||
+  if (m.response.midband_gain < 1.0 || (f_high > 0 && f_high < BandTop(request, rules)) ||
       top_gain < std::max(1.0, kBandEdgeShare * m.response.midband_gain)) {
     rules.hf_headroom *= 2;
     resistors = true;
@@ -353,8 +447,30 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
 
 }  // namespace
 
+simulate::RequestLimits LimitsOf(const SoundRequest& request) {
+  simulate::RequestLimits limits;
+  limits.thd_percent = request.thd_limit_percent;
+  limits.target_gain = request.target_gain;
+  limits.gain_tolerance = kGainTolerance;
+  limits.Zin_least_ohm = request.Zin_least;
+  limits.fHigh_Hz = request.fHigh;
+  limits.supply_current_A = request.supply_current_limit;
+  limits.part = request.part;
+  return limits;
+}
+
 std::string_view ReasonKey(SoundReason reason) {
   switch (reason) {
+    case SoundReason::kGainOutOfReach:
+      return "gain";
+    case SoundReason::kInputImpedance:
+      return "zin";
+    case SoundReason::kSupplyCurrent:
+      return "current";
+    case SoundReason::kPartUnfit:
+      return "part";
+    case SoundReason::kCircuitShort:
+      return "check";
     case SoundReason::kNone:
       return "";
     case SoundReason::kSupplyTooLow:
@@ -377,8 +493,9 @@ simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
                                          simulate::Simulator& simulator) {
   SoundRequest designed = outcome.request;
   designed.Vin = outcome.design.Vin;
-  return simulate::MeasureAmplifier(simulator, simulate::AmplifierFromView(outcome.design),
-                                    RoundOptions(designed, DesignRules{}.band_top_factor));
+  simulate::Amplifier amplifier = simulate::AmplifierFromView(outcome.design);
+  amplifier.Rs = designed.Rs;
+  return simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(designed, DesignRules{}));
 }
 
 SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
@@ -424,6 +541,11 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
                     StockValues(shelf, values::TableId::kCapacitors)};
   const std::vector<PartContext> parts = PartsFor(PartCatalogue(), request);
   outcome.design.polarity = request.pnp ? design::Polarity::kPnp : design::Polarity::kNpn;
+  if (parts.empty() && !request.part.empty()) {
+    outcome.reason = SoundReason::kPartUnfit;
+    outcome.reason_text = PartUnfit(request);
+    return outcome;
+  }
   if (parts.empty() || stock.resistors.empty() || stock.capacitors.empty()) {
     outcome.reason = SoundReason::kSimulationFailed;
     outcome.reason_text = parts.empty() ? "no transistor model is rated for that supply"
@@ -433,6 +555,86 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
 
   DesignRules rules;
   std::vector<AnalyticDesign> designs = DesignsFor(parts, request, rules, stock);
+  // A request the analysis already shows out of reach ends with its
+  // nearest design, simulated once.
+  auto settle = [&](const AnalyticDesign& nearest, SoundReason reason, std::string text) {
+    outcome.design = ViewOf(nearest, request, resistor_table);
+    outcome.reason = reason;
+    outcome.reason_text = std::move(text);
+    if (simulator == nullptr) return;
+    const SimulationVerdicts v = Simulate(*simulator, outcome.design, request, rules);
+    outcome.simulated = true;
+    outcome.simulations = 1;
+    outcome.measurement = v.measurement;
+    outcome.agrees_with_panel = v.agrees;
+    outcome.meets_request = v.meets;
+    if (v.met) {
+      outcome.met = true;
+      outcome.reason = SoundReason::kNone;
+      outcome.reason_text.clear();
+    }
+  };
+  if (request.target_gain > 0 && HasAmplifier(designs) &&
+      !WithinTarget(designs.front().figures.effective_gain, request)) {
+    double reach = 0;
+    for (const AnalyticDesign& d : designs) reach = std::max(reach, d.best_gain);
+    SoundRequest relaxed = request;
+    relaxed.Zin_least = 0;
+    relaxed.supply_current_limit = 0;
+    const std::vector<AnalyticDesign> free =
+        request.Zin_least > 0 || request.supply_current_limit > 0
+            ? DesignsFor(parts, relaxed, rules, stock)
+            : std::vector<AnalyticDesign>{};
+    const bool free_reaches =
+        HasAmplifier(free) && WithinTarget(free.front().figures.effective_gain, request);
+    if (reach < request.target_gain * (1 - kGainTolerance) && !free_reaches) {
+      // No design reaches the target: the one of most gain is the nearest.
+      SoundRequest most = request;
+      most.target_gain = 0;
+      const std::vector<AnalyticDesign> strongest = DesignsFor(parts, most, rules, stock);
+      if (!HasAmplifier(strongest)) return outcome;
+      settle(strongest.front(), SoundReason::kGainOutOfReach,
+             "no design reaches a gain of " + Figure(request.target_gain, "") + " within " +
+                 Figure(100 * kGainTolerance, "%") + ": from a source of " +
+                 Figure(request.Rs, "ohm") + " into " + Figure(request.RL, "ohm") + " at " +
+                 Figure(request.Vin, "V") + " RMS with THD within " +
+                 Figure(request.thd_limit_percent, "%") + " and VCE at least 1 V at every corner" +
+                 OtherLimits(request) + ", the most any part gives is " + Figure(reach, "") +
+                 "; the nearest design has a gain of " +
+                 Figure(strongest.front().figures.effective_gain, ""));
+      return outcome;
+    }
+    if (free_reaches) {
+      // The gain is there, but not with the input impedance or the supply
+      // current asked for.
+      const AnalyticDesign& near = designs.front();
+      SoundRequest zin_only = relaxed;
+      zin_only.Zin_least = request.Zin_least;
+      const std::vector<AnalyticDesign> with_zin =
+          request.Zin_least > 0 ? DesignsFor(parts, zin_only, rules, stock) : free;
+      const bool zin_holds =
+          HasAmplifier(with_zin) && WithinTarget(with_zin.front().figures.effective_gain, request);
+      const std::string nearest = "; the nearest design that keeps it has a gain of " +
+                                  Figure(near.figures.effective_gain, "") + " with " +
+                                  Figure(near.figures.Zin_min, "ohm") + " in and " +
+                                  Figure(near.figures.supply_current, "A") + " drawn";
+      if (!zin_holds) {
+        settle(near, SoundReason::kInputImpedance,
+               "no design gives a gain of " + Figure(request.target_gain, "") +
+                   " with an input impedance of at least " + Figure(request.Zin_least, "ohm") +
+                   " at the minimum-gain model: more gain needs more collector current, and with "
+                   "it a lower divider (at least 10 times the base current) and base "
+                   "impedance" +
+                   nearest);
+      } else {
+        settle(near, SoundReason::kSupplyCurrent,
+               "no design gives a gain of " + Figure(request.target_gain, "") +
+                   " drawing at most " + Figure(request.supply_current_limit, "A") +
+                   " from the supply at its corner of highest current" + nearest);
+      }
+      return outcome;
+    }
+  }
   if (!HasAmplifier(designs)) {
     const Shortfall shortfall = ExplainShortfall(parts, request, rules, stock, designs);
     outcome.reason = shortfall.reason;
@@ -442,9 +644,8 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       designed.Vin = shortfall.designed_input;
       outcome.design = ViewOf(*shortfall.nearest, designed, resistor_table);
       if (simulator != nullptr) {
-        SimulationVerdicts v =
-            Simulate(*simulator, outcome.design, designed, rules.band_top_factor);
-        const double band_top = rules.band_top_factor * request.fLow;
+        SimulationVerdicts v = Simulate(*simulator, outcome.design, designed, rules);
+        const double band_top = BandTop(request, rules);
         if (shortfall.reason == SoundReason::kTooFast && band_top > shortfall.fastest_hz) {
           // Beyond the transition frequency the transistor's current gain is
           // below 1: what gain the ideal source shows there is feed-through.
@@ -459,7 +660,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
         outcome.agrees_with_panel = v.agrees;
         outcome.meets_request = v.meets;
         if (v.meets.ok && shortfall.designed_input == request.Vin &&
-            shortfall.nearest->figures.gain >= 1.0) {
+            shortfall.nearest->figures.effective_gain >= 1.0) {
           // The rules for high frequencies were stricter than the circuit
           // needed: the simulation proves the design.
           outcome.met = true;
@@ -478,8 +679,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
   while (true) {
     outcome.design = ViewOf(current, request, resistor_table);
     if (simulator == nullptr) return outcome;
-    const SimulationVerdicts v =
-        Simulate(*simulator, outcome.design, request, rules.band_top_factor);
+    const SimulationVerdicts v = Simulate(*simulator, outcome.design, request, rules);
     ++outcome.simulations;
     outcome.simulated = true;
     outcome.measurement = v.measurement;
@@ -496,14 +696,15 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
       return outcome;
     }
     if (outcome.simulations >= kMostSimulations) break;
-    const bool capacitors_only = Tighten(rules, v.measurement, request);
+    const bool capacitors_only =
+        Tighten(rules, v.measurement, request, current.figures.effective_gain);
     if (capacitors_only) {
       ChooseCapacitors(current, request, rules, stock.capacitors);
       continue;
     }
     AnalyticDesign again =
         DesignWithPart(current.part, request, rules, stock.resistors, stock.capacitors);
-    if (again.found && again.figures.gain >= 1.0) {
+    if (again.found && again.figures.effective_gain >= 1.0) {
       current = again;
     } else if (next_part < designs.size()) {
       current = designs[next_part++];
@@ -518,7 +719,7 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     found += (found.empty() ? "" : "; ") + reason;
   }
   const simulate::Measurement& m = outcome.measurement;
-  const double band_top = rules.band_top_factor * request.fLow;
+  const double band_top = BandTop(request, rules);
   const double fastest = FastestTransition(parts, rules);
   const double top_gain = TopGain(m, request);
   const double f_high = m.response.fHigh3dB_Hz;
@@ -533,7 +734,15 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
   const bool band_short = (f_high > 0 && f_high < band_top) ||
                           top_gain < kBandEdgeShare * m.response.midband_gain ||
                           (low_gain < 1.0 && peaks_below);
-  if (m.response.midband_gain < 1.0 || ((top_gain < 1.0 || low_gain < 1.0) && !band_short)) {
+  if (m.status.ok() && m.response.midband_gain >= 1.0 &&
+      !WithinTarget(m.response.midband_gain, request)) {
+    outcome.reason = SoundReason::kGainOutOfReach;
+    outcome.reason_text =
+        "the design came no closer to the target gain of " + Figure(request.target_gain, "") +
+        " than " + Figure(m.response.midband_gain, "") + " (" +
+        Figure(100 * (m.response.midband_gain / request.target_gain - 1), "%") +
+        ") with the standard values of the series within the other limits: " + found;
+  } else if (m.response.midband_gain < 1.0 || ((top_gain < 1.0 || low_gain < 1.0) && !band_short)) {
     // Simulated, the best design the rules allow does not reach a gain of 1.
     SoundRequest unloaded = request;
     unloaded.RL = kUnloaded;
@@ -575,6 +784,63 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
     outcome.reason_text = "the simulation did not confirm the design after " +
                           std::to_string(outcome.simulations) +
                           (outcome.simulations == 1 ? " round: " : " rounds: ") + found;
+  }
+  return outcome;
+}
+
+SoundOutcome CheckCircuit(const SoundRequest& request, const Circuit& circuit,
+                          values::TableShelf& shelf, simulate::Simulator* simulator) {
+  SoundOutcome outcome;
+  outcome.request = request;
+  outcome.design.polarity = request.pnp ? design::Polarity::kPnp : design::Polarity::kNpn;
+  SoundRequest named = request;
+  named.part = circuit.part;
+  const std::vector<PartContext> parts = PartsFor(PartCatalogue(), named);
+  if (parts.empty()) {
+    outcome.reason = SoundReason::kPartUnfit;
+    outcome.reason_text = PartUnfit(named);
+    return outcome;
+  }
+  const values::TableId resistor_table = values::ResistorTableFor(request.tol);
+  AnalyticDesign d;
+  d.part = parts.front();
+  d.stock = BiasNetwork{circuit.R1, circuit.R2, circuit.RC, circuit.RES, circuit.RE};
+  d.calc = d.stock;
+  const DesignRules rules;
+  d.figures = EvaluateStage(d.part, d.stock, request, NeedsOf(request, rules), rules);
+  d.found = d.figures.feasible;
+  d.C1calc = circuit.C1;
+  d.C2calc = circuit.C2;
+  d.C3calc = circuit.C3;
+  d.C1 = static_cast<float>(circuit.C1);
+  d.C2 = static_cast<float>(circuit.C2);
+  d.C3 = static_cast<float>(circuit.C3);
+  outcome.design = ViewOf(d, request, resistor_table);
+  if (circuit.RES <= 0) {
+    outcome.design.swamped = false;
+    outcome.design.design_case = design::DesignCase::kAsComputed;
+    outcome.design.RES = {};
+  }
+  (void)shelf;
+  if (simulator == nullptr) return outcome;
+  const SimulationVerdicts v = Simulate(*simulator, outcome.design, request, rules);
+  outcome.simulated = true;
+  outcome.simulations = 1;
+  outcome.measurement = v.measurement;
+  outcome.agrees_with_panel = v.agrees;
+  outcome.meets_request = v.meets;
+  outcome.met = v.met;
+  if (!v.measurement.status) {
+    outcome.reason = SoundReason::kSimulationFailed;
+    outcome.reason_text =
+        "the simulator could not run the circuit: " + v.measurement.status.error();
+  } else if (!v.met) {
+    std::string found;
+    for (const std::string& reason : v.meets.reasons) {
+      found += (found.empty() ? "" : "; ") + reason;
+    }
+    outcome.reason = SoundReason::kCircuitShort;
+    outcome.reason_text = "the circuit does not meet the request: " + found;
   }
   return outcome;
 }

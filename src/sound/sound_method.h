@@ -27,6 +27,11 @@ enum class SoundReason {
   kNotConfirmed,      // the simulation did not confirm the design within its rounds
   kSimulationFailed,  // the simulator could not run the design
   kThdTooLow,         // the THD limit is below what the simulation can confirm
+  kGainOutOfReach,    // no design reaches the target gain within its tolerance
+  kInputImpedance,    // no design gives the input impedance asked for
+  kSupplyCurrent,     // no design keeps within the supply current limit
+  kPartUnfit,         // the part asked for is unknown, of the other polarity or not rated
+  kCircuitShort,      // a circuit checked as given does not meet the request
 };
 
 // The least THD limit the method designs for: below it the simulation's own
@@ -36,7 +41,7 @@ enum class SoundReason {
 inline constexpr double kLeastThdLimitPercent = 0.001;
 
 // The reason's stable key for scripts: "", "supply", "load", "frequency",
-// "unconfirmed", "simulation", "thd".
+// "unconfirmed", "simulation", "thd", "gain", "zin", "current", "part", "check".
 std::string_view ReasonKey(SoundReason reason);
 
 struct SoundOutcome {
@@ -54,6 +59,25 @@ struct SoundOutcome {
   simulate::Verdict agrees_with_panel;
   simulate::Verdict meets_request;
 };
+
+// A circuit as the user has it: the transistor and every part's value.
+struct Circuit {
+  std::string part;  // the transistor, as the catalogue names it
+  double R1 = 0, R2 = 0, RC = 0;
+  double RE = 0;                  // ohm, the bypassed emitter resistor
+  double RES = 0;                 // ohm, the unbypassed one; 0 when the emitter is all bypassed
+  double C1 = 0, C2 = 0, C3 = 0;  // F
+};
+
+// `circuit` for `request`, predicted by the method's own equations and, with
+// `simulator`, simulated and judged as a design of the method would be: met,
+// or the reason (kCircuitShort with what the simulation found, kPartUnfit
+// for a part not in the catalogue, of the other polarity or not rated).
+SoundOutcome CheckCircuit(const SoundRequest& request, const Circuit& circuit,
+                          values::TableShelf& shelf, simulate::Simulator* simulator);
+
+// What "meets the request" judges a design for `request` by.
+simulate::RequestLimits LimitsOf(const SoundRequest& request);
 
 // The simulation rounds allowed before a request ends unconfirmed.
 inline constexpr int kMostSimulations = 6;

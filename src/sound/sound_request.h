@@ -1,7 +1,12 @@
 // What the sound method is asked for, and the figures it aims at.
 #pragma once
 
+#include <string>
+
 namespace vord::sound {
+
+// How far from a target gain the design may come: a share of the target.
+inline constexpr double kGainTolerance = 0.05;
 
 struct SoundRequest {
   bool pnp = false;
@@ -11,6 +16,13 @@ struct SoundRequest {
   double RL = 0;                   // ohm, load
   float tol = 1;                   // percent: 1, 5 or 10 (any other value is taken as 1)
   double thd_limit_percent = 1.0;  // THD allowed at the largest input
+  // What a request may add; 0 (or empty) leaves each to the method.
+  double target_gain = 0;           // from the source's EMF to the load; 0: the most
+  double Rs = 0;                    // ohm, the source's impedance (0: an ideal source)
+  double Zin_least = 0;             // ohm, least input impedance at the minimum-gain model
+  double fHigh = 0;                 // Hz, the band's top; 0: band_top_factor x fLow
+  double supply_current_limit = 0;  // A, the most the stage may draw; 0: any
+  std::string part;                 // the transistor insisted on; empty: any of the catalogue
 };
 
 // The design rules: margins the first design keeps, which the simulation
@@ -29,6 +41,15 @@ struct DesignRules {
   double resistor_watts = 1.0;      // most any resistor dissipates
   double derating = 0.5;            // share of the rated current and dissipation used
   double gain_share = 0.9;          // lowest current within this share of the best gain
+  // The target the search aims at, over the target asked for: the
+  // simulation rounds correct the prediction's error with it.
+  double gain_correction = 1.0;
 };
+
+// The top of the band the design must reach: the request's, or
+// `band_top_factor` times the lowest frequency.
+inline double BandTop(const SoundRequest& request, const DesignRules& rules) {
+  return request.fHigh > 0 ? request.fHigh : rules.band_top_factor * request.fLow;
+}
 
 }  // namespace vord::sound

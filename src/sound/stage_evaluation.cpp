@@ -42,7 +42,7 @@ RequestNeeds NeedsOf(const SoundRequest& request, const DesignRules& rules) {
   needs.u = needs.peak_drive_volts / kThermalVoltage;
   needs.T = DegenerationFor(needs.u, rules.thd_aim * request.thd_limit_percent / 100.0,
                             rules.max_current_swing);
-  needs.band_top_hz = request.fLow * rules.band_top_factor;
+  needs.band_top_hz = BandTop(request, rules);
   return needs;
 }
 
@@ -92,6 +92,7 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   const double Zbase_min = (beta_min + 1) * (f.re + network.RES + model.RE) + model.RB;
   f.Zin = Rth * Zbase / (Rth + Zbase);
   f.Zin_min = Rth * Zbase_min / (Rth + Zbase_min);
+  f.effective_gain = request.Rs > 0 ? f.gain * f.Zin / (f.Zin + request.Rs) : f.gain;
   const double looking_in = f.re + network.RES + model.RE + model.RB / (f.beta + 1);
   f.c3_resistance = network.REb * looking_in / (network.REb + looking_in);
 
@@ -106,17 +107,24 @@ StageFigures EvaluateStage(const PartContext& part, const BiasNetwork& network,
   const double two_pi = 2 * std::numbers::pi;
   const double f_needed = rules.hf_headroom * needs.band_top_hz;
   const double collector_pole = 1.0 / (two_pi * Rac * (model.CJC + 1e-12));
-  const double miller_pole = 1.0 / (two_pi * (model.RB + 1.0) * model.CJC * (1 + f.gain) + 1e-30);
-  const bool ok = f.vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
-                  f.lowest.VCE >= rules.vce_floor_volts + rules.vce_margin_volts &&
-                  f.T >= needs.T * 0.999 && fall >= -(rules.max_current_swing + 0.1) &&
-                  divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
-                  f.highest.IC <= rules.derating * part.rating.IC_max_amps &&
-                  f.highest.IC * f.highest.VCE <= rules.derating * part.rating.P_max_watts &&
-                  f.highest.IC * f.highest.IC * high.RC <= rules.resistor_watts &&
-                  f.highest.IC * f.highest.IC * (high.RES + high.REb) <= rules.resistor_watts &&
-                  TransitionFrequencyAt(model, f.nominal.IC) >= f_needed &&
-                  collector_pole >= f_needed && miller_pole >= f_needed && f.nominal.VE > 0;
+  // The Miller capacitance works against the base resistance and the
+  // source beside the divider.
+  const double source = request.Rs * Rth / (request.Rs + Rth);
+  const double miller_pole =
+      1.0 / (two_pi * (model.RB + source + 1.0) * model.CJC * (1 + f.gain) + 1e-30);
+  f.supply_current = f.highest.IC + (request.Vcc - f.highest.VB) / high.R1;
+  const bool ok =
+      f.vce_min >= rules.vce_floor_volts + rules.vce_margin_volts &&
+      f.lowest.VCE >= rules.vce_floor_volts + rules.vce_margin_volts && f.T >= needs.T * 0.999 &&
+      fall >= -(rules.max_current_swing + 0.1) &&
+      divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
+      f.highest.IC <= rules.derating * part.rating.IC_max_amps &&
+      f.highest.IC * f.highest.VCE <= rules.derating * part.rating.P_max_watts &&
+      f.highest.IC * f.highest.IC * high.RC <= rules.resistor_watts &&
+      f.highest.IC * f.highest.IC * (high.RES + high.REb) <= rules.resistor_watts &&
+      TransitionFrequencyAt(model, f.nominal.IC) >= f_needed && collector_pole >= f_needed &&
+      miller_pole >= f_needed && f.nominal.VE > 0 && f.Zin_min >= request.Zin_least &&
+      (request.supply_current_limit <= 0 || f.supply_current <= request.supply_current_limit);
   f.feasible = ok;
   return f;
 }

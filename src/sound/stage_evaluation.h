@@ -33,18 +33,20 @@ RequestNeeds NeedsOf(const SoundRequest& request, const DesignRules& rules);
 
 struct StageFigures {
   bool feasible = false;
-  BiasPoint nominal;         // typical model, nominal values
-  BiasPoint highest;         // typical model, the corner of highest current
-  BiasPoint lowest;          // minimum-gain model, the corner of lowest current
-  double beta = 0;           // typical gain at the nominal point
-  double beta_min = 0;       // the least gain there: the table's or the minimum-gain model's
-  double re = 0;             // ohm, VT / IC at the nominal point
-  double gain = 0;           // mid-band voltage gain, nominal
-  double Zin = 0;            // ohm, typical model
-  double Zin_min = 0;        // ohm, minimum-gain model
-  double vce_min = 0;        // V, the lowest instantaneous VCE at the highest corner
-  double T = 0;              // the degeneration at the nominal point
-  double c3_resistance = 0;  // ohm, what the bypass capacitor works against
+  BiasPoint nominal;          // typical model, nominal values
+  BiasPoint highest;          // typical model, the corner of highest current
+  BiasPoint lowest;           // minimum-gain model, the corner of lowest current
+  double beta = 0;            // typical gain at the nominal point
+  double beta_min = 0;        // the least gain there: the table's or the minimum-gain model's
+  double re = 0;              // ohm, VT / IC at the nominal point
+  double gain = 0;            // mid-band voltage gain, nominal
+  double effective_gain = 0;  // from the source's EMF to the load: gain x Zin / (Zin + Rs)
+  double Zin = 0;             // ohm, typical model
+  double Zin_min = 0;         // ohm, minimum-gain model
+  double vce_min = 0;         // V, the lowest instantaneous VCE at the highest corner
+  double T = 0;               // the degeneration at the nominal point
+  double c3_resistance = 0;   // ohm, what the bypass capacitor works against
+  double supply_current = 0;  // A, collector and divider at the corner of highest current
 };
 
 // Everything the method predicts for `network` with `part`; `feasible` says

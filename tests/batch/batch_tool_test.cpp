@@ -371,7 +371,8 @@ TEST(BatchToolTest, ALineLongerThanSixAnswersIsAnErrorAndTheToolGoesOn) {
                             "# " + std::string(5000, 'c') + "\n" +  // a long comment
                             longest + "\n" +                        // blank, as long as allowed
                             longest + " \r\n" +                     // one byte more
-                            "N, 12, 60, 0.01, 1000, 5\n" + std::string(2000, 'x');
+                            "N, 12, 60, 0.01, 1000, 5\n" +
+                            std::string(request::kMaxLineBytes + 1, 'x');
   const ToolRun run = RunTool({}, input);
   EXPECT_EQ(run.status, kExitDone);
   EXPECT_EQ(run.err, "");

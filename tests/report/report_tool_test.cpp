@@ -21,6 +21,7 @@
 #include "io/byte_stream.h"
 #include "report/plot.h"
 #include "report/report_arguments.h"
+#include "request/answer_reader.h"
 
 namespace vord::report {
 namespace {
@@ -130,7 +131,9 @@ TEST_F(ReportToolTest, ARefusedLineLeavesNoPageAndTheOldFileAsItWas) {
        "\n# answers\nN, 12\n",
        "{\"line\":3,\"error\":\"expected 6 comma-separated answers, found 2\","
        "\"input\":\"N, 12\"}\n"},
-      {{}, "\n" + std::string(2000, 'x') + "\n", "{\"line\":2,\"error\":\"line too long\"}\n"},
+      {{},
+       "\n" + std::string(request::kMaxLineBytes + 1, 'x') + "\n",
+       "{\"line\":2,\"error\":\"line too long\"}\n"},
   };
   for (const auto& c : cases) {
     for (const std::filesystem::path& target : {old_page, folder_ / "new.html"}) {

@@ -30,7 +30,8 @@ TEST(ParseAnswerLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
       {" \" N \" , \"\",\",\",,, \"5", LineKind::kAnswers, {" N ", "", ",", "", "", "5"}},
       {"N,\"12,5,60,0.1,1000,5", LineKind::kMalformed, {}},  // the open quote takes the rest
       {"N, 12, 60, 0.1, 1000", LineKind::kMalformed, {}},
-      {"N, 12, 60, 0.1, 1000, 5, 7", LineKind::kMalformed, {}},
+      // Fields may follow the answers (answer_line_test's fields case).
+      {"N, 12, 60, 0.1, 1000, 5, 7", LineKind::kAnswers, {"N", "12", "60", "0.1", "1000", "5"}},
       {"N, \"12\" V, 60, 0.1, 1000, 5", LineKind::kMalformed, {}},
       {"12", LineKind::kMalformed, {}},
   };
@@ -43,6 +44,23 @@ TEST(ParseAnswerLineTest, SplitsSixAnswersAndSkipsBlankAndCommentLines) {
     }
     EXPECT_EQ(line.error.empty(), c.kind != LineKind::kMalformed);
   }
+}
+
+TEST(ParseAnswerLineTest, TakesFieldsAfterTheSixAnswers) {
+  const ParsedLine line = ParseAnswerLine("N,12,60,0.1,1000,5, gain = 20,rs=600,\"part=2N3904\",7");
+  ASSERT_EQ(line.kind, LineKind::kAnswers) << line.error;
+  const FieldList expected = {
+      {7, "gain", "20"}, {8, "rs", "600"}, {9, "part", "2N3904"}, {10, "", "7"}};
+  EXPECT_EQ(line.fields, expected);
+  std::string most = "N,12,60,0.1,1000,5";
+  for (std::size_t i = 0; i < kMostFields; ++i) most += ",rs=1";
+  EXPECT_EQ(ParseAnswerLine(most).kind, LineKind::kAnswers);
+  EXPECT_EQ(ParseAnswerLine(most + ",rs=1").error,
+            "expected 6 comma-separated answers and at most 16 fields after them, found 17");
+  // A header line names the columns after the six answers too.
+  const ParsedLine header = ParseAnswerLine("polarity,Vcc,fLow,Vin,RL,tol,gain,rs");
+  EXPECT_TRUE(IsHeaderLine(header.answers, header.fields));
+  EXPECT_FALSE(IsHeaderLine(line.answers, line.fields));
 }
 
 TEST(ParseAnswerLineTest, SaysWhatIsWrongWithALine) {

@@ -97,6 +97,18 @@ TEST(AmplifierNetlist, NamesTheSwampedEmitterNodes) {
   EXPECT_EQ(plain.find(" m "), std::string::npos);
 }
 
+TEST(AmplifierNetlist, ASourceImpedanceSitsBetweenTheGeneratorAndC1) {
+  Amplifier a = AmplifierFromDesign(Design("N, 12, 60, 0.1, 1000, 5"));
+  const std::string ideal = AmplifierNetlist(a);
+  a.Rs = 600;
+  const std::string with_source = AmplifierNetlist(a);
+  EXPECT_EQ(ideal.find("\nRS "), std::string::npos);
+  EXPECT_NE(ideal.find("\nC1 in b "), std::string::npos);
+  EXPECT_NE(with_source.find("\nRS in s 6e+02\n"), std::string::npos) << with_source;
+  EXPECT_NE(with_source.find("\nC1 s b "), std::string::npos);
+  EXPECT_NE(with_source.find("\nVIN in 0 "), std::string::npos);
+}
+
 TEST(AmplifierNetlist, ForThePnpTheSupplyIsNegative) {
   const std::string netlist =
       AmplifierNetlist(AmplifierFromDesign(Design("P, -24, , 0.05, 330, 10")));

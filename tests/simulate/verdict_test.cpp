@@ -107,6 +107,55 @@ TEST(MeetsRequest, EachTestFailsAloneWithItsReason) {
   }
 }
 
+TEST(MeetsRequest, TheRequestsOwnLimitsEachFailAloneWithTheirReason) {
+  struct {
+    const char* name;
+    void (*change)(RequestLimits&);
+    const char* reason;
+  } const cases[] = {
+      {"gain within 5 % of the target", [](RequestLimits& l) { l.target_gain = 31.4; }, nullptr},
+      {"gain 6.25 % below the target", [](RequestLimits& l) { l.target_gain = 32; },
+       "the gain is 30, -6.25 % from the target of 32 (within 5 % asked)"},
+      {"gain above the target", [](RequestLimits& l) { l.target_gain = 20; },
+       "the gain is 30, 50 % from the target of 20 (within 5 % asked)"},
+      {"Zin as asked", [](RequestLimits& l) { l.Zin_least_ohm = 7000; }, nullptr},
+      {"Zin below what is asked", [](RequestLimits& l) { l.Zin_least_ohm = 10000; },
+       "Zin with the minimum-gain model is 7000 ohm, below the 10000 ohm asked for"},
+      {"supply current within the limit", [](RequestLimits& l) { l.supply_current_A = 0.003; },
+       nullptr},
+      {"supply current above the limit", [](RequestLimits& l) { l.supply_current_A = 0.002; },
+       "the stage draws 0.0025 A from the supply, above the limit of 0.002 A"},
+      {"the part asked for, in either case", [](RequestLimits& l) { l.part = "2n5089"; }, nullptr},
+      {"another part", [](RequestLimits& l) { l.part = "BC547B"; },
+       "the transistor is 2N5089, not the BC547B asked for"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Measurement m = Agreeing();
+    m.op.VB = 2;  // 0.5 mA through R1 of 20 kohm from 12 V
+    Amplifier a = TwelveVolts();
+    a.R1 = 20000;
+    RequestLimits limits;
+    c.change(limits);
+    ExpectVerdict(MeetsRequest(m, a, limits), c.reason);
+  }
+}
+
+TEST(MeetsRequest, TheBandsTopWithinThreeDecibels) {
+  Measurement m = Agreeing();
+  m.response.frequency_Hz = {30, 60, 600, 6000, 60000};
+  m.response.gain = {10, 29, 30, 22, 5};
+  m.response.midband_gain = 30;
+  RequestLimits limits;
+  limits.fHigh_Hz = 6000;
+  ExpectVerdict(MeetsRequest(m, TwelveVolts(), limits), nullptr);
+  limits.fHigh_Hz = 20000;
+  const Verdict short_band = MeetsRequest(m, TwelveVolts(), limits);
+  ASSERT_EQ(short_band.reasons.size(), 1U);
+  EXPECT_EQ(short_band.reasons[0].rfind("the gain at the band's top, 20000 Hz, is ", 0), 0U)
+      << short_band.reasons[0];
+}
+
 // A response whose gain is `low` at 0.5 fLow, `at_flow` at fLow, `peak` at
 // 10 fLow and `high` at 100 fLow.
 FrequencyResponse Response(double low, double at_flow, double peak, double high) {

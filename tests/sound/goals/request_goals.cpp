@@ -1,0 +1,150 @@
+// The sound method's goals on requests that ask for more than the six
+// answers (fixed seed): everyday requests from a source of 600 ohm with a
+// target gain drawn from 5 to 100. Every met design's simulated gain lies
+// within the tolerance of its target. One stage cannot give every such gain
+// at that input within the THD limit and the supply: a request refused for
+// its gain must show it, its nearest design (the most gain) simulated short
+// of the target. Of the others at least 95 % must be met, and none may end
+// without a reason. Prints the share met of all and of those within one
+// stage's reach, the reasons and the designs a second on one core. Exit
+// status 1 when a goal fails, 2 for a bad command line.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "simulate/ngspice_simulator.h"
+#include "sound/sound_method.h"
+
+namespace {
+
+using vord::sound::SoundOutcome;
+using vord::sound::SoundReason;
+using vord::sound::SoundRequest;
+
+constexpr double kGoal = 0.95;
+constexpr double kSource = 600;  // ohm
+
+// An everyday request as the form stores it (single-precision numbers):
+// either polarity, 9 to 30 V, 60 Hz to 20 kHz, 1 to 100 mV, 1 to 100 kohm,
+// any tolerance, with the source and a target gain log-uniform in 5 to 100.
+SoundRequest RandomRequest(std::mt19937_64& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto log_between = [&](double lo, double hi) {
+    return std::exp(std::log(lo) + unit(random) * (std::log(hi) - std::log(lo)));
+  };
+  SoundRequest request;
+  request.pnp = unit(random) < 0.5;
+  request.Vcc = static_cast<float>(9 + unit(random) * 21);
+  request.fLow = static_cast<float>(log_between(60, 2e4));
+  request.Vin = static_cast<float>(log_between(1e-3, 0.1));
+  request.RL = static_cast<float>(log_between(1e3, 1e5));
+  constexpr float kTolerances[] = {1, 5, 10};
+  request.tol = kTolerances[std::uniform_int_distribution<int>(0, 2)(random)];
+  request.Rs = kSource;
+  request.target_gain = static_cast<float>(log_between(5, 100));
+  return request;
+}
+
+int Count(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value >= 0 && value <= 1000000 ? static_cast<int>(value) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 100;
+  std::uint64_t seed = 1;
+  std::string data_folder = VORD_GOALS_DATA_FOLDER;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view name = argv[i];
+    if (name == "--count") {
+      count = Count(argv[i + 1]);
+    } else if (name == "--seed") {
+      seed = static_cast<std::uint64_t>(Count(argv[i + 1]));
+    } else if (name == "--data") {
+      data_folder = argv[i + 1];
+    } else {
+      count = -1;
+    }
+  }
+  if (argc % 2 == 0 || count < 0) {
+    std::fprintf(stderr, "usage: vord_request_goals [--count N] [--seed S] [--data DIR]\n");
+    return 2;
+  }
+  vord::values::TableShelf shelf{std::filesystem::path(data_folder)};
+  const vord::Expected<vord::simulate::Simulator*> opened = vord::simulate::ProcessSimulator();
+  vord::simulate::Simulator* simulator = opened.value_or(nullptr);
+  if (simulator == nullptr) {
+    std::fprintf(stderr, "vord_request_goals: %s\n", opened.error().c_str());
+    return 1;
+  }
+  if (const vord::Status loaded = shelf.Preload(); !loaded) {
+    std::fprintf(stderr, "vord_request_goals: %s\n", loaded.error().c_str());
+    return 1;
+  }
+  std::mt19937_64 random(seed);
+  int met = 0;
+  int off_target = 0;    // met, yet its simulated gain outside the tolerance
+  int silent = 0;        // neither met nor given a reason
+  int out_of_reach = 0;  // refused for the gain, the nearest design simulated short of it
+  int unproven = 0;      // refused for the gain, yet the nearest design is not short
+  int simulations = 0;
+  double worst_error = 0;
+  std::map<std::string, int> reasons;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    const SoundRequest request = RandomRequest(random);
+    const SoundOutcome outcome = vord::sound::DesignSound(request, shelf, simulator);
+    simulations += outcome.simulations;
+    if (outcome.met) {
+      ++met;
+      const double error =
+          std::abs(outcome.measurement.response.midband_gain / request.target_gain - 1);
+      worst_error = std::max(worst_error, error);
+      if (error > vord::sound::kGainTolerance) ++off_target;
+      continue;
+    }
+    if (outcome.reason == SoundReason::kNone) ++silent;
+    // Beyond one stage only where the analysis bounds the gain below the
+    // target ("no design reaches ...") and the nearest design, simulated,
+    // shows it; a design that came no closer within its rounds is a miss.
+    const bool bounded = outcome.reason_text.rfind("no design reaches", 0) == 0;
+    if (outcome.reason == SoundReason::kGainOutOfReach && bounded) {
+      const double gain = outcome.measurement.response.midband_gain;
+      const bool short_of_it = outcome.simulated && outcome.measurement.status.ok() &&
+                               gain < request.target_gain * (1 - vord::sound::kGainTolerance);
+      ++(short_of_it ? out_of_reach : unproven);
+    }
+    ++reasons[std::string(vord::sound::ReasonKey(outcome.reason))];
+    std::printf("  %s: %s,%g,%g,%g,%g,%g,gain=%g,rs=%g: %s\n",
+                std::string(vord::sound::ReasonKey(outcome.reason)).c_str(),
+                request.pnp ? "P" : "N", request.pnp ? -request.Vcc : request.Vcc, request.fLow,
+                request.Vin, request.RL, request.tol, request.target_gain, request.Rs,
+                outcome.reason_text.c_str());
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "everyday requests from %g ohm with a target gain of 5 to 100: %d requests, %d met "
+      "(%.1f %%), the worst met gain %.2f %% from its target, %d simulations, %.1f designs/s\n",
+      kSource, count, met, 100.0 * met / std::max(1, count), 100 * worst_error, simulations,
+      count / std::max(1e-9, seconds));
+  for (const auto& [reason, n] : reasons) std::printf("  reason %-12s %d\n", reason.c_str(), n);
+  const int within_reach = count - out_of_reach;
+  std::printf(
+      "  within one stage's reach: %d, %d met (%.1f %%); beyond it %d; refused for the "
+      "gain yet not shown short %d\n",
+      within_reach, met, 100.0 * met / std::max(1, within_reach), out_of_reach, unproven);
+  const bool goal = within_reach == 0 || met >= kGoal * within_reach;
+  if (!goal) std::printf("below %.0f %% met within one stage's reach\n", 100 * kGoal);
+  if (off_target > 0) std::printf("%d met designs off their target\n", off_target);
+  return goal && off_target == 0 && silent == 0 && unproven == 0 ? 0 : 1;
+}
