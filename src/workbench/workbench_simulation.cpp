@@ -18,8 +18,9 @@ namespace {
 
 constexpr request::LineOrigin kOrigin{.file = {}, .line = 1, .input = 0};
 
-// The request of `line` by `method` at the method's own THD limit, as
-// vord-batch takes a line; or the refusal's JSON.
+// The request of `line` (its six answers and the fields after them) by
+// `method` at the method's own THD limit, as vord-batch takes a line; or
+// the refusal's JSON.
 Expected<request::Request> Take(std::string_view line, request::Method method,
                                 std::string& refusal) {
   const request::ParsedLine parsed = request::ParseAnswerLine(line);
@@ -29,7 +30,7 @@ Expected<request::Request> Take(std::string_view line, request::Method method,
     return Error{refusal};
   }
   Expected<request::Request> taken =
-      request::TakeAnswers(parsed.answers, method, request::DefaultThdLimit(method));
+      request::TakeAnswers(parsed.answers, method, request::DefaultThdLimit(method), parsed.fields);
   if (!taken) {
     refusal = request::ErrorJson(kOrigin, taken.error(), line);
     return taken;

@@ -279,14 +279,15 @@ def run(web_dir, native_build):
                 compare_result_screen(page, native_build, "\nP\n-12\n\n1\n\n\n", "a PNP link")
             compare_simulated(page, native_build, line, f"the link {line!r}")
 
-        # A link of too many answers says so, and designs nothing.
+        # A link with a seventh answer says what vord-batch says of it, and
+        # designs nothing.
         driver.get("about:blank")
         driver.get(server.url + "index.html#N,12,60,0.1,1000,5,7")
         page.wait_for("window.vordWorkbench && vordWorkbench.stats.results > 0", timeout_s=20,
                       what="the long link's result")
         text = driver.find_element(By.ID, "m-form").text
-        check(text == "expected 6 comma-separated answers, found 7",
-              f"the link of 7 answers says so: {text!r}")
+        expected = batch_json(native_build, "N,12,60,0.1,1000,5,7")["error"]
+        check(text == expected, f"the link of 7 answers says what vord-batch says: {text!r}")
         check(shown_figures(driver) == [], "the link of 7 answers shows no figure")
 
         outside = driver.execute_script(

@@ -43,10 +43,13 @@ TEST(WorkbenchCheckTest, EveryAnswerGetsItsOwnMessageOrNote) {
   }
 }
 
-TEST(WorkbenchCheckTest, ALineThatIsNotSixAnswersSaysWhy) {
-  const nlohmann::json seven = nlohmann::json::parse(CheckJson("N,12,60,0.1,1000,5,7"));
-  EXPECT_TRUE(seven["fields"].empty());
-  EXPECT_EQ(seven["line"], "expected 6 comma-separated answers, found 7");
+TEST(WorkbenchCheckTest, ALineThatCannotBeReadSaysWhyAndChecksNoAnswer) {
+  // Six answers and seventeen fields after them: more than a line may hold.
+  std::string too_long = "N,12,60,0.1,1000,5";
+  for (int i = 0; i < 17; ++i) too_long += ",a=1";
+  const nlohmann::json refused = nlohmann::json::parse(CheckJson(too_long));
+  EXPECT_TRUE(refused["fields"].empty());
+  EXPECT_FALSE(refused["line"].get<std::string>().empty());
   EXPECT_EQ(nlohmann::json::parse(CheckJson(""))["line"], "no answers");
 }
 
