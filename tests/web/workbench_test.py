@@ -279,6 +279,16 @@ def run(web_dir, native_build):
                 compare_result_screen(page, native_build, "\nP\n-12\n\n1\n\n\n", "a PNP link")
             compare_simulated(page, native_build, line, f"the link {line!r}")
 
+        # A link that asks more than the six answers (a gain from a 600 ohm
+        # source) is designed with what it asks, as vord-batch designs it.
+        line = "N,12,60,0.1,1000,5,gain=10,rs=600"
+        driver.get("about:blank")
+        driver.get(server.url + "index.html#" + line)
+        page.wait_for("window.vordWorkbench && vordWorkbench.stats.results > 0", timeout_s=20,
+                      what="the asking link's result")
+        compare_with_batch(driver, native_build, line, "the asking link")
+        compare_simulated(page, native_build, line, "the asking link")
+
         # A link with a seventh answer says what vord-batch says of it, and
         # designs nothing.
         driver.get("about:blank")
