@@ -12,6 +12,11 @@ Prints "name<TAB>value<TAB>unit" lines (bench/run.sh's table):
 - key to frame in the form: 100 keys (digits and Backspace), from the key
   event to the frame it brought on the canvas, and to the browser's next
   animation frame after it (when the page is painted);
+- the workbench: the sizes of its modules and of the simulator's (gzip-
+  compressed), its first complete result after navigation (both designs
+  simulated; the median of RUNS), and an edit of the supply to the updated
+  panel and to both updated simulations (the median of EDITS, the pause
+  the form waits after typing included);
 - the browser's CPU time at the title screen over 10 s (cursor blinking),
   beside the same browser on a page that only blinks the same cursor cell on
   a 640 x 480 canvas in plain JavaScript (the peer), and on a blank page (the
@@ -33,6 +38,8 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 IDLE_S = 10
 KEYS = 100
+EDITS = 20
+SIMULATOR_FILES = ("vord_simulator.js", "vord_simulator.wasm", "simulator_worker.js")
 TICKS_PER_S = os.sysconf("SC_CLK_TCK")
 
 
@@ -91,6 +98,15 @@ def main():
     for name in ("vord.js", "vord.data"):
         figure(f"web: {name}", f"{os.path.getsize(os.path.join(web_dir, name)) / 1024:.0f}", "KB")
 
+    compressed = {}
+    for name in sorted(os.listdir(web_dir)):
+        with open(os.path.join(web_dir, name), "rb") as data:
+            compressed[name] = len(gzip.compress(data.read(), 9))
+    simulator_kb = sum(compressed.get(name, 0) for name in SIMULATOR_FILES) / 1024
+    rest_kb = sum(size for name, size in compressed.items() if name not in SIMULATOR_FILES) / 1024
+    figure("web: the simulator's download, gzip-compressed (goal under 3072)", f"{simulator_kb:.0f}", "KB")
+    figure("web: the rest of the page, gzip-compressed (goal under 1024)", f"{rest_kb:.0f}", "KB")
+
     server = browser.StaticServer(web_dir)
     page = browser.Browser()
     try:
@@ -107,6 +123,39 @@ def main():
                f"{statistics.median(first_frames):.0f}", "ms")
         figure(f"web: the page's HTML arrived (median of {runs}, the floor)",
                f"{statistics.median(html_arrived):.0f}", "ms")
+
+        # The workbench: the first complete result after navigation (the
+        # service worker is not asked: the cache stays off).
+        complete = []
+        for _ in range(runs):
+            driver.get(server.url + "index.html")
+            complete.append(page.wait_for("window.vordSimulation && vordSimulation.stats.soundMs",
+                                          timeout_s=60, what="both designs simulated"))
+        figure(f"web: workbench's first complete result after navigation (median of {runs}, "
+               "goal under 1500)", f"{statistics.median(complete):.0f}", "ms")
+        to_panel, to_simulated = [], []
+        for i in range(EDITS):
+            supply = "13" if i % 2 == 0 else "12"
+            started = driver.execute_script(f"""
+                const field = document.getElementById('f-supply');
+                field.value = '{supply}';
+                const now = performance.now();
+                field.dispatchEvent(new Event('input', {{bubbles: true}}));
+                return now;""")
+            line = f"N,{supply},60,0.1,1000,5"
+            page.wait_for(f"vordWorkbench.stats.lastLine === '{line}' && "
+                          f"vordSimulation.stats.lastLine === '{line}'", timeout_s=30,
+                          what="the edit's results")
+            panel_ms, simulated_ms = driver.execute_script(
+                "return [vordWorkbench.stats.lastResultMs, vordSimulation.stats.lastResultMs];")
+            to_panel.append(panel_ms - started)
+            to_simulated.append(simulated_ms - started)
+        figure(f"web: edit to updated panel (median of {EDITS}, the form's 150 ms pause included)",
+               f"{statistics.median(to_panel):.0f}", "ms")
+        figure(f"web: edit to both designs simulated (median of {EDITS}, goal under 300)",
+               f"{statistics.median(to_simulated):.0f}", "ms")
+        driver.get(server.url + "index.html")
+        page.wait_for("vordPage.stats.firstFrameMs", what="the first frame")
 
         # The title screen, idle; then the same browser on a blank page.
         time.sleep(1)

@@ -22,16 +22,17 @@ run_packages=(
 # Testing: the sanitizer compiler, the test and benchmark libraries, the
 # terminal and display the end-to-end tests drive (tmux, Xvfb with a window
 # manager for fullscreen), picture tools, the package tools, and the web
-# page's compiler and the browser that opens it and vord-report's pages, the
-# ngspice program that runs a written netlist on its own, and KiCad, which
-# opens the bench files' schematics.
+# page's compiler (and what builds ngspice for it from Debian's source:
+# the autotools, bison and flex) and the browser that opens it and
+# vord-report's pages, the ngspice program that runs a written netlist on
+# its own, and KiCad, which opens the bench files' schematics.
 test_packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool imagemagick x11-apps x11-utils openbox
   dpkg-dev lintian desktop-file-utils man-db file python3 procps strace locales
   emscripten chromium chromium-driver python3-selenium poppler-utils
-  ngspice kicad kicad-symbols
+  ngspice kicad kicad-symbols autoconf automake libtool bison flex
 )
 
 case "$mode" in

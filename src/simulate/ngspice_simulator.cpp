@@ -69,6 +69,15 @@ constexpr AnalysisName kAnalyses[] = {
     {"dc", "the DC sweep"},        {"noise", "the noise analysis"}, {"tf", "the transfer function"},
 };
 
+// In the web page's worker (emscripten, no threads) every analysis runs on
+// the calling thread: ngspice there has no background thread, and the page
+// bounds a run by ending the worker that runs it.
+#ifdef __EMSCRIPTEN__
+constexpr bool kAnalysesInBackground = false;
+#else
+constexpr bool kAnalysesInBackground = true;
+#endif
+
 constexpr const char* kStoppedForGood =
     "the simulator stopped itself and cannot start again in this process";
 constexpr const char* kRemoveCircuitAndPlots = "remcirc; destroy all";
@@ -593,7 +602,7 @@ class NgspiceSimulator final : public Simulator {
     const std::optional<std::string_view> analysis = AnalysisReading(step.command);
     const std::string before = CurrentPlot();
     bool in_time = true;
-    if (analysis && !RunsInForeground(step.command)) {
+    if (kAnalysesInBackground && analysis && !RunsInForeground(step.command)) {
       std::string why;
       const Background ran = RunInBackground(step.command, deadline, &why);
       if (ran == Background::kNoThread) {

@@ -109,3 +109,9 @@ add_custom_command(TARGET vord_web_poll_probe POST_BUILD
 add_test(NAME web.e2e.poll
   COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/poll_test.py "${poll_page}")
 set_tests_properties(web.e2e.poll PROPERTIES LABELS "web;e2e" TIMEOUT 60)
+
+# The workbench: every figure it shows, by its key, against vord-batch's JSON.
+add_test(NAME web.e2e.workbench
+  COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/workbench_test.py
+    ${VORD_WEB_PAGE_DIR} ${VORD_NATIVE_BUILD_DIR})
+set_tests_properties(web.e2e.workbench PROPERTIES LABELS "web;e2e" TIMEOUT 300)

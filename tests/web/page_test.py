@@ -197,7 +197,10 @@ def run(web_dir, native_build, work):
         driver.get(server.url + "index.html")
         page.wait_for("vordPage.stats.frames > 0", what="the first frame")
         canvas = driver.find_element(By.ID, "screen")
-        check(len(driver.find_elements(By.TAG_NAME, "canvas")) == 1, "the page has one canvas")
+        # The PC screen is one canvas (the workbench below has its own picture).
+        check(len(driver.find_elements(By.CSS_SELECTOR, "#pc canvas")) == 1
+              and len(driver.find_elements(By.CSS_SELECTOR, "canvas:not(#workbench canvas)")) == 1,
+              "the PC screen is the page's one canvas outside the workbench")
         check(driver.execute_script("return document.activeElement.id;") == "screen",
               "the canvas has the keyboard focus when the page opens")
         check((canvas.get_attribute("width"), canvas.get_attribute("height")) == ("640", "480"),

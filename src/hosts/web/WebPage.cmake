@@ -13,10 +13,17 @@ target_link_libraries(vord_web PUBLIC vord_pc vord_web_keys)
 
 set(VORD_WEB_PAGE_FILES
   "${CMAKE_CURRENT_LIST_DIR}/page/index.html"
-  "${CMAKE_CURRENT_LIST_DIR}/page/vord_page.js")
+  "${CMAKE_CURRENT_LIST_DIR}/page/vord_page.js"
+  "${CMAKE_CURRENT_LIST_DIR}/page/workbench.css"
+  "${CMAKE_CURRENT_LIST_DIR}/page/workbench.js"
+  "${CMAKE_CURRENT_LIST_DIR}/page/workbench_worker.js"
+  "${CMAKE_CURRENT_LIST_DIR}/page/workbench_simulation.js"
+  "${CMAKE_CURRENT_LIST_DIR}/page/simulator_worker.js"
+  "${CMAKE_CURRENT_LIST_DIR}/page/sw.js")
 # The page's icon is the desktop entry's (so no request for favicon.ico).
 set(VORD_WEB_ICON "${CMAKE_SOURCE_DIR}/packaging/vord.svg")
 set(VORD_WEB_ICON ${VORD_WEB_ICON} PARENT_SCOPE)
+
 # The tests serve these pages around programs of their own.
 set(VORD_WEB_PAGE_FILES ${VORD_WEB_PAGE_FILES} PARENT_SCOPE)
 
@@ -47,3 +54,169 @@ add_custom_command(
 list(APPEND copied_page_files "${VORD_WEB_PAGE_DIR}/favicon.svg")
 add_custom_target(vord_web_page ALL DEPENDS ${copied_page_files})
 add_dependencies(vord-web vord_web_page)
+
+# The workbench's simulator: ngspice built for the browser from Debian's
+# source package of the ngspice the native programs link (once, cached in
+# build-web/ngspice/: scripts/build_ngspice_wasm.sh), behind the same
+# simulator interface as natively, with the sound method and vord-batch's
+# simulation JSON, in a module of its own (vord_simulator.js and .wasm) that
+# the page fetches after its first frame and runs in a worker.
+set(VORD_NGSPICE_WASM_DIR "${CMAKE_BINARY_DIR}/ngspice")
+set(ngspice_library "${VORD_NGSPICE_WASM_DIR}/lib/libngspice.a")
+cmake_host_system_information(RESULT ngspice_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+if(ngspice_jobs GREATER 6)
+  set(ngspice_jobs 6)
+endif()
+add_custom_command(
+  OUTPUT "${ngspice_library}"
+  COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/build_ngspice_wasm.sh" "${VORD_NGSPICE_WASM_DIR}" ${ngspice_jobs}
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/build_ngspice_wasm.sh"
+  COMMENT "ngspice for the browser (the first time takes a few minutes)"
+  USES_TERMINAL)
+add_custom_target(vord_web_ngspice_build DEPENDS "${ngspice_library}")
+file(MAKE_DIRECTORY "${VORD_NGSPICE_WASM_DIR}/include")
+add_library(vord_web_ngspice STATIC IMPORTED)
+set_target_properties(vord_web_ngspice PROPERTIES IMPORTED_LOCATION "${ngspice_library}")
+target_include_directories(vord_web_ngspice SYSTEM INTERFACE "${VORD_NGSPICE_WASM_DIR}/include")
+add_dependencies(vord_web_ngspice vord_web_ngspice_build)
+
+set(VORD_MODEL_LIBRARY_FILE ${CMAKE_CURRENT_SOURCE_DIR}/simulate/transistor_models.lib)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORD_MODEL_LIBRARY_FILE})
+file(READ ${VORD_MODEL_LIBRARY_FILE} VORD_MODEL_LIBRARY)
+configure_file(simulate/transistor_models_text.cpp.in
+  ${CMAKE_CURRENT_BINARY_DIR}/simulate/transistor_models_text.cpp @ONLY)
+vord_layer(vord_web_simulate simulate
+  SOURCES
+    amplifier.cpp
+    harmonic_fit.cpp
+    measurement.cpp
+    model_card_parser.cpp
+    netlist.cpp
+    ngspice_simulator.cpp
+    simulator.cpp
+    spice_number.cpp
+    sweep_plan.cpp
+    transistor_models.cpp
+    verdict.cpp
+  HEADERS
+    amplifier.h
+    harmonic_fit.h
+    measurement.h
+    model_card_parser.h
+    netlist.h
+    ngspice_simulator.h
+    simulator.h
+    spice_number.h
+    sweep_plan.h
+    transistor_models.h
+    verdict.h
+)
+target_sources(vord_web_simulate PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/simulate/transistor_models_text.cpp)
+target_link_libraries(vord_web_simulate PUBLIC vord_base vord_record PRIVATE vord_web_ngspice)
+
+vord_layer(vord_web_sound sound
+  SOURCES
+    analytic_design.cpp
+    bias_point.cpp
+    junction_distortion.cpp
+    part_catalogue.cpp
+    sound_method.cpp
+    stage_evaluation.cpp
+    stock_values.cpp
+    transistor_model.cpp
+  HEADERS
+    analytic_design.h
+    bias_point.h
+    junction_distortion.h
+    part_catalogue.h
+    part_ratings.h
+    sound_method.h
+    sound_request.h
+    stage_evaluation.h
+    stock_values.h
+    transistor_model.h
+)
+target_link_libraries(vord_web_sound PUBLIC vord_record vord_design vord_values vord_web_simulate)
+
+# The request layer (answer lines, the design by either method, the outcome
+# as vord-batch's JSON), without the fields that carry outcomes between
+# vord-batch's worker processes, which the page has none of. nlohmann's
+# JSON is header-only: its folder alone is put on the path.
+set(json_include "${CMAKE_BINARY_DIR}/json-include")
+file(MAKE_DIRECTORY "${json_include}")
+file(CREATE_LINK /usr/include/nlohmann "${json_include}/nlohmann" SYMBOLIC)
+vord_layer(vord_web_request request
+  SOURCES
+    answer_line.cpp
+    answer_reader.cpp
+    outcome.cpp
+    outcome_csv.cpp
+    outcome_json.cpp
+    request.cpp
+  HEADERS
+    answer_line.h
+    answer_reader.h
+    outcome.h
+    outcome_csv.h
+    outcome_fields.h
+    outcome_json.h
+    request.h
+)
+target_include_directories(vord_web_request SYSTEM PUBLIC "${json_include}")
+target_link_libraries(vord_web_request PUBLIC
+  vord_io vord_entry vord_design vord_present vord_values vord_web_sound vord_web_simulate)
+
+# The workbench beside the PC screen: its own module (vord_workbench.js and
+# .wasm) with the form's rules, the design engine and vord-batch's JSON, and
+# no simulator.
+vord_layer(vord_web_workbench workbench
+  SOURCES
+    workbench_api.cpp
+  HEADERS
+    workbench_api.h
+)
+target_link_libraries(vord_web_workbench PUBLIC vord_web_request vord_scripted)
+
+add_executable(vord-workbench ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench.cpp)
+target_link_libraries(vord-workbench PRIVATE vord_web_workbench)
+set_target_properties(vord-workbench PROPERTIES
+  OUTPUT_NAME vord_workbench SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${VORD_WEB_PAGE_DIR}")
+target_link_options(vord-workbench PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=VordWorkbench -sENVIRONMENT=web,worker,node
+  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,HEAPU8
+  "SHELL:--embed-file ${VORD_DATA_DIR}@/ZARNO")
+set_property(TARGET vord-workbench APPEND PROPERTY LINK_DEPENDS ${VORD_TABLE_FILES})
+add_dependencies(vord-workbench vord_web_page)
+
+
+# The report's plots as data (their models; the page draws them itself).
+vord_layer(vord_web_plots report
+  SOURCES
+    design_plots.cpp
+    figure_text.cpp
+  HEADERS
+    design_plots.h
+    figure_text.h
+    plot.h
+    report_design.h
+)
+target_link_libraries(vord_web_plots PUBLIC vord_web_request)
+
+vord_layer(vord_web_workbench_simulation workbench
+  SOURCES
+    workbench_simulation.cpp
+  HEADERS
+    workbench_simulation.h
+)
+target_link_libraries(vord_web_workbench_simulation PUBLIC vord_web_request vord_web_plots)
+
+add_executable(vord-workbench-simulator ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench_simulator.cpp)
+target_link_libraries(vord-workbench-simulator PRIVATE vord_web_workbench_simulation vord_web_ngspice)
+set_target_properties(vord-workbench-simulator PROPERTIES
+  OUTPUT_NAME vord_simulator SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${VORD_WEB_PAGE_DIR}")
+target_link_options(vord-workbench-simulator PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=VordSimulator -sENVIRONMENT=worker,node
+  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  "SHELL:--embed-file ${VORD_DATA_DIR}@/ZARNO")
+set_property(TARGET vord-workbench-simulator APPEND PROPERTY LINK_DEPENDS ${VORD_TABLE_FILES} "${ngspice_library}")
+add_dependencies(vord-workbench-simulator vord_web_page)

@@ -66,6 +66,35 @@ inline to_chars_result to_chars(char* first, char* last, double value, chars_for
   return {first + length, errc{}};
 }
 
+// The shortest text that reads back as the same float, fixed or scientific,
+// whichever is shorter (fixed on a tie), as the standard's plain to_chars.
+inline to_chars_result to_chars(char* first, char* last, float value) {
+  if (value != value || value - value != 0) {
+    const char* word = value != value ? "nan" : (value < 0 ? "-inf" : "inf");
+    const std::size_t size = std::strlen(word);
+    if (static_cast<std::ptrdiff_t>(size) > last - first) return {last, errc::value_too_large};
+    std::memcpy(first, word, size);
+    return {first + size, errc{}};
+  }
+  char scientific[48];
+  int digits = 1;
+  for (; digits <= 9; ++digits) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(value));
+    if (std::strtof(scientific, nullptr) == value) break;
+  }
+  // to_chars's scientific form has at least two exponent digits, as printf's.
+  const char* e = std::strchr(scientific, 'e');
+  const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+  char fixed[64];
+  std::snprintf(fixed, sizeof fixed, "%.*f", digits - 1 - exponent > 0 ? digits - 1 - exponent : 0,
+                static_cast<double>(value));
+  const char* text = std::strlen(fixed) <= std::strlen(scientific) ? fixed : scientific;
+  const std::size_t size = std::strlen(text);
+  if (static_cast<std::ptrdiff_t>(size) > last - first) return {last, errc::value_too_large};
+  std::memcpy(first, text, size);
+  return {first + size, errc{}};
+}
+
 inline from_chars_result from_chars(const char* first, const char* last, double& value,
                                     chars_format format = chars_format::general) {
   // strtod would take blanks, a plus sign and a "0x" prefix; from_chars does not.

@@ -1,0 +1,57 @@
+// The workbench's simulations, off the page's thread: ngspice (built for the
+// browser from Debian's source) behind the program's own simulator, with the
+// sound method. Each message is an answer line; the replies are vord-batch's
+// JSON lines for it, first the classic design simulated, then the sound
+// design. Lines that a later one overtook while a run went on are dropped.
+'use strict';
+
+importScripts('vord_simulator.js');
+
+const ready = VordSimulator({ print: () => {}, printErr: () => {} }).then((module) => {
+  const failure = module.ccall('vord_simulator_start', 'string', [], []);
+  if (failure) throw new Error(failure);
+  return {
+    classic: module.cwrap('vord_simulator_classic', 'string', ['string']),
+    sound: module.cwrap('vord_simulator_sound', 'string', ['string']),
+  };
+});
+
+let pending = null;
+let running = false;
+
+// Lets the messages that came in meanwhile arrive.
+function turn() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+async function drain() {
+  if (running) return;
+  running = true;
+  try {
+    const calls = await ready;
+    while (pending !== null) {
+      const job = pending;
+      pending = null;
+      let started = performance.now();
+      const classic = JSON.parse(calls.classic(job.line));
+      self.postMessage({ id: job.id, kind: 'classic', line: job.line, outcome: classic.outcome,
+                         plots: classic.plots, ms: performance.now() - started });
+      await turn();
+      if (pending !== null) continue;  // the sound design of this line is no longer wanted
+      started = performance.now();
+      const sound = JSON.parse(calls.sound(job.line));
+      self.postMessage({ id: job.id, kind: 'sound', line: job.line, outcome: sound.outcome,
+                         plots: sound.plots, ms: performance.now() - started });
+      await turn();
+    }
+  } catch (error) {
+    self.postMessage({ id: -1, kind: 'failure', failure: String(error && error.message || error) });
+  } finally {
+    running = false;
+  }
+}
+
+self.onmessage = (event) => {
+  pending = event.data;
+  drain();
+};

@@ -1,0 +1,305 @@
+// The workbench's simulations: each designed answer line goes to the
+// simulator's worker (fetched after the PC screen's first frame), which
+// answers with vord-batch's JSON for the classic design simulated and for
+// the sound design. The page shows both verdicts with their reasons and the
+// simulated figures; each figure carries data-key (its key in that JSON)
+// and data-value (the number itself), in a section whose data-outcome says
+// which JSON: "classic" (vord-batch --simulate) or "sound" (--method sound).
+'use strict';
+
+(function () {
+  // A run that takes longer is given up: the worker is ended and a new one
+  // takes the next line (ngspice in the page has no thread to halt).
+  const kRunLimitMs = 30000;
+  const section = document.getElementById('simulation');
+  const body = document.getElementById('simulation-body');
+  const workbench = document.getElementById('workbench');
+
+  const stats = {
+    startMs: null, classicMs: null, soundMs: null, results: 0, runs: [], lastLine: null, lastResultMs: null,
+    plots: [], soundPlots: [],
+  };
+  let worker = null;
+  let nextId = 0;
+  let latest = { id: -1, line: null };
+  let watchdog = null;
+  let shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+
+  const units = {
+    VB: 'V', VE: 'V', VCEQ: 'V', ICQ: 'A', gain: '', Zin: 'Ω', fLow3dB: 'Hz', fHigh3dB: 'Hz',
+    THDpercent: '%', outPeakPos: 'V', outPeakNeg: 'V', VinFor1pctTHD: 'V', VCEQmin: 'V',
+    VCEQmax: 'V', ICQmin: 'A', ICQmax: 'A', VCEmin: 'V', THDlimitPercent: '%',
+  };
+  const readings = {
+    VB: 'Base voltage', VE: 'Emitter voltage', VCEQ: 'Collector–emitter voltage',
+    ICQ: 'Collector current', gain: 'Gain', Zin: 'Input impedance', fLow3dB: 'Low −3 dB',
+    fHigh3dB: 'High −3 dB', THDpercent: 'THD at the input', outPeakPos: 'Output peak +',
+    outPeakNeg: 'Output peak −', VinFor1pctTHD: 'Input for 1 % THD', VCEQmin: 'VCEQ, lowest corner',
+    VCEQmax: 'VCEQ, highest corner', ICQmin: 'ICQ, lowest corner', ICQmax: 'ICQ, highest corner',
+    VCEmin: 'Lowest VCE', THDlimitPercent: 'THD limit',
+  };
+  const letters = [[1e9, 'G'], [1e6, 'M'], [1e3, 'k'], [1, ''], [1e-3, 'm'], [1e-6, 'µ'], [1e-9, 'n'], [1e-12, 'p']];
+
+  // Four significant digits with an engineering letter: 52.64 MHz, 1.643 mA.
+  function engineering(value, unit) {
+    if (value === null || value === undefined) return '—';
+    if (unit === '%' || unit === '') return Number(value.toPrecision(4)).toString() + (unit ? ' ' + unit : '');
+    const magnitude = Math.abs(value);
+    const [scale, letter] = magnitude === 0 ? [1, ''] : (letters.find(([s]) => magnitude >= s) || letters[letters.length - 1]);
+    return Number((value / scale).toPrecision(4)).toString() + ' ' + letter + unit;
+  }
+
+  function element(tag, text, attributes) {
+    const made = document.createElement(tag);
+    if (text !== undefined && text !== null) made.textContent = text;
+    for (const [name, value] of Object.entries(attributes || {})) made.setAttribute(name, value);
+    return made;
+  }
+
+  function verdict(title, key, judged) {
+    const block = element('div', null, { class: 'verdict-block' });
+    const ok = judged && judged.ok;
+    block.append(element('p', `${title}: ${ok ? 'yes' : 'no'}`, {
+      class: 'verdict ' + (ok ? 'pass' : 'fail'), 'data-key': key + '.ok', 'data-value': String(ok) }));
+    if (judged && judged.reasons.length) {
+      const list = element('ul', null, { class: 'reasons' });
+      judged.reasons.forEach((reason, index) => list.append(element('li', reason, { 'data-key': `${key}.reasons.${index}` })));
+      block.append(list);
+    }
+    return block;
+  }
+
+  function figures(object, prefix, names) {
+    const list = element('dl', null, { class: 'panel figures' });
+    for (const name of names) {
+      if (!(name in object)) continue;
+      const row = element('div');
+      const value = object[name];
+      row.append(element('dt', readings[name] || name));
+      row.append(element('dd', engineering(value, units[name] || ''), {
+        'data-key': prefix + name, 'data-value': value === null ? 'null' : String(value) }));
+      list.append(row);
+    }
+    return list;
+  }
+
+  function panelOf(outcome) {
+    const list = element('dl', null, { class: 'panel' });
+    for (const [label, text] of Object.entries(outcome.panel)) {
+      const row = element('div');
+      row.append(element('dt', label), element('dd', text, { 'data-key': 'panel.' + label }));
+      list.append(row);
+    }
+    return list;
+  }
+
+  const kSvg = 'http://www.w3.org/2000/svg';
+  const kPlot = { width: 480, height: 300, left: 56, right: 12, top: 28, bottom: 40 };
+
+  function svgElement(tag, attributes, text) {
+    const made = document.createElementNS(kSvg, tag);
+    for (const [name, value] of Object.entries(attributes || {})) made.setAttribute(name, value);
+    if (text !== undefined) made.textContent = text;
+    return made;
+  }
+
+  function short(value) {
+    return Math.abs(value) >= 1e4 || (Math.abs(value) < 1e-2 && value !== 0)
+      ? value.toExponential(1) : Number(value.toPrecision(3)).toString();
+  }
+
+  // One plot from its model (the simulator's numbers): each series a
+  // polyline (or dots) with data-points, each mark a dashed line.
+  function plotSvg(model) {
+    const w = kPlot.width - kPlot.left - kPlot.right;
+    const h = kPlot.height - kPlot.top - kPlot.bottom;
+    const fx = (x) => (model.logX ? Math.log10(x) : x);
+    const points = (series) => series.x.map((x, i) => [x, series.y[i]])
+      .filter(([x, y]) => x !== null && y !== null && (!model.logX || x > 0));
+    const all = model.series.flatMap(points);
+    const xs = all.map(([x]) => fx(x));
+    const ys = all.map(([, y]) => y);
+    for (const mark of model.marks) {
+      if (mark.axis === 'y') ys.push(mark.at);
+    }
+    let [x0, x1] = [Math.min(...xs), Math.max(...xs)];
+    let [y0, y1] = [Math.min(...ys), Math.max(...ys)];
+    if (!(x1 > x0)) { x0 -= 1; x1 += 1; }
+    if (!(y1 > y0)) { y0 -= 1; y1 += 1; }
+    const pad = (y1 - y0) * 0.05;
+    y0 -= pad; y1 += pad;
+    const px = (x) => kPlot.left + (fx(x) - x0) / (x1 - x0) * w;
+    const py = (y) => kPlot.top + (y1 - y) / (y1 - y0) * h;
+    const svg = svgElement('svg', { viewBox: `0 0 ${kPlot.width} ${kPlot.height}`, role: 'img',
+      'aria-label': model.title, 'data-plot': model.id });
+    svg.append(svgElement('title', {}, model.title));
+    svg.append(svgElement('text', { x: kPlot.left, y: 16 }, model.title));
+    svg.append(svgElement('rect', { class: 'axis', x: kPlot.left, y: kPlot.top, width: w, height: h }));
+    const xLow = model.logX ? 10 ** x0 : x0;
+    const xHigh = model.logX ? 10 ** x1 : x1;
+    svg.append(svgElement('text', { x: kPlot.left, y: kPlot.top + h + 14 }, short(xLow)));
+    svg.append(svgElement('text', { x: kPlot.left + w, y: kPlot.top + h + 14, 'text-anchor': 'end' }, short(xHigh)));
+    svg.append(svgElement('text', { x: kPlot.left + w / 2, y: kPlot.height - 6, 'text-anchor': 'middle' }, model.x));
+    svg.append(svgElement('text', { x: kPlot.left - 4, y: kPlot.top + 10, 'text-anchor': 'end' }, short(y1)));
+    svg.append(svgElement('text', { x: kPlot.left - 4, y: kPlot.top + h, 'text-anchor': 'end' }, short(y0)));
+    svg.append(svgElement('text', { x: 12, y: kPlot.top + h / 2, transform: `rotate(-90 12 ${kPlot.top + h / 2})`,
+      'text-anchor': 'middle' }, model.y));
+    for (const mark of model.marks) {
+      const at = mark.axis === 'x' ? px(mark.at) : py(mark.at);
+      if (!Number.isFinite(at)) continue;
+      const line = mark.axis === 'x'
+        ? { x1: at, x2: at, y1: kPlot.top, y2: kPlot.top + h } : { x1: kPlot.left, x2: kPlot.left + w, y1: at, y2: at };
+      svg.append(svgElement('line', { ...line, class: 'mark', 'stroke-dasharray': '4 3' }));
+    }
+    model.series.forEach((series, index) => {
+      const shown = points(series);
+      const cls = 'series' + (index > 0 ? ' second' : '');
+      const path = shown.map(([x, y]) => `${px(x).toFixed(1)},${py(y).toFixed(1)}`).join(' ');
+      const drawn = series.style === 'dots'
+        ? svgElement('path', { class: cls + ' dots', d: shown.map(([x, y]) => `M${px(x).toFixed(1)} ${py(y).toFixed(1)}h0.01`).join('') })
+        : svgElement('polyline', { class: cls, points: path });
+      drawn.dataset.series = series.name;
+      drawn.dataset.points = String(shown.length);
+      drawn.append(svgElement('title', {}, series.name));
+      svg.append(drawn);
+    });
+    return svg;
+  }
+
+  function plotsPart(plots) {
+    const part = element('div', null, { class: 'plots' });
+    for (const model of plots) {
+      const figure = element('figure');
+      figure.append(plotSvg(model));
+      const names = model.series.map((series) => series.name).join('; ');
+      figure.append(element('figcaption', names, { class: 'muted' }));
+      part.append(figure);
+    }
+    return part;
+  }
+
+  function classicPart(outcome) {
+    const part = element('section', null, { 'data-outcome': 'classic', 'aria-labelledby': 'sim-classic' });
+    part.append(element('h3', 'The classic design, simulated', { id: 'sim-classic' }));
+    const simulation = outcome.simulation;
+    if (outcome.error !== undefined || !simulation) {
+      part.append(element('p', outcome.error || 'no simulation', { class: 'muted' }));
+      return part;
+    }
+    if (simulation.error !== undefined) {
+      part.append(element('p', 'The simulation failed: ' + simulation.error, { class: 'verdict fail', 'data-key': 'simulation.error' }));
+      return part;
+    }
+    part.append(verdict('Agrees with its panel', 'simulation.agreesWithPanel', simulation.agreesWithPanel));
+    part.append(verdict('Meets the request (THD up to 10 %)', 'simulation.meetsRequest', simulation.meetsRequest));
+    part.append(figures(simulation, 'simulation.', ['gain', 'Zin', 'fLow3dB', 'fHigh3dB', 'THDpercent',
+      'outPeakPos', 'outPeakNeg', 'VinFor1pctTHD', 'VB', 'VE', 'VCEQ', 'ICQ']));
+    if (simulation.corners) {
+      part.append(figures(simulation.corners, 'simulation.corners.', ['VCEQmin', 'VCEQmax', 'ICQmin', 'ICQmax']));
+    }
+    if (shown.plots.classic.length) part.append(plotsPart(shown.plots.classic));
+    return part;
+  }
+
+  function soundPart(outcome) {
+    const part = element('section', null, { 'data-outcome': 'sound', 'aria-labelledby': 'sim-sound' });
+    part.append(element('h3', 'The sound design', { id: 'sim-sound' }));
+    if (outcome.error !== undefined) {
+      part.append(element('p', outcome.error, { class: 'verdict fail', 'data-key': 'error' }));
+      return part;
+    }
+    const sound = outcome.sound;
+    part.append(element('p', sound.met ? 'It meets the request.' : 'It does not meet the request: ' + sound.reasonText, {
+      class: 'verdict ' + (sound.met ? 'pass' : 'fail'), 'data-key': 'sound.met', 'data-value': String(sound.met) }));
+    part.append(verdict('Agrees with its panel', 'sound.agreesWithPanel', sound.agreesWithPanel));
+    part.append(verdict('Meets the request', 'sound.meetsRequest', sound.meetsRequest));
+    part.append(figures(sound, 'sound.', ['gain', 'fLow3dB', 'THDpercent', 'VCEmin', 'THDlimitPercent']));
+    part.append(element('h4', 'Its values panel'));
+    part.append(panelOf(outcome));
+    if (shown.plots.sound.length) part.append(plotsPart(shown.plots.sound));
+    return part;
+  }
+
+  function render() {
+    body.replaceChildren();
+    if (shown.classic) body.append(classicPart(shown.classic));
+    else body.append(element('p', 'Simulating…', { class: 'muted', 'aria-busy': 'true' }));
+    if (shown.sound) body.append(soundPart(shown.sound));
+    else if (shown.classic) body.append(element('p', 'Designing by the sound method…', { class: 'muted', 'aria-busy': 'true' }));
+    section.hidden = false;
+  }
+
+  function onReply(event) {
+    const reply = event.data;
+    if (reply.kind === 'failure') {
+      body.replaceChildren(element('p', 'The simulator stopped: ' + reply.failure, { class: 'verdict fail' }));
+      section.hidden = false;
+      stopWatchdog();
+      return;
+    }
+    if (reply.id !== latest.id) return;
+    const now = performance.now();
+    shown[reply.kind] = reply.outcome;
+    shown.plots[reply.kind] = reply.plots || [];
+    if (reply.kind === 'classic') stats.plots = shown.plots.classic;
+    else stats.soundPlots = shown.plots.sound;
+    stats.runs.push({ kind: reply.kind, ms: reply.ms });
+    if (reply.kind === 'classic' && stats.classicMs === null) stats.classicMs = now;
+    if (reply.kind === 'sound') {
+      stopWatchdog();
+      if (stats.soundMs === null) stats.soundMs = now;
+      stats.results += 1;
+      stats.lastLine = reply.line;
+      stats.lastResultMs = now;
+      workbench.dataset.simulated = String(stats.results);
+    }
+    render();
+    document.dispatchEvent(new CustomEvent('vord-simulated', { detail: { kind: reply.kind, line: reply.line, outcome: reply.outcome } }));
+  }
+
+  function stopWatchdog() {
+    clearTimeout(watchdog);
+    watchdog = null;
+  }
+
+  function startWorker() {
+    worker = new Worker('simulator_worker.js');
+    worker.onmessage = onReply;
+    worker.onerror = (event) => {
+      event.preventDefault();
+      body.replaceChildren(element('p', 'The simulator could not start: ' + (event.message || 'its worker failed'), { class: 'verdict fail' }));
+      section.hidden = false;
+    };
+  }
+
+  function simulate(line) {
+    if (!worker) {
+      stats.startMs = performance.now();
+      startWorker();
+    }
+    latest = { id: nextId++, line };
+    shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+    render();
+    worker.postMessage({ id: latest.id, line });
+    stopWatchdog();
+    watchdog = setTimeout(() => {
+      worker.terminate();
+      worker = null;
+      body.replaceChildren(element('p', `The simulation ran past ${kRunLimitMs / 1000} s and was stopped.`, { class: 'verdict fail' }));
+    }, kRunLimitMs);
+  }
+
+  document.addEventListener('vord-design', (event) => {
+    if (event.detail === null) {
+      latest = { id: nextId++, line: null };
+      shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+      stopWatchdog();
+      body.replaceChildren();
+      section.hidden = true;
+      return;
+    }
+    simulate(event.detail.line);
+  });
+
+  window.vordSimulation = { stats };
+})();

@@ -1,0 +1,34 @@
+// The workbench's simulated designs: both methods for one answer line, as
+// vord-batch writes them, from the same code (ngspice through the same
+// simulator interface). Kept apart from workbench_api.h so that the page's
+// first module holds no simulator.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "values/standard_value_table.h"
+
+namespace vord::workbench {
+
+struct SimulatedJson {
+  std::string outcome;  // vord-batch's JSON line
+  // The plots of the simulated design, as a JSON array of models: id,
+  // title, x and y (the axes' titles), logX, series (name, style, x, y; a
+  // point JSON cannot hold is null) and marks (axis, at, label). Empty
+  // ("[]") when nothing was simulated.
+  std::string plots = "[]";
+};
+
+// vord-batch --simulate's JSON line for `line`: the classic design with its
+// "simulation" object (the verdicts at the THD limit of 10 %), or the error;
+// with the plots of its frequency response, its output at the largest input
+// and its load lines.
+SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& shelf);
+
+// vord-batch --method sound's JSON line for `line` (THD limit 1 %), or the
+// error; with the same plots of the sound design as built, from the
+// method's own last simulation.
+SimulatedJson SoundJson(std::string_view line, values::TableShelf& shelf);
+
+}  // namespace vord::workbench
