@@ -39,18 +39,20 @@ EMSCRIPTEN_KEEPALIVE const char* vord_simulator_start() {
   return Handed(loaded ? std::string() : loaded.error());
 }
 
-// {"outcome": vord-batch --simulate's line, "plots": [...]}.
+// {"outcome": vord-batch --simulate's line, "plots": [...], "bench": {...}}.
 EMSCRIPTEN_KEEPALIVE const char* vord_simulator_classic(const char* line) {
   const vord::workbench::SimulatedJson simulated =
       vord::workbench::SimulatedClassicJson(line == nullptr ? "" : line, Shelf());
-  return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots + "}");
+  return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots +
+                ",\"bench\":" + simulated.bench + "}");
 }
 
-// {"outcome": vord-batch --method sound's line, "plots": [...]}.
+// {"outcome": vord-batch --method sound's line, "plots": [...], "bench": {...}}.
 EMSCRIPTEN_KEEPALIVE const char* vord_simulator_sound(const char* line) {
   const vord::workbench::SimulatedJson simulated =
       vord::workbench::SoundJson(line == nullptr ? "" : line, Shelf());
-  return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots + "}");
+  return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots +
+                ",\"bench\":" + simulated.bench + "}");
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench_export/bench_files.h"
 #include "report/design_plots.h"
 #include "report/plot.h"
 #include "request/answer_line.h"
@@ -77,6 +78,23 @@ std::string PlotsJson(const std::vector<report::Plot>& plots) {
   return models.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The bench files of `outcome`'s amplifier named for `stem`, from the
+// tolerance corners simulated with `simulator`.
+std::string BenchJson(const request::Outcome& outcome,
+                      const Expected<simulate::Simulator*>& simulator, const std::string& stem) {
+  if (!outcome.designed()) {
+    return "null";
+  }
+  const Expected<bench::BenchFileTexts> files =
+      bench::AmplifierBenchFiles(outcome.amplifier, simulator, stem);
+  const nlohmann::json texts = files ? nlohmann::json{{stem + ".cir", files->netlist},
+                                                      {stem + ".kicad_sch", files->schematic},
+                                                      {stem + ".bom.csv", files->parts_list},
+                                                      {stem + ".lib", files->models}}
+                                     : nlohmann::json{{"error", files.error()}};
+  return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& shelf) {
@@ -86,10 +104,12 @@ SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& sh
     return result;
   }
   request::Outcome outcome = request::DesignRequest(*taken, shelf, nullptr);
+  const Expected<simulate::Simulator*> simulator = simulate::ProcessSimulator();
   if (outcome.designed()) {
-    request::SimulateOutcome(outcome, simulate::ProcessSimulator());
+    request::SimulateOutcome(outcome, simulator);
   }
   result.outcome = request::OutcomeJson(kOrigin, outcome);
+  result.bench = BenchJson(outcome, simulator, "classic");
   if (outcome.simulated()) {
     result.plots = PlotsJson({report::FrequencyResponsePlot(outcome), report::WaveformPlot(outcome),
                               report::LoadLinePlot(outcome)});
@@ -107,6 +127,7 @@ SimulatedJson SoundJson(std::string_view line, values::TableShelf& shelf) {
   const request::Outcome outcome =
       request::DesignRequest(*taken, shelf, simulator.value_or(nullptr));
   result.outcome = request::OutcomeJson(kOrigin, outcome);
+  result.bench = BenchJson(outcome, simulator, "sound");
   if (outcome.designed()) {
     // The plots need the design as built measured; the line stays as
     // vord-batch writes it, without a "simulation" of its own.

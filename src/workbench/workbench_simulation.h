@@ -18,17 +18,23 @@ struct SimulatedJson {
   // point JSON cannot hold is null) and marks (axis, at, label). Empty
   // ("[]") when nothing was simulated.
   std::string plots = "[]";
+  // The design's bench files as vord-batch --export-dir writes them, named
+  // for the method ("classic" or "sound": classic.cir, classic.kicad_sch,
+  // classic.bom.csv, classic.lib), as a JSON object of the file names and
+  // their texts; {"error": why} when they could not be made; null when
+  // nothing was designed.
+  std::string bench = "null";
 };
 
 // vord-batch --simulate's JSON line for `line`: the classic design with its
 // "simulation" object (the verdicts at the THD limit of 10 %), or the error;
 // with the plots of its frequency response, its output at the largest input
-// and its load lines.
+// and its load lines, and its bench files.
 SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& shelf);
 
 // vord-batch --method sound's JSON line for `line` (THD limit 1 %), or the
 // error; with the same plots of the sound design as built, from the
-// method's own last simulation.
+// method's own last simulation, and its bench files.
 SimulatedJson SoundJson(std::string_view line, values::TableShelf& shelf);
 
 }  // namespace vord::workbench

@@ -115,3 +115,9 @@ add_test(NAME web.e2e.workbench
   COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/workbench_test.py
     ${VORD_WEB_PAGE_DIR} ${VORD_NATIVE_BUILD_DIR})
 set_tests_properties(web.e2e.workbench PROPERTIES LABELS "web;e2e" TIMEOUT 300)
+
+# The workbench's bench files against vord-batch --export-dir's.
+add_test(NAME web.e2e.workbench_downloads
+  COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/workbench_downloads_test.py
+    ${VORD_WEB_PAGE_DIR} ${VORD_NATIVE_BUILD_DIR})
+set_tests_properties(web.e2e.workbench_downloads PROPERTIES LABELS "web;e2e" TIMEOUT 300)

@@ -44,6 +44,10 @@ TEST(WorkbenchSimulationTest, TheSoundDesignIsVordBatchsLineWithThePlotsOfItsDes
   const nlohmann::json plots = nlohmann::json::parse(sound.plots);
   ASSERT_EQ(plots.size(), 3U);
   EXPECT_FALSE(plots[0]["series"][0]["x"].empty());
+  const nlohmann::json bench = nlohmann::json::parse(sound.bench);
+  for (const char* name : {"sound.cir", "sound.kicad_sch", "sound.bom.csv", "sound.lib"}) {
+    EXPECT_TRUE(bench.contains(name) && !bench[name].get<std::string>().empty()) << name;
+  }
 }
 
 TEST(WorkbenchSimulationTest, ARefusedLineHasNoPlotsAndTheSoundMethodRefusesItToo) {
@@ -58,6 +62,8 @@ TEST(WorkbenchSimulationTest, ARefusedLineHasNoPlotsAndTheSoundMethodRefusesItTo
   EXPECT_EQ(classic["error"], "Must be 40 volts or less for this design.");
   EXPECT_EQ(sound["error"], classic["error"]);
   EXPECT_EQ(sound["input"], line);
+  EXPECT_EQ(simulated.bench, "null");
+  EXPECT_EQ(refused.bench, "null");
 }
 
 }  // namespace

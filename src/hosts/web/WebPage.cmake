@@ -138,6 +138,35 @@ vord_layer(vord_web_sound sound
 )
 target_link_libraries(vord_web_sound PUBLIC vord_record vord_design vord_values vord_web_simulate)
 
+# The bench files (runnable netlist, KiCad schematic, parts list, model
+# file) from the same code as vord-batch --export-dir, with KiCad's symbols
+# packed into the program.
+set(VORD_KICAD_SYMBOLS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/bench_export/kicad_symbols.kicad_sym)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORD_KICAD_SYMBOLS_FILE})
+file(READ ${VORD_KICAD_SYMBOLS_FILE} VORD_KICAD_SYMBOLS)
+configure_file(bench_export/kicad_symbols_text.cpp.in
+  ${CMAKE_CURRENT_BINARY_DIR}/bench_export/kicad_symbols_text.cpp @ONLY)
+vord_layer(vord_web_bench_export bench_export
+  SOURCES
+    bench_circuit.cpp
+    bench_files.cpp
+    bench_netlist.cpp
+    dc_corners.cpp
+    kicad_schematic.cpp
+    kicad_symbols.cpp
+    parts_list.cpp
+  HEADERS
+    bench_circuit.h
+    bench_files.h
+    bench_netlist.h
+    dc_corners.h
+    kicad_schematic.h
+    kicad_symbols.h
+    parts_list.h
+)
+target_sources(vord_web_bench_export PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/bench_export/kicad_symbols_text.cpp)
+target_link_libraries(vord_web_bench_export PUBLIC vord_base vord_web_simulate)
+
 # The request layer (answer lines, the design by either method, the outcome
 # as vord-batch's JSON), without the fields that carry outcomes between
 # vord-batch's worker processes, which the page has none of. nlohmann's
@@ -208,7 +237,8 @@ vord_layer(vord_web_workbench_simulation workbench
   HEADERS
     workbench_simulation.h
 )
-target_link_libraries(vord_web_workbench_simulation PUBLIC vord_web_request vord_web_plots)
+target_link_libraries(vord_web_workbench_simulation PUBLIC vord_web_request vord_web_plots
+  vord_web_bench_export)
 
 add_executable(vord-workbench-simulator ${CMAKE_CURRENT_SOURCE_DIR}/main_workbench_simulator.cpp)
 target_link_libraries(vord-workbench-simulator PRIVATE vord_web_workbench_simulation vord_web_ngspice)

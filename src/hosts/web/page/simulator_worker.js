@@ -2,7 +2,7 @@
 // browser from Debian's source) behind the program's own simulator, with the
 // sound method. Each message is an answer line; the replies are vord-batch's
 // JSON lines for it, first the classic design simulated, then the sound
-// design. Lines that a later one overtook while a run went on are dropped.
+// design, each with its plots and its bench files (name to text). Lines that a later one overtook while a run went on are dropped.
 'use strict';
 
 importScripts('vord_simulator.js');
@@ -35,13 +35,13 @@ async function drain() {
       let started = performance.now();
       const classic = JSON.parse(calls.classic(job.line));
       self.postMessage({ id: job.id, kind: 'classic', line: job.line, outcome: classic.outcome,
-                         plots: classic.plots, ms: performance.now() - started });
+                         plots: classic.plots, bench: classic.bench, ms: performance.now() - started });
       await turn();
       if (pending !== null) continue;  // the sound design of this line is no longer wanted
       started = performance.now();
       const sound = JSON.parse(calls.sound(job.line));
       self.postMessage({ id: job.id, kind: 'sound', line: job.line, outcome: sound.outcome,
-                         plots: sound.plots, ms: performance.now() - started });
+                         plots: sound.plots, bench: sound.bench, ms: performance.now() - started });
       await turn();
     }
   } catch (error) {

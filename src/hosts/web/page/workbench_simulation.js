@@ -5,6 +5,9 @@
 // simulated figures; each figure carries data-key (its key in that JSON)
 // and data-value (the number itself), in a section whose data-outcome says
 // which JSON: "classic" (vord-batch --simulate) or "sound" (--method sound).
+// Each design offers its bench files (vord-batch --export-dir's netlist,
+// KiCad schematic, parts list and model file) as downloads, each link's
+// data-key naming the design and the file: "classic.bench.cir".
 'use strict';
 
 (function () {
@@ -24,6 +27,13 @@
   let latest = { id: -1, line: null };
   let watchdog = null;
   let shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+  // Each design's bench files as object URLs: [name, url] pairs, or the
+  // reason there are none; revoked when the design they belong to goes.
+  let benches = { classic: null, sound: null };
+  const benchFiles = [
+    ['cir', 'the netlist (ngspice -b runs it)'], ['kicad_sch', 'the KiCad schematic'],
+    ['bom.csv', 'the parts list'], ['lib', 'the transistor models'],
+  ];
 
   const units = {
     VB: 'V', VE: 'V', VCEQ: 'V', ICQ: 'A', gain: '', Zin: 'Ω', fLow3dB: 'Hz', fHigh3dB: 'Hz',
@@ -178,6 +188,46 @@
     return part;
   }
 
+  function forgetBenches() {
+    for (const bench of Object.values(benches)) {
+      if (bench && bench.links) bench.links.forEach(([, url]) => URL.revokeObjectURL(url));
+    }
+    benches = { classic: null, sound: null };
+  }
+
+  function keepBench(kind, bench) {
+    if (!bench) {
+      benches[kind] = null;
+    } else if (bench.error !== undefined) {
+      benches[kind] = { error: bench.error };
+    } else {
+      benches[kind] = { links: Object.entries(bench).map(([name, text]) =>
+        [name, URL.createObjectURL(new Blob([text], { type: 'text/plain' }))]) };
+    }
+  }
+
+  function benchPart(kind) {
+    const bench = benches[kind];
+    if (!bench) return null;
+    const part = element('div', null, { class: 'bench' });
+    part.append(element('h4', 'Take it to the bench'));
+    if (bench.error !== undefined) {
+      part.append(element('p', 'No bench files: ' + bench.error, { class: 'muted', 'data-key': kind + '.bench.error' }));
+      return part;
+    }
+    const list = element('ul', null, { class: 'downloads' });
+    for (const [name, url] of bench.links) {
+      const extension = name.slice(kind.length + 1);
+      const known = benchFiles.find(([file]) => file === extension);
+      const item = element('li');
+      item.append(element('a', name, { href: url, download: name, 'data-key': `${kind}.bench.${extension}` }));
+      if (known) item.append(' — ' + known[1]);
+      list.append(item);
+    }
+    part.append(list);
+    return part;
+  }
+
   function classicPart(outcome) {
     const part = element('section', null, { 'data-outcome': 'classic', 'aria-labelledby': 'sim-classic' });
     part.append(element('h3', 'The classic design, simulated', { id: 'sim-classic' }));
@@ -198,6 +248,8 @@
       part.append(figures(simulation.corners, 'simulation.corners.', ['VCEQmin', 'VCEQmax', 'ICQmin', 'ICQmax']));
     }
     if (shown.plots.classic.length) part.append(plotsPart(shown.plots.classic));
+    const bench = benchPart('classic');
+    if (bench) part.append(bench);
     return part;
   }
 
@@ -217,6 +269,8 @@
     part.append(element('h4', 'Its values panel'));
     part.append(panelOf(outcome));
     if (shown.plots.sound.length) part.append(plotsPart(shown.plots.sound));
+    const bench = benchPart('sound');
+    if (bench) part.append(bench);
     return part;
   }
 
@@ -241,6 +295,7 @@
     const now = performance.now();
     shown[reply.kind] = reply.outcome;
     shown.plots[reply.kind] = reply.plots || [];
+    keepBench(reply.kind, reply.bench);
     if (reply.kind === 'classic') stats.plots = shown.plots.classic;
     else stats.soundPlots = shown.plots.sound;
     stats.runs.push({ kind: reply.kind, ms: reply.ms });
@@ -279,6 +334,7 @@
     }
     latest = { id: nextId++, line };
     shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+    forgetBenches();
     render();
     worker.postMessage({ id: latest.id, line });
     stopWatchdog();
@@ -293,6 +349,7 @@
     if (event.detail === null) {
       latest = { id: nextId++, line: null };
       shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+      forgetBenches();
       stopWatchdog();
       body.replaceChildren();
       section.hidden = true;

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The workbench's bench files, end to end in headless Chromium.
+
+workbench_downloads_test.py WEB_PAGE_DIR NATIVE_BUILD_DIR
+
+For the worked example, each design (classic and sound) offers its four
+bench files as downloads: links with a download name and a data-key
+("classic.bench.cir"), whose texts, fetched from the links themselves,
+equal the files vord-batch --export-dir writes for the same answers (the
+page names them for the design, classic.* and sound.*, where vord-batch
+names them for the line, 1.*). A refused answer leaves no download behind.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+LINE = "N,12,60,0.1,1000,5"
+EXTENSIONS = ["cir", "kicad_sch", "bom.csv", "lib"]
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message, file=sys.stderr)
+    return condition
+
+
+def exported(native_build, options, stem):
+    """vord-batch --export-dir's files for LINE, named and pointing as the page's are."""
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([os.path.join(native_build, "vord-batch"), *options, "--export-dir", folder],
+                       input=LINE + "\n", capture_output=True, text=True, check=True)
+        texts = {}
+        for extension in EXTENSIONS:
+            with open(os.path.join(folder, "1." + extension), encoding="utf-8", newline="") as file:
+                texts[extension] = file.read()
+    # The schematic names its model file and its title after the stem.
+    texts["kicad_sch"] = re.sub(r"(?<![\w.])1\.lib\b", f"{stem}.lib", texts["kicad_sch"]).replace(
+        '(title "VORD design 1")', f'(title "VORD design {stem}")')
+    return texts
+
+
+LINKS = """
+const done = arguments[arguments.length - 1];
+const links = [...document.querySelectorAll('a[data-key*=".bench."]')];
+Promise.all(links.map((a) => fetch(a.href).then((r) => r.text()).then((text) => ({
+  key: a.dataset.key, download: a.getAttribute('download'), href: a.href, text }))))
+  .then(done, (error) => done(String(error)));
+"""
+
+
+def main():
+    web_dir, native_build = sys.argv[1], sys.argv[2]
+    server = browser.StaticServer(web_dir)
+    page = None
+    try:
+        page = browser.Browser(width=1200, height=1000, extra_arguments=(
+            "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",))
+        driver = page.driver
+        driver.set_script_timeout(30)
+        driver.get(server.url + "index.html#" + LINE)
+        page.wait_for(f"window.vordSimulation && vordSimulation.stats.lastLine === '{LINE}'",
+                      timeout_s=90, what="both designs simulated")
+        found = driver.execute_async_script(LINKS)
+        check(isinstance(found, list), f"the links' texts are fetched: {found}")
+        found = {link["key"]: link for link in found} if isinstance(found, list) else {}
+        for method, options in (("classic", []), ("sound", ["--method", "sound"])):
+            expected = exported(native_build, options, method)
+            for extension in EXTENSIONS:
+                key = f"{method}.bench.{extension}"
+                link = found.get(key)
+                if not check(link is not None, f"{key}: the page offers it"):
+                    continue
+                check(link["download"] == f"{method}.{extension}",
+                      f"{key}: downloads as {link['download']!r}")
+                check(link["href"].startswith("blob:"), f"{key}: an object URL, {link['href']!r}")
+                check(link["text"] == expected[extension],
+                      f"{key}: the text equals vord-batch {' '.join(options)} --export-dir's "
+                      f"1.{extension} ({len(link['text'])} and {len(expected[extension])} characters)")
+
+        # A refused answer: no design, so no download is left from before.
+        driver.get("about:blank")
+        driver.get(server.url + "index.html#N,50,60,0.1,1000,5")
+        page.wait_for("window.vordWorkbench && vordWorkbench.stats.results > 0", timeout_s=20,
+                      what="the refused answers")
+        left = driver.execute_script(
+            "return document.querySelectorAll('a[data-key*=\".bench.\"]').length;")
+        check(left == 0, f"a refused answer offers no bench files: {left} links")
+        errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        check(not errors, f"no console error: {errors}")
+    finally:
+        if page is not None:
+            page.quit()
+        server.stop()
+    if FAILURES:
+        print(f"{len(FAILURES)} check(s) failed", file=sys.stderr)
+        return 1
+    print("workbench downloads: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
