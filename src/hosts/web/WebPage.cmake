@@ -80,90 +80,17 @@ set_target_properties(vord_web_ngspice PROPERTIES IMPORTED_LOCATION "${ngspice_l
 target_include_directories(vord_web_ngspice SYSTEM INTERFACE "${VORD_NGSPICE_WASM_DIR}/include")
 add_dependencies(vord_web_ngspice vord_web_ngspice_build)
 
-set(VORD_MODEL_LIBRARY_FILE ${CMAKE_CURRENT_SOURCE_DIR}/simulate/transistor_models.lib)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORD_MODEL_LIBRARY_FILE})
-file(READ ${VORD_MODEL_LIBRARY_FILE} VORD_MODEL_LIBRARY)
-configure_file(simulate/transistor_models_text.cpp.in
-  ${CMAKE_CURRENT_BINARY_DIR}/simulate/transistor_models_text.cpp @ONLY)
-vord_layer(vord_web_simulate simulate
-  SOURCES
-    amplifier.cpp
-    harmonic_fit.cpp
-    measurement.cpp
-    model_card_parser.cpp
-    netlist.cpp
-    ngspice_simulator.cpp
-    simulator.cpp
-    spice_number.cpp
-    sweep_plan.cpp
-    transistor_models.cpp
-    verdict.cpp
-  HEADERS
-    amplifier.h
-    harmonic_fit.h
-    measurement.h
-    model_card_parser.h
-    netlist.h
-    ngspice_simulator.h
-    simulator.h
-    spice_number.h
-    sweep_plan.h
-    transistor_models.h
-    verdict.h
-)
+vord_layer(vord_web_simulate simulate SOURCES ${vord_simulate_sources} HEADERS ${vord_simulate_headers})
 target_sources(vord_web_simulate PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/simulate/transistor_models_text.cpp)
 target_link_libraries(vord_web_simulate PUBLIC vord_base vord_record PRIVATE vord_web_ngspice)
 
-vord_layer(vord_web_sound sound
-  SOURCES
-    analytic_design.cpp
-    bias_point.cpp
-    junction_distortion.cpp
-    part_catalogue.cpp
-    sound_method.cpp
-    stage_evaluation.cpp
-    stock_values.cpp
-    transistor_model.cpp
-  HEADERS
-    analytic_design.h
-    bias_point.h
-    junction_distortion.h
-    part_catalogue.h
-    part_ratings.h
-    sound_method.h
-    sound_request.h
-    stage_evaluation.h
-    stock_values.h
-    transistor_model.h
-)
+vord_layer(vord_web_sound sound SOURCES ${vord_sound_sources} HEADERS ${vord_sound_headers})
 target_link_libraries(vord_web_sound PUBLIC vord_record vord_design vord_values vord_web_simulate)
 
 # The bench files (runnable netlist, KiCad schematic, parts list, model
 # file) from the same code as vord-batch --export-dir, with KiCad's symbols
 # packed into the program.
-set(VORD_KICAD_SYMBOLS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/bench_export/kicad_symbols.kicad_sym)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORD_KICAD_SYMBOLS_FILE})
-file(READ ${VORD_KICAD_SYMBOLS_FILE} VORD_KICAD_SYMBOLS)
-configure_file(bench_export/kicad_symbols_text.cpp.in
-  ${CMAKE_CURRENT_BINARY_DIR}/bench_export/kicad_symbols_text.cpp @ONLY)
-vord_layer(vord_web_bench_export bench_export
-  SOURCES
-    bench_circuit.cpp
-    bench_files.cpp
-    bench_netlist.cpp
-    dc_corners.cpp
-    kicad_schematic.cpp
-    kicad_symbols.cpp
-    parts_list.cpp
-  HEADERS
-    bench_circuit.h
-    bench_files.h
-    bench_netlist.h
-    dc_corners.h
-    kicad_schematic.h
-    kicad_symbols.h
-    parts_list.h
-)
+vord_layer(vord_web_bench_export bench_export SOURCES ${vord_bench_export_sources} HEADERS ${vord_bench_export_headers})
 target_sources(vord_web_bench_export PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/bench_export/kicad_symbols_text.cpp)
 target_link_libraries(vord_web_bench_export PUBLIC vord_base vord_web_simulate)
 
@@ -174,23 +101,9 @@ target_link_libraries(vord_web_bench_export PUBLIC vord_base vord_web_simulate)
 set(json_include "${CMAKE_BINARY_DIR}/json-include")
 file(MAKE_DIRECTORY "${json_include}")
 file(CREATE_LINK /usr/include/nlohmann "${json_include}/nlohmann" SYMBOLIC)
-vord_layer(vord_web_request request
-  SOURCES
-    answer_line.cpp
-    answer_reader.cpp
-    outcome.cpp
-    outcome_csv.cpp
-    outcome_json.cpp
-    request.cpp
-  HEADERS
-    answer_line.h
-    answer_reader.h
-    outcome.h
-    outcome_csv.h
-    outcome_fields.h
-    outcome_json.h
-    request.h
-)
+set(web_request_sources ${vord_request_sources})
+list(REMOVE_ITEM web_request_sources outcome_fields.cpp)
+vord_layer(vord_web_request request SOURCES ${web_request_sources} HEADERS ${vord_request_headers})
 target_include_directories(vord_web_request SYSTEM PUBLIC "${json_include}")
 target_link_libraries(vord_web_request PUBLIC
   vord_io vord_entry vord_design vord_present vord_values vord_web_sound vord_web_simulate)
