@@ -58,16 +58,20 @@ bool NetworkFor(const PartContext& part, double IC, double VE, const SoundReques
     // raises (less gain, more input impedance), and across both the input
     // capacitance at the band's top: the collector's, multiplied by the
     // gain (Miller), and the emitter junction's and the diffusion
-    // capacitance, bootstrapped by the emitter's degeneration, at mid-band
-    // (between the lowest frequency and the band's top), where the input
-    // impedance is read. The
+    // capacitance, bootstrapped by the emitter's degeneration, at twice the
+    // lowest frequency (the input impedance is read where the gain is
+    // most, near the band's bottom for a stage of little gain). The
     // resistance is held some above the impedance asked for, as far as
     // the collector's capacitance at a gain of 3 needs, and the gain then
     // bounded by what capacitance is left; 3 % over for the solved
     // operating point.
     const double z = 1.03 * request.Zin_least;
-    const double w = 2 * std::numbers::pi * std::sqrt(request.fLow * needs.band_top_hz);
-    const double room = std::min(2.0, 1 + 4 * w * z * model.CJC);
+    const double w = 2 * std::numbers::pi * std::min(2 * request.fLow, needs.band_top_hz);
+    // The collector junction's capacitance at its reverse bias (the usual
+    // grading, 0.75 V and 0.33, the cards leaving it out).
+    const double vcb = std::max(0.0, vce_guess - 0.65);
+    const double cjc = model.CJC / std::pow(1 + vcb / 0.75, 0.33);
+    const double room = std::min(2.0, 1 + 4 * w * z * cjc);
     const double wanted = z * room;
     const double Rth = network.R1 * network.R2 / (network.R1 + network.R2);
     if (Rth <= wanted) return false;
@@ -79,7 +83,7 @@ bool NetworkFor(const PartContext& part, double IC, double VE, const SoundReques
         Rth * ((beta_min + 1) * emitter + model.RB) / (Rth + (beta_min + 1) * emitter + model.RB);
     const double bootstrapped = (model.CJE + model.TF * IC / vt) * (vt / IC) / emitter;
     const double C_most = std::sqrt(std::max(0.0, 1 / (z * z) - 1 / (Rin * Rin))) / w;
-    gain_most = std::max(1e-9, (C_most - bootstrapped) / (model.CJC + 1e-15) - 1);
+    gain_most = std::max(1e-9, (C_most - bootstrapped) / (cjc + 1e-15) - 1);
   }
   network.REb = RE_total - network.RES;
   return network.REb >= kSmallestResistor;

@@ -908,7 +908,7 @@ void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::Ta
     double ft_relief, hf_headroom;
   };
   constexpr Step kSteps[] = {{0.5, 3}, {0.33, 3}, {0.5, 2}, {0.33, 1.5}, {0.5, 1}, {0.3, 0.7}};
-  constexpr int kMostTries = 5;
+  constexpr int kMostTries = 6;
   std::optional<AnalyticDesign> last;
   std::string found;
   int tries = 0;
@@ -924,21 +924,31 @@ void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::Ta
     SimulationVerdicts v = Simulate(simulator, view, request, rules);
     ++tries;
     ++outcome.simulations;
-    if (!v.met && v.measurement.status.ok() &&
-        v.measurement.waveform.thd_percent > request.thd_limit_percent) {
-      // Too much distortion at these frequencies (the collector's
-      // capacitance as much as the junction): once more with the aim
-      // lowered by what the simulation found, as a round would.
-      rules.thd_aim = std::max(0.05, rules.thd_aim * 0.85 * request.thd_limit_percent /
-                                         v.measurement.waveform.thd_percent);
-      designs = DesignsFor(parts, request, rules, stock);
-      if (HasAmplifier(designs) && !SameDesign(*last, designs.front())) {
-        last = designs.front();
-        view = ViewOf(*last, request, resistor_table);
-        v = Simulate(simulator, view, request, rules);
-        ++tries;
-        ++outcome.simulations;
+    // Short on the distortion (the collector's capacitance as much as the
+    // junction at these frequencies) or on a target gain: again with the
+    // aim moved by what the simulation found, as a round would, twice at
+    // the most.
+    for (int again = 0; again < 2 && !v.met && tries < kMostTries && v.measurement.status.ok();
+         ++again) {
+      const double thd = v.measurement.waveform.thd_percent;
+      const double gain = v.measurement.response.midband_gain;
+      bool moved = false;
+      if (thd > request.thd_limit_percent) {
+        rules.thd_aim = std::max(0.05, rules.thd_aim * 0.85 * request.thd_limit_percent / thd);
+        moved = true;
       }
+      if (request.target_gain > 0 && gain > 0 && !WithinTarget(gain, request)) {
+        rules.gain_correction *= last->figures.effective_gain / gain;
+        moved = true;
+      }
+      if (!moved) break;
+      designs = DesignsFor(parts, request, rules, stock);
+      if (!HasAmplifier(designs) || SameDesign(*last, designs.front())) break;
+      last = designs.front();
+      view = ViewOf(*last, request, resistor_table);
+      v = Simulate(simulator, view, request, rules);
+      ++tries;
+      ++outcome.simulations;
     }
     if (v.met) {
       outcome.design = view;
