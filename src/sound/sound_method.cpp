@@ -925,9 +925,9 @@ void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::Ta
     ++tries;
     ++outcome.simulations;
     // Short on the distortion (the collector's capacitance as much as the
-    // junction at these frequencies) or on a target gain: again with the
-    // aim moved by what the simulation found, as a round would, twice at
-    // the most.
+    // junction at these frequencies), on a target gain or on the input
+    // impedance: again with the aim moved by what the simulation found, as
+    // a round would, twice at the most.
     for (int again = 0; again < 2 && !v.met && tries < kMostTries && v.measurement.status.ok();
          ++again) {
       const double thd = v.measurement.waveform.thd_percent;
@@ -941,6 +941,7 @@ void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::Ta
         rules.gain_correction *= last->figures.effective_gain / gain;
         moved = true;
       }
+      if (TightenForInputImpedance(rules, v.measurement, v.spread, request)) moved = true;
       if (!moved) break;
       designs = DesignsFor(parts, request, rules, stock);
       if (!HasAmplifier(designs) || SameDesign(*last, designs.front())) break;
@@ -972,17 +973,20 @@ void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::Ta
   }
 }
 
-// One stage by the method's rules, and where a band's top of a megahertz
-// or more refuses it, by the band's rules relaxed.
+// One stage by the method's rules, and where they refuse it for its
+// frequency, its load or its supply (the collector and Miller poles, held
+// at the junction's capacitance without bias, bound RC and with it the
+// gain), or, at a band's top of a megahertz or more, unconfirmed or short
+// of a target gain, by the band's rules relaxed.
 SoundOutcome DesignOneStage(const SoundRequest& request, values::TableShelf& shelf,
                             simulate::Simulator* simulator) {
   SoundOutcome outcome = DesignOneStageByRules(request, shelf, simulator);
   constexpr double kRelaxedBandHz = 1e6;
   const bool high_band = BandTop(request, DesignRules{}) >= kRelaxedBandHz;
   const bool band_refusal = outcome.reason == SoundReason::kTooFast ||
-                            (high_band && (outcome.reason == SoundReason::kLoadTooLow ||
-                                           outcome.reason == SoundReason::kSupplyTooLow ||
-                                           outcome.reason == SoundReason::kNotConfirmed ||
+                            outcome.reason == SoundReason::kLoadTooLow ||
+                            outcome.reason == SoundReason::kSupplyTooLow ||
+                            (high_band && (outcome.reason == SoundReason::kNotConfirmed ||
                                            outcome.reason == SoundReason::kGainOutOfReach));
   if (!outcome.met && simulator != nullptr && band_refusal) {
     RelaxForBand(outcome, request, shelf, *simulator);
