@@ -919,6 +919,11 @@ void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::Ta
     rules.hf_headroom = step.hf_headroom;
     std::vector<AnalyticDesign> designs = DesignsFor(parts, request, rules, stock);
     if (!HasAmplifier(designs) || (last && SameDesign(*last, designs.front()))) continue;
+    // A step whose rules leave no part the target gain is not simulated:
+    // a looser step may.
+    double reach = 0;
+    for (const AnalyticDesign& d : designs) reach = std::max(reach, d.best_gain);
+    if (request.target_gain > 0 && reach < request.target_gain * (1 - kGainTolerance)) continue;
     last = designs.front();
     design::AmplifierView view = ViewOf(*last, request, resistor_table);
     SimulationVerdicts v = Simulate(simulator, view, request, rules);
