@@ -107,6 +107,18 @@ void Print(const char* name, const std::vector<double>& values, const char* unit
               *greatest);
 }
 
+// "name<TAB>ratio<TAB>x", the ratio of the rounds' least values of each:
+// other work on the machine only adds to a figure's CPU time, so each one's
+// least round is the nearest to its own cost, and their ratio moves less
+// with the load than any one round's.
+void PrintLeastRatio(const char* name, const std::vector<double>& over,
+                     const std::vector<double>& under) {
+  if (over.empty() || under.empty()) return;
+  const double least_under = *std::min_element(under.begin(), under.end());
+  std::printf("%s\t%.3g\tx\n", name,
+              least_under > 0 ? *std::min_element(over.begin(), over.end()) / least_under : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +258,7 @@ int main(int argc, char** argv) {
   Print("simulated design, process CPU", design_ms, "ms");
   Print("floor program, process CPU", floor_ms, "ms");
   Print("simulated design / floor (goal <= 2)", Ratios(design_ms, floor_ms), "x");
+  PrintLeastRatio("simulated design / floor, the rounds' least of each", design_ms, floor_ms);
   std::printf("simulated designs a second a core (goal >= 200)\t%.0f\t/s\n",
               1000 / Median(design_ms));
   Print("with every corner (the report), process CPU", every_corner_ms, "ms");
@@ -253,6 +266,8 @@ int main(int argc, char** argv) {
   Print("sound design, process CPU", sound_ms, "ms");
   Print("the simulation that proves its final design, process CPU", proof_ms, "ms");
   Print("sound design / its final simulation (goal <= 1.5)", Ratios(sound_ms, proof_ms), "x");
+  PrintLeastRatio("sound design / its final simulation, the rounds' least of each", sound_ms,
+                  proof_ms);
   // Where the sound method's time goes beside its proof.
   int rounds_run = 0, spreads = 0, chains = 0, proofs_agree = 0;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
