@@ -119,7 +119,9 @@ simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
 // round ran it: one stage's measurement and, when it meets the request, its
 // model spread; a chain checked as CheckStages checks it (the chain's
 // measurement and each stage's spread). The outcome of that proof: met, the
-// measurement and the spread as the method's own would have them.
+// measurement and the spread as the method's own would have them. It runs
+// with a first round's rules: a design met only after rounds that tightened
+// them may have its spread's corners chosen a little differently.
 SoundOutcome ProveFinalDesign(const SoundOutcome& outcome, values::TableShelf& shelf,
                               simulate::Simulator& simulator);
 
