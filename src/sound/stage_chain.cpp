@@ -649,7 +649,30 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
 // Tightens the rules of each stage whose spread fell short: a gain stage's
 // as one stage's are, a follower's margins of VCE and THD.
 void TightenChainForSpread(DesignRules* rules[2], const std::vector<SoundStage>& stages,
-                           const std::vector<SoundRequest>& asked) {
+                           const std::vector<SoundRequest>& asked,
+                           const simulate::SpreadCheck& chain_check) {
+  // The whole chain short where its stages alone held: the stage whose VCE
+  // fell lowest takes the margin, and a band lost at a corner lowers every
+  // stage's capacitor poles.
+  const std::vector<simulate::SpreadResult>& chain = chain_check.measurement.results;
+  if (chain_check.checked && !chain_check.verdict.ok && !chain.empty()) {
+    const simulate::SpreadResult& lowest = chain[chain_check.lowest_vce];
+    if (lowest.vce_stage < 2) {
+      DesignRules& r = *rules[lowest.vce_stage];
+      if (lowest.vce_min_V < r.vce_floor_volts) {
+        r.vce_margin_volts += r.vce_floor_volts - lowest.vce_min_V + 0.1;
+      }
+    }
+    for (const simulate::SpreadResult& c : chain) {
+      if (c.gain_low < c.gain / std::sqrt(2.0)) {
+        for (DesignRules* r : {rules[0], rules[1]}) {
+          r->c1_c2_pole_share *= 0.7;
+          r->c3_pole_share *= 0.7;
+        }
+        break;
+      }
+    }
+  }
   for (std::size_t k = 0; k < stages.size() && k < asked.size() && k < 2; ++k) {
     const simulate::SpreadCheck& check = stages[k].spread;
     if (!check.checked || check.verdict.ok || check.measurement.results.empty()) continue;
@@ -835,7 +858,7 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
           outcome.meets_request.reasons.push_back(reason);
         }
         DesignRules* tightened[2] = {&rules.first, &rules.second};
-        TightenChainForSpread(tightened, outcome.stages, asked);
+        TightenChainForSpread(tightened, outcome.stages, asked, outcome.spread);
         continue;
       }
     }
