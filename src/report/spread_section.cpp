@@ -133,7 +133,7 @@ std::string SpreadSection(const ReportDesign& report) {
       "current gain from the datasheet's least to its most, the junction at 0 and 50 \u00b0C, "
       "each at the corner of the resistors' tolerance the equations find worst there; the rest "
       "of the eight corners of the model at nominal resistors, for the band.";
-  if (chain) {
+  if (chain && whole.checked) {
     body +=
         " The whole chain is simulated at each corner chosen for its stages, every stage's card "
         "moved as that stage's corner says; each stage is then shown alone, driven and loaded "

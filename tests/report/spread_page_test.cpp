@@ -91,7 +91,7 @@ TEST_F(SpreadPageTest, ThePageShowsTheJsonsWorstFiguresWithTheirCorners) {
                               EscapeHtml(spread[key]["corner"].get<std::string>()) + "</td>";
       EXPECT_NE(worst.find(row), std::string::npos) << key << ": " << row;
     }
-    const nlohmann::json& stages = Json(c.line, c.method)["sound"]["stages"];
+    const nlohmann::json stages = Json(c.line, c.method)["sound"]["stages"];
     for (std::size_t k = 0; k < stages.size(); ++k) {
       const std::string id = "spread-stage" + std::to_string(k + 1);
       const std::string stage = Part(page, id + "-worst");
