@@ -50,12 +50,9 @@ std::string WorstTable(std::string_view id, const simulate::SpreadCheck& check) 
        check.lowest_vce},
       {"Most THD at the largest input", Number(results[check.highest_thd].thd_percent, 3) + " %",
        check.highest_thd},
-      {"Least gain (mid-band), nominal resistors", Number(results[check.lowest_gain].gain),
-       check.lowest_gain},
-      {"Most gain (mid-band), nominal resistors", Number(results[check.highest_gain].gain),
-       check.highest_gain},
-      {"Least Zin, nominal resistors", Engineering(results[check.lowest_zin].Zin_ohm, "\u03a9"),
-       check.lowest_zin},
+      {"Least gain (mid-band)", Number(results[check.lowest_gain].gain), check.lowest_gain},
+      {"Most gain (mid-band)", Number(results[check.highest_gain].gain), check.highest_gain},
+      {"Least Zin", Engineering(results[check.lowest_zin].Zin_ohm, "\u03a9"), check.lowest_zin},
   };
   std::string html = "<table class=\"compare spread-worst\" id=\"" + std::string(id) +
                      "\">\n<thead><tr><th>Figure</th><th>Worst</th><th>At the corner</th></tr>"
@@ -64,7 +61,13 @@ std::string WorstTable(std::string_view id, const simulate::SpreadCheck& check) 
     html += "<tr>" + TableCell(row.figure) + TableCell(row.value, "num") +
             TableCell(results[row.at].label, "words") + "</tr>\n";
   }
-  return html + "</tbody>\n</table>\n";
+  html += "</tbody>\n</table>\n";
+  html += std::string(
+              "<p class=\"muted\">The gain and Zin are the least and most over the corners "
+              "where the resistors") +
+          (results[check.lowest_gain].stages.empty() ? "" : " of the first stage") +
+          " are nominal, where the request judges them, when there are such corners.</p>\n";
+  return html;
 }
 
 // Every corner simulated, with its figures; folded away until opened.
@@ -102,19 +105,16 @@ std::string SpreadAllows(const ReportDesign& report) {
                      " V and THD at most " + Number(limits.thd_percent, 3) +
                      " % at the largest input, and the gain at " + Hertz(report.amplifier.fLow) +
                      " and at the band's top stays within 3 dB of mid-band";
-  std::vector<std::string> nominal;
-  if (report.asked.gain > 0) {
-    nominal.push_back("the gain within " + Number(100 * limits.gain_tolerance) + " % of " +
-                      Number(report.asked.gain));
-  }
   if (report.asked.zin > 0) {
-    nominal.push_back("Zin at least " + Engineering(report.asked.zin, "\u03a9"));
+    text += "; at the corners of nominal resistors, Zin at least " +
+            Engineering(report.asked.zin, "\u03a9");
   }
-  if (!nominal.empty()) {
-    text += "; at the corners of nominal resistors, ";
-    for (std::size_t i = 0; i < nominal.size(); ++i) text += (i == 0 ? "" : " and ") + nominal[i];
+  text += ".";
+  if (report.asked.gain > 0) {
+    text += " The target gain's " + Number(100 * limits.gain_tolerance) +
+            " % is held with the transistor's own card, not across the spread.";
   }
-  return text + ".";
+  return text;
 }
 
 }  // namespace
