@@ -373,6 +373,36 @@
     return part;
   }
 
+  // The design across its part's spread, as vord-batch's sound.spread
+  // gives it (for two stages, the whole chain's): the verdict there, and
+  // each worst figure with the corner where it falls.
+  const spreadWorst = [
+    ['VCEmin', 'Lowest VCE', 'V'], ['THDmax', 'Most THD', '%'], ['gainMin', 'Least gain', ''],
+    ['gainMax', 'Most gain', ''], ['ZinMin', 'Least input impedance', 'Ω'],
+  ];
+  function spreadPart(spread) {
+    const block = element('div', null, { class: 'spread' });
+    block.append(element('h4', 'Across the part\'s spread'));
+    block.append(element('p', 'IS times and divided by 3, the current gain from the datasheet\'s least ' +
+      'to its most, 0 and 50 °C, at the tolerance corners.', { class: 'muted' }));
+    block.append(verdict('Meets the request there', 'sound.spread', spread));
+    const list = element('dl', null, { class: 'worst' });
+    for (const [name, reading, unit] of spreadWorst) {
+      if (!spread[name]) continue;
+      const row = element('div');
+      row.append(element('dt', reading));
+      const dd = element('dd');
+      dd.append(element('span', engineering(spread[name].value, unit), {
+        'data-key': `sound.spread.${name}.value`, 'data-value': String(spread[name].value) }));
+      dd.append(' at ');
+      dd.append(element('span', spread[name].corner, { 'data-key': `sound.spread.${name}.corner` }));
+      row.append(dd);
+      list.append(row);
+    }
+    block.append(list);
+    return block;
+  }
+
   function soundPart(outcome) {
     const part = element('section', null, { 'data-outcome': 'sound', 'aria-labelledby': 'sim-sound' });
     part.append(element('h3', 'The sound design', { id: 'sim-sound' }));
@@ -386,6 +416,7 @@
     part.append(verdict('Agrees with its panel', 'sound.agreesWithPanel', sound.agreesWithPanel));
     part.append(verdict('Meets the request', 'sound.meetsRequest', sound.meetsRequest));
     part.append(figures(sound, 'sound.', ['gain', 'gainFromTargetPercent', 'fLow3dB', 'THDpercent', 'VCEmin', 'THDlimitPercent']));
+    if (sound.spread) part.append(spreadPart(sound.spread));
     if (outcome.request) part.append(requestList(outcome.request));
     const chain = shown.stages;
     part.append(element('h4', chain ? 'Its first stage\'s values panel' : 'Its values panel'));
