@@ -540,6 +540,36 @@ simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
   return simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(designed, DesignRules{}));
 }
 
+SoundOutcome ProveFinalDesign(const SoundOutcome& outcome, values::TableShelf& shelf,
+                              simulate::Simulator& simulator) {
+  SoundRequest designed = outcome.request;
+  designed.Vin = outcome.design.Vin;
+  if (outcome.stages.empty()) {
+    const SimulationVerdicts v = Simulate(simulator, outcome.design, designed, DesignRules{});
+    SoundOutcome proof = outcome;
+    proof.met = v.met;
+    proof.measurement = v.measurement;
+    proof.meets_request = v.meets;
+    proof.spread = v.spread;
+    return proof;
+  }
+  std::vector<Circuit> circuits;
+  for (const SoundStage& stage : outcome.stages) {
+    const design::AmplifierView& v = stage.view;
+    circuits.push_back({.kind = stage.kind,
+                        .part = v.transistor,
+                        .R1 = v.R1.value,
+                        .R2 = v.R2.value,
+                        .RC = v.RC.value,
+                        .RE = v.RE.value,
+                        .RES = v.RES.value,
+                        .C1 = v.C1.value,
+                        .C2 = v.C2.value,
+                        .C3 = v.C3.value});
+  }
+  return CheckStages(outcome.request, circuits, shelf, &simulator);
+}
+
 SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
                                    double thd_limit_percent) {
   SoundRequest request;
