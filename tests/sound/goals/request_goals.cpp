@@ -42,6 +42,7 @@ void RunLowLoads(int count, std::uint64_t seed, vord::values::TableShelf& shelf,
   int met = 0;
   int off_target = 0;
   int chained = 0;  // met with a second stage
+  int three = 0;    // met with two gain stages and a follower
   std::map<std::string, int> reasons;
   for (int i = 0; i < count; ++i) {
     const SoundRequest request = vord::goals::LowLoad(random);
@@ -49,18 +50,24 @@ void RunLowLoads(int count, std::uint64_t seed, vord::values::TableShelf& shelf,
     if (outcome.met) {
       ++met;
       if (outcome.stages.size() > 1) ++chained;
+      if (outcome.stages.size() > 2) ++three;
       const double gain = outcome.measurement.response.midband_gain;
       if (std::abs(gain / request.target_gain - 1) > vord::sound::kGainTolerance) ++off_target;
       continue;
     }
     ++reasons[std::string(vord::sound::ReasonKey(outcome.reason))];
+    std::printf("  low load %s: %s,%g,%g,%g,%g,%g,gain=%g,rs=%g: %s\n",
+                std::string(vord::sound::ReasonKey(outcome.reason)).c_str(),
+                request.pnp ? "P" : "N", request.pnp ? -request.Vcc : request.Vcc, request.fLow,
+                request.Vin, request.RL, request.tol, request.target_gain, request.Rs,
+                outcome.reason_text.c_str());
   }
   std::printf(
       "low loads, 8 to 100 ohm, up to 1 V RMS out, from %g ohm with a target gain of 5 to 100: "
-      "%d requests, %d met (%.1f %%; goal %.0f %%, not checked), %d of them with two stages, "
-      "%d met off their target\n",
+      "%d requests, %d met (%.1f %%; goal %.0f %%, not checked), %d of them with more than one "
+      "stage (%d with three), %d met off their target\n",
       vord::goals::kEverydaySource, count, met, 100.0 * met / std::max(1, count),
-      100 * kLowLoadGoal, chained, off_target);
+      100 * kLowLoadGoal, chained, three, off_target);
   for (const auto& [reason, n] : reasons) std::printf("  reason %-12s %d\n", reason.c_str(), n);
 }
 }  // namespace
