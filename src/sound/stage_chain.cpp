@@ -291,10 +291,12 @@ Plan PlanFollowerChain(const SoundRequest& request, double target,
       }
     }
     // One gain stage, or two as a chain of two gain stages into the
-    // follower's input impedance.
+    // follower's input impedance, of the parts for that load: the
+    // medium-power ones only where it is low.
+    const std::vector<PartContext> gain_parts = PartsFor(PartCatalogue(), first);
     Plan gains;
     if (gain_stages > 1) {
-      gains = PlanGainChain(first, parts, rules, stock);
+      gains = PlanGainChain(first, gain_parts, rules, stock);
       if (!gains.found) {
         plan.why = "no two gain stages give a gain of " + Figure(first.target_gain) +
                    " into the follower's input impedance of " + Figure(first.RL, "ohm") + ": " +
@@ -304,7 +306,7 @@ Plan PlanFollowerChain(const SoundRequest& request, double target,
     } else {
       DesignRules first_rules = rules.first;
       first_rules.gain_correction = rules.correction;
-      std::optional<AnalyticDesign> stage = BestGainStage(parts, first, first_rules, stock);
+      std::optional<AnalyticDesign> stage = BestGainStage(gain_parts, first, first_rules, stock);
       if (!stage || !Within(stage->figures.effective_gain, first.target_gain * rules.correction)) {
         plan.why = "no gain stage gives a gain of " + Figure(first.target_gain) +
                    " into the follower's input impedance of " + Figure(first.RL, "ohm") +
@@ -764,7 +766,8 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
     SoundRequest first = request;
     first.RL = follower->figures.Zin_min;
     first.thd_limit_percent = request.thd_limit_percent * kFollowerChainFirstShares[0];
-    std::optional<AnalyticDesign> most = BestGainStage(parts, first, rules.first, stock);
+    std::optional<AnalyticDesign> most =
+        BestGainStage(PartsFor(PartCatalogue(), first), first, rules.first, stock);
     if (!most) {
       outcome.reason = SoundReason::kSupplyTooLow;
       outcome.reason_text = "no gain stage drives even the follower's input impedance of " +
