@@ -487,6 +487,23 @@ bool TightenForInputImpedance(DesignRules& rules, const simulate::Measurement& m
   return true;
 }
 
+// Where a corner of the part's spread keeps a gain of 1 at mid-band but not
+// at the lowest frequency, the coupling and bypass poles move further below
+// it (a stage of little gain has little to lose there). Returns whether the
+// rules changed.
+bool TightenForSpreadLowEnd(DesignRules& rules, const simulate::SpreadCheck& spread) {
+  if (!spread.checked || spread.verdict.ok || !spread.measurement.status) return false;
+  for (const simulate::SpreadResult& r : spread.measurement.results) {
+    if (r.gain >= 1.0 && r.gain_low < 1.0) {
+      const double shrink = 0.5 * r.gain_low / r.gain;
+      rules.c1_c2_pole_share *= shrink;
+      rules.c3_pole_share *= shrink;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 simulate::RequestLimits LimitsOf(const SoundRequest& request) {
@@ -806,6 +823,7 @@ SoundOutcome DesignOneStageByRules(const SoundRequest& request, values::TableShe
       capacitors_only = false;
     }
     if (TightenForInputImpedance(rules, v.measurement, v.spread, request)) capacitors_only = false;
+    TightenForSpreadLowEnd(rules, v.spread);
     if (capacitors_only) {
       ChooseCapacitors(current, request, rules, stock.capacitors);
       continue;
