@@ -708,6 +708,13 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
     return outcome;
   }
   ChainRules rules;
+  if (kind == ChainKind::kFollower) {
+    // A gain stage before a follower keeps its target with its own card:
+    // into the follower's input impedance, whose current gain the spread
+    // moves too, the chain's gain is not judged across the spread.
+    rules.first.spread_gain = false;
+    rules.second.spread_gain = false;
+  }
   // The most gain: the chain's own aim, from the gain stage's most into a
   // follower for a modest output, lowered while the follower cannot carry it.
   double aim = request.target_gain;
