@@ -36,7 +36,8 @@ std::string ResistorFootprint(double rating_W) {
   if (rating_W <= 0.25) return "Resistor_THT:R_Axial_DIN0207_L6.3mm_D2.5mm_P10.16mm_Horizontal";
   if (rating_W <= 0.5) return "Resistor_THT:R_Axial_DIN0309_L9.0mm_D3.2mm_P12.70mm_Horizontal";
   if (rating_W <= 1) return "Resistor_THT:R_Axial_DIN0414_L11.9mm_D4.5mm_P15.24mm_Horizontal";
-  return "Resistor_THT:R_Axial_DIN0617_L17.0mm_D6.0mm_P20.32mm_Horizontal";
+  if (rating_W <= 2) return "Resistor_THT:R_Axial_DIN0617_L17.0mm_D6.0mm_P20.32mm_Horizontal";
+  return "Resistor_THT:R_Axial_Power_L25.0mm_W6.4mm_P30.48mm";
 }
 
 std::string ElectrolyticFootprint(double farads) {
@@ -172,7 +173,7 @@ std::string ValueText(double value, PartClass part_class) {
 }
 
 std::string PowerText(double rating_W) {
-  if (rating_W <= 0) return "over 2 W";
+  if (rating_W <= 0) return "over 5 W";
   if (rating_W == 0.125) return "1/8 W";
   if (rating_W == 0.25) return "1/4 W";
   if (rating_W == 0.5) return "1/2 W";
@@ -214,7 +215,7 @@ Expected<PartsList> MakePartsList(const Bench& bench, const std::vector<DcCorner
         }
         line.power_rating_W = Pick(std::begin(kPowerRatings_W), std::end(kPowerRatings_W),
                                    kPowerMargin * line.worst_dissipation_W);
-        line.footprint = ResistorFootprint(line.power_rating_W > 0 ? line.power_rating_W : 2);
+        line.footprint = ResistorFootprint(line.power_rating_W > 0 ? line.power_rating_W : 5);
         break;
       }
       case PartKind::kCapacitor: {

@@ -15,7 +15,8 @@
 namespace vord::bench {
 
 // Standard ratings, smallest first.
-inline constexpr double kPowerRatings_W[] = {0.125, 0.25, 0.5, 1, 2};
+// 5 W: a power resistor, for a follower's emitter resistor into a low load.
+inline constexpr double kPowerRatings_W[] = {0.125, 0.25, 0.5, 1, 2, 5};
 inline constexpr double kVoltageRatings_V[] = {6.3, 10, 16, 25, 35, 50, 63, 100};
 inline constexpr double kPowerMargin = 2;
 inline constexpr double kVoltageMargin = 1.5;
@@ -76,7 +77,7 @@ std::string ClassName(PartClass part_class);
 // The value as a builder reads it: "4.7k", "100", "6.8u", "470n", "22p".
 std::string ValueText(double value, PartClass part_class);
 
-// "1/4 W", "2 W"; "over 2 W" for 0.
+// "1/4 W", "2 W"; "over 5 W" for 0.
 std::string PowerText(double rating_W);
 
 // A transistor's leads as its datasheet numbers them ("E-B-C", "C-B-E",

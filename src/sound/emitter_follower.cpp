@@ -55,6 +55,12 @@ double Spare(const FollowerFigures& f, const SoundRequest& request, const Design
 
 }  // namespace
 
+DesignRules FollowerRules(DesignRules rules) {
+  rules.divider_stiffness = kFollowerDividerStiffness;
+  rules.resistor_watts = kFollowerResistorWatts;
+  return rules;
+}
+
 FollowerFigures EvaluateFollower(const PartContext& part, const BiasNetwork& network,
                                  const SoundRequest& request, const FollowerAsk& ask,
                                  const DesignRules& rules) {

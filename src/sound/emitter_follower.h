@@ -17,6 +17,27 @@
 
 namespace vord::sound {
 
+// A follower's bias needs no stiff divider: its current is held by its
+// emitter resistor, which is as large as the load or larger, and what the
+// current gain's spread does to it is judged where it matters, the class A
+// condition at the corner of least current with the minimum-gain model and
+// the ratings at the corner of most. A divider carrying twice the base
+// current at the least gain moves the current over a current gain's
+// 1 : 3 spread by about an eighth, and keeps the
+// follower's input impedance near a third of its base's, where one stiff at
+// ten times keeps a twelfth: the gain stage before it sees that load.
+inline constexpr double kFollowerDividerStiffness = 2.0;
+// W: a follower into a low load carries the load's peak current as its
+// bias, and its emitter resistor dissipates most of the supply's power: it
+// may take 2.5 W at its corner of most current, bought as a 5 W power
+// resistor (the parts list rates every resistor at twice its worst
+// dissipation).
+inline constexpr double kFollowerResistorWatts = 2.5;
+
+// The rules a follower is designed and judged by: `rules` with the
+// follower's divider stiffness and emitter resistor's dissipation.
+DesignRules FollowerRules(DesignRules rules);
+
 // What the follower is asked for besides the request's supply, load, band
 // and tolerance.
 struct FollowerAsk {

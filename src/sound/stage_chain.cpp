@@ -61,7 +61,8 @@ struct Stock {
 // The rules of each stage, and the chain's aim.
 struct ChainRules {
   DesignRules first;
-  DesignRules second;
+  DesignRules second;  // the second gain stage
+  DesignRules follower = FollowerRules({});
   double correction = 1;  // the simulated gain's error, taken out of the aim
   // The corrections simulated so far that came out below the target (the
   // largest of them) and above it (the smallest); 0 until one did.
@@ -88,6 +89,18 @@ struct Plan {
   FollowerAsk ask;
   double predicted_gain = 0;
 };
+
+// The rules stage `k` of `stages` is designed by: a follower's, the first
+// gain stage's, or the second's.
+DesignRules& RulesOf(ChainRules& rules, const std::vector<SoundStage>& stages, std::size_t k) {
+  if (k < stages.size() && stages[k].kind == simulate::StageKind::kEmitterFollower) {
+    return rules.follower;
+  }
+  return k == 0 ? rules.first : rules.second;
+}
+
+Plan PlanGainChain(const SoundRequest& request, const std::vector<PartContext>& parts,
+                   const ChainRules& rules, const Stock& stock);
 
 bool Within(double gain, double target) {
   return target <= 0 || std::abs(gain / target - 1) <= kGainTolerance;
@@ -141,28 +154,50 @@ std::optional<FollowerDesign> BestFollower(const std::vector<PartContext>& parts
   return best;
 }
 
-// Why no follower serves: the figures of the class A condition.
+// Why no follower serves: the figures of the class A condition. At the
+// output's negative peak the emitter still carries current, so the bias
+// current is at least the load's peak current over the share of it the
+// current may swing; the supply's power at that current is shared by the
+// transistor and its emitter resistor, each within its limit.
 std::string NoFollower(const SoundRequest& request, double out_peak,
                        const std::vector<PartContext>& parts, const DesignRules& rules) {
   double most_current = 0;
+  double most_watts = 0;
+  std::string_view hottest;
   for (const PartContext& part : parts) {
     most_current = std::max(most_current, rules.derating * part.rating.IC_max_amps);
+    if (rules.derating * part.rating.P_max_watts > most_watts) {
+      most_watts = rules.derating * part.rating.P_max_watts;
+      hottest = part.part_name;
+    }
   }
   const double load_peak = out_peak / request.RL;
-  // Class A with an emitter resistor RE: the bias current must carry the
-  // peak through RE and RL, so RE dissipates at least
-  // (Vp / s)^2 (1 + RE / RL)^2 / RE, least at RE = RL: 4 (Vp / s)^2 / RL.
-  const double least_emitter_watts =
-      4 * std::pow(out_peak / rules.max_current_swing, 2) / request.RL;
-  return "no part makes an emitter follower for an output peak of " + Figure(out_peak, "V") +
-         " into " + Figure(request.RL, "ohm") + ": the load's peak current is " +
-         Figure(load_peak, "A") + " (the parts carry at most " + Figure(most_current, "A") +
-         " within half their ratings), class A needs a bias current above it at the corner of "
-         "least current with the minimum-gain model, and the emitter resistor then dissipates "
-         "at least " +
-         Figure(least_emitter_watts, "W") + " (at most " + Figure(rules.resistor_watts, "W") +
-         " allowed), with VCE at least 1 V at the output's peak and the transistor within half "
-         "its rated dissipation";
+  const std::string start = "no part makes an emitter follower for an output peak of " +
+                            Figure(out_peak, "V") + " into " + Figure(request.RL, "ohm") +
+                            ": the load's peak current is " + Figure(load_peak, "A");
+  if (load_peak > most_current) {
+    return start + ", more than any part carries within half its rated current (at most " +
+           Figure(most_current, "A") + ")";
+  }
+  const double least_bias = load_peak / rules.max_current_swing;
+  const double supply_watts = least_bias * request.Vcc;
+  if (supply_watts > most_watts + rules.resistor_watts) {
+    return start + ", class A needs a bias current of at least " + Figure(least_bias, "A") +
+           " (the current swings at most " + Figure(100 * rules.max_current_swing, "%") +
+           " of it), which draws " + Figure(supply_watts, "W") + " from the supply of " +
+           Figure(request.Vcc, "V") + ": more than the " +
+           Figure(most_watts + rules.resistor_watts, "W") +
+           " the transistor and its emitter resistor may dissipate together (the " +
+           std::string(hottest) + " " + Figure(most_watts, "W") +
+           " within half its rating, the resistor " + Figure(rules.resistor_watts, "W") + ")";
+  }
+  return start + " and class A needs a bias current of at least " + Figure(least_bias, "A") + " (" +
+         Figure(supply_watts, "W") + " from the supply of " + Figure(request.Vcc, "V") +
+         "), yet no part and emitter resistor keep that at every tolerance corner with the "
+         "minimum-gain model at the least current, VCE at least 1 V at the output's peak, the "
+         "transistor within half its rated current and dissipation and the emitter resistor "
+         "within " +
+         Figure(rules.resistor_watts, "W") + " at the most";
 }
 
 design::StockedPart Resistor(double value, values::TableId table) {
@@ -218,18 +253,22 @@ design::AmplifierView FollowerView(const FollowerDesign& d, const SoundRequest& 
 
 // The gain stage and the follower for `request`, aiming at `target` (the
 // request's, or the chain's own aim for the most gain).
+// With `gain_stages` 2, two gain stages before the follower, the gain split
+// between them as a chain of two gain stages splits it.
 Plan PlanFollowerChain(const SoundRequest& request, double target,
                        const std::vector<PartContext>& parts, const ChainRules& rules,
-                       const Stock& stock, double first_share) {
+                       const Stock& stock, double first_share, int gain_stages) {
   Plan plan;
   const double out_peak = target * request.Vin * std::numbers::sqrt2;
   FollowerAsk ask;
   ask.out_peak_volts = out_peak;
-  ask.thd_fraction = request.thd_limit_percent / 100 * (1 - first_share) * rules.second.thd_aim;
+  ask.thd_fraction = request.thd_limit_percent / 100 * (1 - first_share) * rules.follower.thd_aim;
+  const std::string before = gain_stages > 1 ? "the gain stages'" : "the gain stage's";
   for (int pass = 0; pass < 4; ++pass) {
-    std::optional<FollowerDesign> follower = BestFollower(parts, request, ask, rules.second, stock);
+    std::optional<FollowerDesign> follower =
+        BestFollower(parts, request, ask, rules.follower, stock);
     if (!follower && ask.avoid_high > ask.avoid_low) {
-      plan.why = "no follower's base keeps clear of the gain stage's collector voltage, " +
+      plan.why = "no follower's base keeps clear of " + before + " collector voltage, " +
                  Figure(ask.avoid_low + kCouplingVolts, "V") + " to " +
                  Figure(ask.avoid_high - kCouplingVolts, "V") +
                  " over its corners, so that the coupling capacitor between them keeps one "
@@ -238,7 +277,7 @@ Plan PlanFollowerChain(const SoundRequest& request, double target,
     }
     if (!follower) {
       plan.reason = SoundReason::kLoadTooLow;
-      plan.why = NoFollower(request, out_peak, parts, rules.second);
+      plan.why = NoFollower(request, out_peak, parts, rules.follower);
       return plan;
     }
     // The gain stage drives the follower's input impedance at the least
@@ -259,37 +298,58 @@ Plan PlanFollowerChain(const SoundRequest& request, double target,
         return plan;
       }
     }
-    DesignRules first_rules = rules.first;
-    first_rules.gain_correction = rules.correction;
-    std::optional<AnalyticDesign> stage = BestGainStage(parts, first, first_rules, stock);
-    if (!stage || !Within(stage->figures.effective_gain, first.target_gain * rules.correction)) {
-      plan.why =
-          "no gain stage gives a gain of " + Figure(first.target_gain) +
-          " into the follower's input impedance of " + Figure(first.RL, "ohm") +
-          (stage ? "; the nearest gives " + Figure(stage->figures.effective_gain) : std::string());
-      return plan;
+    // One gain stage, or two as a chain of two gain stages into the
+    // follower's input impedance, of the parts for that load: the
+    // medium-power ones only where it is low.
+    const std::vector<PartContext> gain_parts = PartsFor(PartCatalogue(), first);
+    Plan gains;
+    if (gain_stages > 1) {
+      gains = PlanGainChain(first, gain_parts, rules, stock);
+      if (!gains.found) {
+        plan.why = "no two gain stages give a gain of " + Figure(first.target_gain) +
+                   " into the follower's input impedance of " + Figure(first.RL, "ohm") + ": " +
+                   gains.why;
+        return plan;
+      }
+    } else {
+      DesignRules first_rules = rules.first;
+      first_rules.gain_correction = rules.correction;
+      std::optional<AnalyticDesign> stage = BestGainStage(gain_parts, first, first_rules, stock);
+      if (!stage || !Within(stage->figures.effective_gain, first.target_gain * rules.correction)) {
+        plan.why = "no gain stage gives a gain of " + Figure(first.target_gain) +
+                   " into the follower's input impedance of " + Figure(first.RL, "ohm") +
+                   (stage ? "; the nearest gives " + Figure(stage->figures.effective_gain)
+                          : std::string());
+        return plan;
+      }
+      gains.first = *stage;
+      gains.first_request = first;
+      gains.predicted_gain = stage->figures.effective_gain;
     }
-    // The gain stage's collector: the follower's base keeps clear of it
-    // (C1 keeps its polarity), and its C1 and output impedance see the
+    // The last gain stage's collector: the follower's base keeps clear of
+    // it (C1 keeps its polarity), and its C1 and output impedance see the
     // stage's collector resistor. Until both hold, the follower again.
-    const auto [low, high] = CollectorRange(stage->figures);
+    const AnalyticDesign& last = gains.second_gain ? *gains.second_gain : gains.first;
+    const auto [low, high] = CollectorRange(last.figures);
     const bool polarity =
         KeepsPolarity({low, high}, {follower->figures.lowest.VB, follower->figures.highest.VB});
-    const bool settled = ask.source_ohm == stage->stock.RC && polarity;
-    ask.source_ohm = stage->stock.RC;
+    const bool settled = ask.source_ohm == last.stock.RC && polarity;
+    ask.source_ohm = last.stock.RC;
     ask.avoid_low = low - kCouplingVolts;
     ask.avoid_high = high + kCouplingVolts;
-    plan.first = *stage;
-    plan.first_request = first;
+    plan.first = gains.first;
+    plan.first_request = gains.first_request;
+    plan.second_gain = gains.second_gain;
+    plan.second_request = gains.second_request;
     plan.follower = follower;
     plan.ask = ask;
-    plan.predicted_gain = stage->figures.effective_gain * follower->figures.base_gain;
+    plan.predicted_gain = gains.predicted_gain * follower->figures.base_gain;
     // A collector resistor that moved a step leaves the follower as good.
     plan.found = polarity;
     if (settled) break;
   }
   if (!plan.found) {
-    plan.why = "the follower's base and the gain stage's collector, " +
+    plan.why = "the follower's base and " + before + " collector, " +
                Figure(plan.ask.avoid_low + kCouplingVolts, "V") + " to " +
                Figure(plan.ask.avoid_high - kCouplingVolts, "V") +
                " over its corners, did not come apart within four designs of each, so that "
@@ -417,16 +477,21 @@ std::vector<SoundStage> StagesOf(const Plan& plan, const SoundRequest& request,
   // The next stage's C1 couples it: no C2 of its own.
   first.view.C2 = {};
   stages.push_back(first);
-  const double between = plan.first.figures.effective_gain * request.Vin;
-  SoundStage second;
-  if (plan.follower) {
-    second.kind = simulate::StageKind::kEmitterFollower;
-    second.view = FollowerView(*plan.follower, request, between, resistors);
-  } else {
+  double between = plan.first.figures.effective_gain * request.Vin;
+  if (plan.second_gain) {
+    SoundStage second;
     second.kind = simulate::StageKind::kCommonEmitter;
     second.view = ViewOfStage(*plan.second_gain, plan.second_request, resistors);
+    if (plan.follower) second.view.C2 = {};
+    stages.push_back(second);
+    between *= plan.second_gain->figures.effective_gain;
   }
-  stages.push_back(second);
+  if (plan.follower) {
+    SoundStage last;
+    last.kind = simulate::StageKind::kEmitterFollower;
+    last.view = FollowerView(*plan.follower, request, between, resistors);
+    stages.push_back(last);
+  }
   return stages;
 }
 
@@ -478,37 +543,49 @@ void CorrectGain(ChainRules& rules, double gain, double target) {
   rules.correction = next;
 }
 
-void Tighten(ChainRules& rules, const simulate::ChainMeasurement& m, const SoundRequest& request,
-             double target) {
+void Tighten(ChainRules& rules, const simulate::ChainMeasurement& m,
+             const std::vector<SoundStage>& stages, const SoundRequest& request, double target) {
   const simulate::Measurement& whole = m.whole;
   CorrectGain(rules, whole.response.midband_gain, target);
   const double thd = whole.waveform.thd_percent;
   if (thd > request.thd_limit_percent) {
-    // The stage that distorts most takes most of the cut.
-    const double first_thd = m.stages.empty() ? thd : m.stages.front().thd_percent;
+    // The stage that distorts most takes most of the cut. A stage's own
+    // THD is that of its output node, the stages before it included: the
+    // stage whose node adds the most over the one before it distorts most.
     const double cut = 0.85 * request.thd_limit_percent / thd;
-    DesignRules& worse = first_thd > 0.5 * thd ? rules.first : rules.second;
-    DesignRules& other = &worse == &rules.first ? rules.second : rules.first;
-    worse.thd_aim = std::max(0.05, worse.thd_aim * cut);
-    other.thd_aim = std::max(0.05, other.thd_aim * std::sqrt(cut));
+    std::size_t worst = 0;
+    double most = -1;
+    for (std::size_t k = 0; k < m.stages.size() && k < stages.size(); ++k) {
+      const double added = m.stages[k].thd_percent - (k == 0 ? 0.0 : m.stages[k - 1].thd_percent);
+      if (added > most) {
+        most = added;
+        worst = k;
+      }
+    }
+    if (m.stages.empty()) {
+      rules.first.thd_aim = std::max(0.05, rules.first.thd_aim * cut);
+    }
+    for (std::size_t k = 0; k < m.stages.size() && k < stages.size(); ++k) {
+      DesignRules& r = RulesOf(rules, stages, k);
+      r.thd_aim = std::max(0.05, r.thd_aim * (k == worst ? cut : std::sqrt(cut)));
+    }
   }
-  DesignRules* per_stage[] = {&rules.first, &rules.second};
-  for (std::size_t k = 0; k < m.stages.size() && k < 2; ++k) {
+  for (std::size_t k = 0; k < m.stages.size() && k < stages.size(); ++k) {
     const double vce =
         std::min(m.stages[k].corner_summary.vce_min_V, m.stages[k].vce_min_nominal_V);
-    DesignRules& r = *per_stage[k];
+    DesignRules& r = RulesOf(rules, stages, k);
     if (vce < r.vce_floor_volts) r.vce_margin_volts += r.vce_floor_volts - vce + 0.2;
   }
+  DesignRules* every[] = {&rules.first, &rules.second, &rules.follower};
   const double band_top = BandTop(request, rules.first);
   const double f_high = whole.response.fHigh3dB_Hz;
   if (f_high > 0 && f_high < band_top) {
-    rules.first.hf_headroom *= 2;
-    rules.second.hf_headroom *= 2;
+    for (DesignRules* r : every) r->hf_headroom *= 2;
   }
   const double f3 = whole.response.fLow3dB_Hz;
   if (f3 > request.fLow || simulate::GainAt(whole.response, request.fLow) < 1.0) {
     const double shrink = f3 > request.fLow ? 0.8 * request.fLow / f3 : 0.5;
-    for (DesignRules* r : per_stage) {
+    for (DesignRules* r : every) {
       r->c1_c2_pole_share *= shrink;
       r->c3_pole_share *= shrink;
     }
@@ -566,17 +643,61 @@ simulate::SpreadCheck FollowerSpread(simulate::Simulator& simulator, const simul
       limits);
 }
 
+// The whole chain simulated at once at the corners chosen for its stages,
+// each stage's card, temperature and resistors moved as its own corner
+// says (the first of each stage's corners together, then the second...),
+// from the source's EMF to the load, and judged by the chain's request.
+// Unchecked when a stage was not simulated across its spread.
+simulate::SpreadCheck WholeChainSpread(simulate::Simulator& simulator,
+                                       const std::vector<SoundStage>& stages,
+                                       const std::vector<simulate::Amplifier>& chain,
+                                       const SoundRequest& request,
+                                       const simulate::Measurement& whole,
+                                       const DesignRules& rules) {
+  std::vector<std::vector<simulate::SpreadCase>> cases;
+  for (std::size_t k = 0; k < stages.size() && k < chain.size(); ++k) {
+    const simulate::SpreadCheck& c = stages[k].spread;
+    if (!c.checked || c.measurement.cases.empty()) return {};
+    cases.push_back(c.measurement.cases);
+  }
+  if (cases.size() != chain.size()) return {};
+  simulate::SpreadFrequencies frequencies;
+  frequencies.low_Hz = request.fLow;
+  frequencies.top_Hz = BandTop(request, rules);
+  frequencies.signal_Hz = frequencies.top_Hz;
+  const simulate::FrequencyResponse& r = whole.response;
+  const auto best = std::max_element(r.gain.begin(), r.gain.end());
+  frequencies.mid_Hz = best != r.gain.end()
+                           ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
+                           : frequencies.signal_Hz;
+  // The target's tolerance is the chain's own with its stages' own cards:
+  // across the spread each gain stage's search holds its own gain (the
+  // pairs of corners here are the stages' worst, not one corner of every
+  // part).
+  simulate::RequestLimits limits = LimitsOf(request);
+  limits.target_gain = 0;
+  return simulate::JudgeSpread(
+      simulate::MeasureChainSpread(simulator, chain, simulate::PairedChainCases(cases),
+                                   frequencies),
+      chain.front(), limits);
+}
+
 // Each stage of `stages` simulated across its part's spread, as the stage
 // of one is (the stages are AC-coupled, so each one's DC corners are its
 // own), its check kept with it. The chain's THD is judged by its stages'
 // worst together: harmonics of two stages add at most, so the stage that
 // distorts more is held to what the other's worst leaves of the limit. The
 // reasons name the stage; `asked` gets each stage's request as judged.
+// Where every stage holds on its own, the whole chain is simulated at their
+// corners too (one run more, into `chain_check`): its THD is the chain's
+// own, which stands in for the stages' worst added together, and whatever
+// it finds short is a reason.
 simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<SoundStage>& stages,
                                    const std::vector<simulate::Amplifier>& chain,
                                    const SoundRequest& request, const simulate::Measurement& whole,
-                                   const DesignRules* rules[2],
-                                   std::vector<SoundRequest>* asked = nullptr) {
+                                   const std::vector<const DesignRules*>& rules,
+                                   std::vector<SoundRequest>* asked = nullptr,
+                                   simulate::SpreadCheck* chain_check = nullptr) {
   simulate::Verdict verdict;
   std::vector<SoundRequest> owns;
   const std::size_t count = std::min(stages.size(), chain.size());
@@ -592,7 +713,7 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
     // resistor of the stage before, a gain stage may give less than 1.
     simulate::RequestLimits limits = LimitsOf(own);
     limits.least_gain = 0;
-    const DesignRules& r = *rules[std::min<std::size_t>(k, 1)];
+    const DesignRules& r = *rules[std::min(k, rules.size() - 1)];
     if (a.follower()) {
       stages[k].spread = FollowerSpread(simulator, a, own, r, whole, limits);
     } else {
@@ -607,19 +728,45 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
                ? c.measurement.results[c.highest_thd].thd_percent
                : 0.0;
   };
-  if (count == 2 && worst(0) + worst(1) > request.thd_limit_percent) {
-    const std::size_t k = worst(0) >= worst(1) ? 0 : 1;
-    const double left = request.thd_limit_percent - worst(1 - k);
-    simulate::SpreadCheck& c = stages[k].spread;
-    if (worst(k) <= request.thd_limit_percent) {
-      c.verdict.reasons.push_back("THD at the largest input is " + Figure(worst(k)) + " % at " +
-                                  c.measurement.results[c.highest_thd].label + ", above the " +
-                                  Figure(left) + " % the other stage's worst of " +
-                                  Figure(worst(1 - k)) + " % leaves of the limit of " +
-                                  Figure(request.thd_limit_percent) + " %");
+  bool chain_thd_holds = false;
+  if (chain_check != nullptr) {
+    *chain_check = {};
+    bool stages_hold = count >= 2;
+    for (std::size_t k = 0; k < count; ++k) {
+      stages_hold = stages_hold && stages[k].spread.checked && stages[k].spread.verdict.ok;
+    }
+    if (stages_hold) {
+      *chain_check = WholeChainSpread(simulator, stages, chain, request, whole, *rules[0]);
+      const std::vector<simulate::SpreadResult>& results = chain_check->measurement.results;
+      chain_thd_holds = chain_check->checked && chain_check->measurement.status &&
+                        !results.empty() &&
+                        results[chain_check->highest_thd].thd_percent <= request.thd_limit_percent;
+      if (chain_check->checked) {
+        for (const std::string& reason : chain_check->verdict.reasons) {
+          verdict.reasons.push_back(reason);
+        }
+      }
+    }
+  }
+  double together = 0;
+  std::size_t most = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    together += worst(j);
+    if (worst(j) > worst(most)) most = j;
+  }
+  if (count >= 2 && !chain_thd_holds && together > request.thd_limit_percent) {
+    const double others = together - worst(most);
+    const double left = request.thd_limit_percent - others;
+    simulate::SpreadCheck& c = stages[most].spread;
+    if (worst(most) <= request.thd_limit_percent) {
+      c.verdict.reasons.push_back(
+          "THD at the largest input is " + Figure(worst(most)) + " % at " +
+          c.measurement.results[c.highest_thd].label + ", above the " + Figure(left) + " % " +
+          (count == 2 ? "the other stage's worst of " : "the other stages' worst together of ") +
+          Figure(others) + " % leaves of the limit of " + Figure(request.thd_limit_percent) + " %");
     }
     c.verdict.ok = false;
-    owns[k].thd_limit_percent = std::max(left, 0.05 * request.thd_limit_percent);
+    owns[most].thd_limit_percent = std::max(left, 0.05 * request.thd_limit_percent);
   }
   for (std::size_t k = 0; k < count; ++k) {
     const simulate::SpreadCheck& check = stages[k].spread;
@@ -635,12 +782,35 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
 
 // Tightens the rules of each stage whose spread fell short: a gain stage's
 // as one stage's are, a follower's margins of VCE and THD.
-void TightenChainForSpread(DesignRules* rules[2], const std::vector<SoundStage>& stages,
-                           const std::vector<SoundRequest>& asked) {
-  for (std::size_t k = 0; k < stages.size() && k < asked.size() && k < 2; ++k) {
+void TightenChainForSpread(ChainRules& rules, const std::vector<SoundStage>& stages,
+                           const std::vector<SoundRequest>& asked,
+                           const simulate::SpreadCheck& chain_check) {
+  // The whole chain short where its stages alone held: the stage whose VCE
+  // fell lowest takes the margin, and a band lost at a corner lowers every
+  // stage's capacitor poles.
+  const std::vector<simulate::SpreadResult>& chain = chain_check.measurement.results;
+  if (chain_check.checked && !chain_check.verdict.ok && !chain.empty()) {
+    const simulate::SpreadResult& lowest = chain[chain_check.lowest_vce];
+    if (lowest.vce_stage < stages.size()) {
+      DesignRules& r = RulesOf(rules, stages, lowest.vce_stage);
+      if (lowest.vce_min_V < r.vce_floor_volts) {
+        r.vce_margin_volts += r.vce_floor_volts - lowest.vce_min_V + 0.1;
+      }
+    }
+    for (const simulate::SpreadResult& c : chain) {
+      if (c.gain_low < c.gain / std::sqrt(2.0)) {
+        for (DesignRules* r : {&rules.first, &rules.second, &rules.follower}) {
+          r->c1_c2_pole_share *= 0.7;
+          r->c3_pole_share *= 0.7;
+        }
+        break;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < stages.size() && k < asked.size(); ++k) {
     const simulate::SpreadCheck& check = stages[k].spread;
     if (!check.checked || check.verdict.ok || check.measurement.results.empty()) continue;
-    DesignRules& r = *rules[k];
+    DesignRules& r = RulesOf(rules, stages, k);
     if (stages[k].kind == simulate::StageKind::kCommonEmitter) {
       TightenForSpread(r, check, asked[k], 0);
       continue;
@@ -652,6 +822,11 @@ void TightenChainForSpread(DesignRules* rules[2], const std::vector<SoundStage>&
       r.thd_aim = std::max(0.05, r.thd_aim * 0.85 * asked[k].thd_limit_percent / thd);
     }
   }
+}
+
+// "the two stages", "the three stages".
+std::string StagesText(std::size_t count) {
+  return count == 3 ? "three stages" : "two stages";
 }
 
 std::string Joined(const std::vector<std::string>& reasons) {
@@ -722,16 +897,18 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
   if (aim <= 0 && kind == ChainKind::kFollower) {
     FollowerAsk ask;
     ask.out_peak_volts = request.Vin * std::numbers::sqrt2;
-    std::optional<FollowerDesign> follower = BestFollower(parts, request, ask, rules.second, stock);
+    std::optional<FollowerDesign> follower =
+        BestFollower(parts, request, ask, rules.follower, stock);
     if (!follower) {
       outcome.reason = SoundReason::kLoadTooLow;
-      outcome.reason_text = NoFollower(request, ask.out_peak_volts, parts, rules.second);
+      outcome.reason_text = NoFollower(request, ask.out_peak_volts, parts, rules.follower);
       return outcome;
     }
     SoundRequest first = request;
     first.RL = follower->figures.Zin_min;
     first.thd_limit_percent = request.thd_limit_percent * kFollowerChainFirstShares[0];
-    std::optional<AnalyticDesign> most = BestGainStage(parts, first, rules.first, stock);
+    std::optional<AnalyticDesign> most =
+        BestGainStage(PartsFor(PartCatalogue(), first), first, rules.first, stock);
     if (!most) {
       outcome.reason = SoundReason::kSupplyTooLow;
       outcome.reason_text = "no gain stage drives even the follower's input impedance of " +
@@ -743,15 +920,26 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
   }
   // The follower's share of the THD limit: the least of those tried it can
   // be designed with.
+  // One gain stage before it at every share first, then two: the fewest
+  // stages that do it. The choice is the share and the count together.
   auto follower_chain = [&](double at) {
+    constexpr int kShares = static_cast<int>(std::size(kFollowerChainFirstShares));
     Plan first_try;
-    for (int k = 0; k < static_cast<int>(std::size(kFollowerChainFirstShares)); ++k) {
+    std::string two_text;
+    for (int k = 0; k < 2 * kShares; ++k) {
       if (rules.share >= 0 && k != rules.share) continue;
-      Plan tried =
-          PlanFollowerChain(request, at, parts, rules, stock, kFollowerChainFirstShares[k]);
+      Plan tried = PlanFollowerChain(request, at, parts, rules, stock,
+                                     kFollowerChainFirstShares[k % kShares], 1 + k / kShares);
       tried.choice = k;
       if (tried.found) return tried;
-      if (first_try.why.empty()) first_try = std::move(tried);
+      if (first_try.why.empty()) {
+        first_try = std::move(tried);
+      } else if (k >= kShares && two_text.empty()) {
+        two_text = tried.why;
+      }
+    }
+    if (!two_text.empty() && first_try.reason != SoundReason::kLoadTooLow) {
+      first_try.why += "; with two gain stages before it, " + two_text;
     }
     return first_try;
   };
@@ -782,6 +970,7 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
     (kind == ChainKind::kFollower ? rules.share : rules.split) = plan.choice;
     outcome.stages = StagesOf(plan, request, resistor_table);
     outcome.design = outcome.stages.front().view;
+    outcome.spread = {};  // the whole chain's, once this one is checked
     if (simulator == nullptr) return outcome;
     const std::vector<simulate::Amplifier> chain = ChainOf(outcome.stages, request.Rs);
     simulate::MeasureOptions options;
@@ -818,17 +1007,19 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
     }
     if (outcome.meets_request.ok && rules.first.model_spread) {
       // Met with the stages' own cards: each part's spread must meet it too.
-      const DesignRules* judged[2] = {&rules.first, &rules.second};
+      std::vector<const DesignRules*> judged;
+      for (std::size_t k = 0; k < outcome.stages.size(); ++k) {
+        judged.push_back(&RulesOf(rules, outcome.stages, k));
+      }
       std::vector<SoundRequest> asked;
-      const simulate::Verdict spread =
-          CheckChainSpread(*simulator, outcome.stages, chain, request, m, judged, &asked);
+      const simulate::Verdict spread = CheckChainSpread(*simulator, outcome.stages, chain, request,
+                                                        m, judged, &asked, &outcome.spread);
       if (!spread.ok) {
         outcome.meets_request.ok = false;
         for (const std::string& reason : spread.reasons) {
           outcome.meets_request.reasons.push_back(reason);
         }
-        DesignRules* tightened[2] = {&rules.first, &rules.second};
-        TightenChainForSpread(tightened, outcome.stages, asked);
+        TightenChainForSpread(rules, outcome.stages, asked, outcome.spread);
         // The stages designed again move the gain too: its error, within
         // the tolerance but off its middle, is taken out of the aim as well.
         CorrectGain(rules, m.response.midband_gain, aim);
@@ -841,18 +1032,19 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
       outcome.reason_text.clear();
       return outcome;
     }
-    Tighten(rules, outcome.chain_measurement, request, aim);
+    Tighten(rules, outcome.chain_measurement, outcome.stages, request, aim);
   }
   const simulate::Measurement& m = outcome.measurement;
   const std::string found = Joined(outcome.meets_request.reasons);
   if (request.target_gain > 0 && !Within(m.response.midband_gain, request.target_gain)) {
     outcome.reason = SoundReason::kGainOutOfReach;
-    outcome.reason_text = "the two stages came no closer to the target gain of " +
-                          Figure(request.target_gain) + " than " + Figure(m.response.midband_gain) +
-                          ": " + found;
+    outcome.reason_text = "the " + StagesText(outcome.stages.size()) +
+                          " came no closer to the target gain of " + Figure(request.target_gain) +
+                          " than " + Figure(m.response.midband_gain) + ": " + found;
   } else {
     outcome.reason = SoundReason::kNotConfirmed;
-    outcome.reason_text = "the simulation did not confirm the two stages after " +
+    outcome.reason_text = "the simulation did not confirm the " +
+                          StagesText(outcome.stages.size()) + " after " +
                           std::to_string(outcome.simulations) + " rounds: " + found;
   }
   return outcome;
@@ -901,7 +1093,7 @@ SoundOutcome CheckStages(const SoundRequest& request, const std::vector<Circuit>
       d.stock = d.calc = BiasNetwork{c.R1, c.R2, 0, 0, c.RE};
       FollowerAsk ask;
       ask.source_ohm = i > 0 ? circuits[i - 1].RC : request.Rs;
-      d.figures = EvaluateFollower(d.part, d.stock, own, ask, rules);
+      d.figures = EvaluateFollower(d.part, d.stock, own, ask, FollowerRules(rules));
       d.found = d.figures.feasible;
       d.C1 = static_cast<float>(c.C1);
       d.C2 = static_cast<float>(c.C2);
@@ -981,9 +1173,15 @@ SoundOutcome CheckStages(const SoundRequest& request, const std::vector<Circuit>
   outcome.agrees_with_panel =
       AgreesWithPredictions(outcome.chain_measurement, stages, predicted_gain);
   if (outcome.measurement.status.ok() && outcome.meets_request.ok && rules.model_spread) {
-    const DesignRules* judged[2] = {&rules, &rules};
+    const DesignRules follower_rules = FollowerRules(rules);
+    std::vector<const DesignRules*> judged;
+    for (const SoundStage& stage : outcome.stages) {
+      judged.push_back(stage.kind == simulate::StageKind::kEmitterFollower ? &follower_rules
+                                                                           : &rules);
+    }
     const simulate::Verdict spread =
-        CheckChainSpread(*simulator, outcome.stages, chain, request, outcome.measurement, judged);
+        CheckChainSpread(*simulator, outcome.stages, chain, request, outcome.measurement, judged,
+                         nullptr, &outcome.spread);
     if (!spread.ok) {
       outcome.meets_request.ok = false;
       for (const std::string& reason : spread.reasons) {

@@ -54,7 +54,7 @@ std::vector<simulate::Amplifier> ChainOf(const std::vector<SoundStage>& stages, 
 // add). A follower into a low load distorts more than the gain stage at a
 // small input: where it cannot be designed with half the limit, it gets
 // more of it.
-inline constexpr double kFollowerChainFirstShares[] = {0.5, 0.3, 0.15};
+inline constexpr double kFollowerChainFirstShares[] = {0.5, 0.7, 0.85, 0.3, 0.15};
 // The first of two gain stages takes the smaller input: it is designed for
 // one of these shares of the limit, the second for the rest.
 inline constexpr double kGainChainFirstShares[] = {0.4, 0.2};

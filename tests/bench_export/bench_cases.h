@@ -3,7 +3,8 @@
 // polarity, one with a swamped stage, and a gain stage followed by a
 // hand-made emitter follower into a low load, of each polarity, the PNP one
 // fed from a source of 600 ohm (and with parts whose leads run C-B-E and
-// E-C-B).
+// E-C-B), two gain stages and a follower, and a follower whose emitter
+// resistor needs a power resistor.
 #pragma once
 
 #include <optional>
@@ -47,6 +48,14 @@ inline const std::vector<BenchCase>& BenchCases() {
        {"P, -9, 100, 0.003, 2000, 10"},
        FollowerValues{"2N3906", 15e3, 8.2e3, 220, 10e-6, 220e-6, 32},
        600},
+      // Two gain stages before the follower, and a follower into 8 ohm
+      // whose emitter resistor dissipates watts (a power resistor).
+      {"npn_three_stage",
+       {"N, 12, 60, 0.01, 10000, 5", "N, 12, 60, 0.1, 1000, 5"},
+       FollowerValues{"2N3904", 6.8e3, 12e3, 300, 10e-6, 470e-6, 100}},
+      {"npn_power_follower",
+       {"N, 12, 60, 0.01, 10000, 5"},
+       FollowerValues{"BD139", 1e3, 1.2e3, 22, 100e-6, 2200e-6, 8}},
       // Parts whose leads run otherwise: a BD139 (E-C-B) and a BC327-25
       // (C-B-E) as the follower.
       {"npn_bd139_follower",

@@ -238,7 +238,8 @@ TEST(PartsList, ValuesReadAsABuilderWritesThem) {
   }
   EXPECT_EQ(PowerText(0.125), "1/8 W");
   EXPECT_EQ(PowerText(2), "2 W");
-  EXPECT_EQ(PowerText(0), "over 2 W");
+  EXPECT_EQ(PowerText(5), "5 W");
+  EXPECT_EQ(PowerText(0), "over 5 W");
 }
 
 }  // namespace

@@ -153,41 +153,62 @@ TEST_F(StagesTest, ASecondStagesFieldsAreTakenWhole) {
   EXPECT_FALSE(Take("N,12,100,0.01,1000,5,R1_2=10k", Method::kSound).ok());
 }
 
+// A gain stage and a follower, and two gain stages and a follower: the
+// JSON, the CSV and the workers' fields describe every stage.
 TEST_F(StagesTest, TheOutputsDescribeEveryStage) {
-  Outcome outcome = Design("N,12,100,0.01,8,5,gain=10", Method::kSound);
-  ASSERT_EQ(outcome.stages.size(), 2U);
-  SimulateOutcome(outcome, simulator_, Depth::kBrief);
-  const nlohmann::json json = nlohmann::json::parse(OutcomeJson({.file = {}, .line = 1}, outcome));
-  const nlohmann::json& stages = json["sound"]["stages"];
-  ASSERT_EQ(stages.size(), 2U);
-  EXPECT_EQ(stages[0]["kind"], "commonEmitter");
-  EXPECT_EQ(stages[1]["kind"], "emitterFollower");
-  EXPECT_FALSE(stages[0]["values"].contains("C2"));  // stage 2's C1 couples it
-  EXPECT_FALSE(stages[1]["values"].contains("RC"));
-  EXPECT_EQ(stages[1]["values"]["RE"]["series"], "E24");
-  EXPECT_GE(stages[1]["simulated"]["VCEmin"].get<double>(), 1.0);
-  EXPECT_NEAR(
-      stages[1]["predicted"]["ICQ"].get<double>() / stages[1]["simulated"]["ICQ"].get<double>(), 1,
-      0.2);
-  EXPECT_NE(outcome.netlist.find("Q2 vcc b2 e2"), std::string::npos);
-  // The CSV counts the stages.
-  const CsvColumns columns{.sound = true, .request = true, .simulation = true};
-  const std::string header = CsvHeader(columns);
-  const std::vector<std::string> names = Split(header);
-  const std::vector<std::string> values =
-      Split(OutcomeCsv({.file = {}, .line = 1}, outcome, columns));
-  ASSERT_EQ(names.size(), values.size());
-  const auto at = std::find(names.begin(), names.end(), "stages");
-  ASSERT_NE(at, names.end());
-  EXPECT_EQ(values[static_cast<std::size_t>(at - names.begin())], "2");
-  // Across the workers' fields: the stages, their figures and the chain's netlist.
-  const Expected<Outcome> back = OutcomeFromFields(OutcomeToFields(outcome));
-  ASSERT_TRUE(back.ok()) << back.error();
-  ASSERT_EQ(back->stages.size(), 2U);
-  EXPECT_EQ(back->chain.size(), 2U);
-  EXPECT_EQ(back->netlist, outcome.netlist);
-  EXPECT_EQ(OutcomeJson({.file = {}, .line = 1}, *back),
-            OutcomeJson({.file = {}, .line = 1}, outcome));
+  const struct {
+    const char* answers;
+    std::vector<const char*> kinds;
+    const char* series;  // the resistors' of the tolerance
+  } kCases[] = {
+      {"N,12,100,0.01,8,5,gain=10", {"commonEmitter", "emitterFollower"}, "E24"},
+      {"N,13.8,4000,0.027,82,10,gain=22,rs=600",
+       {"commonEmitter", "commonEmitter", "emitterFollower"},
+       "E12"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answers);
+    const std::size_t count = c.kinds.size();
+    const std::size_t last = count - 1;
+    Outcome outcome = Design(c.answers, Method::kSound);
+    ASSERT_EQ(outcome.stages.size(), count);
+    SimulateOutcome(outcome, simulator_, Depth::kBrief);
+    const nlohmann::json json =
+        nlohmann::json::parse(OutcomeJson({.file = {}, .line = 1}, outcome));
+    const nlohmann::json& stages = json["sound"]["stages"];
+    ASSERT_EQ(stages.size(), count);
+    for (std::size_t k = 0; k < count; ++k) {
+      EXPECT_EQ(stages[k]["kind"], c.kinds[k]) << k;
+      // The next stage's C1 couples each stage before the last.
+      EXPECT_EQ(stages[k]["values"].contains("C2"), k == last) << k;
+    }
+    EXPECT_FALSE(stages[last]["values"].contains("RC"));
+    EXPECT_EQ(stages[last]["values"]["RE"]["series"], c.series);
+    EXPECT_GE(stages[last]["simulated"]["VCEmin"].get<double>(), 1.0);
+    EXPECT_NEAR(stages[last]["predicted"]["ICQ"].get<double>() /
+                    stages[last]["simulated"]["ICQ"].get<double>(),
+                1, 0.2);
+    const std::string n = std::to_string(count);
+    EXPECT_NE(outcome.netlist.find("Q" + n + " vcc b" + n + " e" + n), std::string::npos);
+    // The CSV counts the stages.
+    const CsvColumns columns{.sound = true, .request = true, .simulation = true};
+    const std::string header = CsvHeader(columns);
+    const std::vector<std::string> names = Split(header);
+    const std::vector<std::string> values =
+        Split(OutcomeCsv({.file = {}, .line = 1}, outcome, columns));
+    ASSERT_EQ(names.size(), values.size());
+    const auto at = std::find(names.begin(), names.end(), "stages");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(values[static_cast<std::size_t>(at - names.begin())], n);
+    // Across the workers' fields: the stages, their figures and the chain's netlist.
+    const Expected<Outcome> back = OutcomeFromFields(OutcomeToFields(outcome));
+    ASSERT_TRUE(back.ok()) << back.error();
+    ASSERT_EQ(back->stages.size(), count);
+    EXPECT_EQ(back->chain.size(), count);
+    EXPECT_EQ(back->netlist, outcome.netlist);
+    EXPECT_EQ(OutcomeJson({.file = {}, .line = 1}, *back),
+              OutcomeJson({.file = {}, .line = 1}, outcome));
+  }
 }
 
 }  // namespace

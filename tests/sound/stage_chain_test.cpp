@@ -40,30 +40,51 @@ SoundRequest Request(double Vcc, double fLow, double Vin, double RL, float tol, 
 
 class StageChainTest : public test_support::SimulatedShelfTest {};
 
-// Requests one stage cannot meet, each met by two stages of the kind
-// expected: the gain from the source within 5 % of the target, THD within
-// the limit, every stage's VCE at least 1 V at its worst corner.
+// Requests one stage cannot meet, each met by the stages expected: the
+// gain from the source within 5 % of the target, THD within the limit,
+// every stage's VCE at least 1 V at its worst corner. Into a low load where
+// one gain stage cannot give the gain into the follower's input impedance,
+// two gain stages before it.
 TEST_F(StageChainTest, WhatOneStageCannotDoTwoStagesDo) {
+  using simulate::StageKind;
   const struct {
     const char* name;
     SoundRequest request;
-    simulate::StageKind second;
+    std::vector<StageKind> kinds;
   } kCases[] = {
-      {"8 ohm", Request(12, 100, 0.01, 8, 5, 10), simulate::StageKind::kEmitterFollower},
-      {"32 ohm", Request(15, 60, 0.005, 32, 5, 40), simulate::StageKind::kEmitterFollower},
-      {"100 ohm", Request(15, 60, 0.01, 100, 1, 60), simulate::StageKind::kEmitterFollower},
-      {"gain 200 at 10 mV", Request(24, 60, 0.01, 10000, 5, 200),
-       simulate::StageKind::kCommonEmitter},
-      {"gain 300 from 600 ohm", Request(20, 60, 0.001, 10000, 1, 300, 600),
-       simulate::StageKind::kCommonEmitter},
+      {"8 ohm",
+       Request(12, 100, 0.01, 8, 5, 10),
+       {StageKind::kCommonEmitter, StageKind::kEmitterFollower}},
+      {"32 ohm",
+       Request(15, 60, 0.005, 32, 5, 40),
+       {StageKind::kCommonEmitter, StageKind::kEmitterFollower}},
+      {"100 ohm",
+       Request(15, 60, 0.01, 100, 1, 60),
+       {StageKind::kCommonEmitter, StageKind::kEmitterFollower}},
+      {"gain 200 at 10 mV",
+       Request(24, 60, 0.01, 10000, 5, 200),
+       {StageKind::kCommonEmitter, StageKind::kCommonEmitter}},
+      {"gain 300 from 600 ohm",
+       Request(20, 60, 0.001, 10000, 1, 300, 600),
+       {StageKind::kCommonEmitter, StageKind::kCommonEmitter}},
+      {"82 ohm at 4 kHz from 600 ohm, gain 22",
+       Request(13.8, 4000, 0.027, 82, 10, 22, 600),
+       {StageKind::kCommonEmitter, StageKind::kCommonEmitter, StageKind::kEmitterFollower}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const SoundOutcome outcome = DesignSound(c.request, shelf_, simulator_);
     ASSERT_TRUE(outcome.met) << outcome.reason_text;
-    ASSERT_EQ(outcome.stages.size(), 2U);
-    EXPECT_EQ(outcome.stages[0].kind, simulate::StageKind::kCommonEmitter);
-    EXPECT_EQ(outcome.stages[1].kind, c.second);
+    ASSERT_EQ(outcome.stages.size(), c.kinds.size());
+    for (std::size_t k = 0; k < c.kinds.size(); ++k) {
+      EXPECT_EQ(outcome.stages[k].kind, c.kinds[k]) << k;
+    }
+    // Only the last stage has an output capacitor; the next stage's C1
+    // couples each one before it.
+    for (std::size_t k = 0; k + 1 < outcome.stages.size(); ++k) {
+      EXPECT_EQ(outcome.stages[k].view.C2.value, 0) << k;
+    }
+    EXPECT_GT(outcome.stages.back().view.C2.value, 0);
     const simulate::Measurement& m = outcome.measurement;
     EXPECT_NEAR(m.response.midband_gain / c.request.target_gain, 1, kGainTolerance);
     EXPECT_LE(m.waveform.thd_percent, c.request.thd_limit_percent);
@@ -111,13 +132,14 @@ TEST_F(StageChainTest, EveryStageHoldsAcrossTheSpread) {
       {"follower into 8 ohm", Request(12, 100, 0.01, 8, 5, 10)},
       {"follower into 32 ohm", Request(15, 60, 0.005, 32, 5, 40)},
       {"gain 200 at 10 mV", Request(24, 60, 0.01, 10000, 5, 200)},
+      {"two gain stages and a follower", Request(13.8, 4000, 0.027, 82, 10, 22, 600)},
   };
   const DesignRules rules;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const SoundOutcome outcome = DesignSound(c.request, shelf_, simulator_);
     ASSERT_TRUE(outcome.met) << outcome.reason_text;
-    ASSERT_EQ(outcome.stages.size(), 2U);
+    ASSERT_GE(outcome.stages.size(), 2U);
     for (const SoundStage& stage : outcome.stages) {
       const simulate::SpreadCheck& spread = stage.spread;
       ASSERT_TRUE(spread.checked);
@@ -175,14 +197,46 @@ TEST_F(StageChainTest, AStageShortAcrossTheSpreadIsNamed) {
   EXPECT_NE(reason.find("IS x3"), std::string::npos) << reason;
 }
 
-// One stage into 8 ohm meets this only with a medium-power part at some
-// 80 mA: a follower after a small gain stage meets it drawing about half.
+// One stage into 8 ohm meets this only at tens of milliamperes: a follower
+// after a small gain stage meets it, across the spread too, drawing about
+// half.
 TEST_F(StageChainTest, OneStageThatBurnsAmperesGivesWayToAFollower) {
   const SoundOutcome outcome = DesignSound(Request(24, 100, 0.01, 8, 5, 5), shelf_, simulator_);
   ASSERT_TRUE(outcome.met) << outcome.reason_text;
   ASSERT_EQ(outcome.stages.size(), 2U);
   EXPECT_EQ(outcome.stages[1].kind, simulate::StageKind::kEmitterFollower);
   EXPECT_LT(outcome.chain_measurement.supply_current_A, 0.06);
+}
+
+// Into 16 ohm at 0.6 V RMS the follower's emitter resistor dissipates more
+// than 1 W: it may take up to kFollowerResistorWatts, and the simulated
+// operating point says what it takes (its worst corner within it).
+TEST_F(StageChainTest, AFollowersEmitterResistorMayTakeWatts) {
+  const SoundOutcome outcome = DesignSound(Request(15, 60, 0.05, 16, 5, 12), shelf_, simulator_);
+  ASSERT_TRUE(outcome.met) << outcome.reason_text;
+  ASSERT_EQ(outcome.stages.back().kind, simulate::StageKind::kEmitterFollower);
+  const design::AmplifierView& f = outcome.stages.back().view;
+  const simulate::StageMeasurement& m = outcome.chain_measurement.stages.back();
+  const double watts = m.op.VE * m.op.VE / f.RE.value;
+  EXPECT_GT(watts, 1.0);
+  // At the corner of most current, the emitter resistor at its lowest end;
+  // a tenth for the equations' error.
+  const double IE = m.corner_summary.ICQmax * 1.01;
+  EXPECT_LE(IE * IE * f.RE.value * (1 + 0.05), 1.1 * kFollowerResistorWatts);
+}
+
+// A class A follower the supply's power cannot feed: the reason gives the
+// least bias current and what it draws against what the transistor and
+// the emitter resistor may dissipate together.
+TEST_F(StageChainTest, AFollowerThatWouldBurnMoreThanItsPartsMayIsRefusedWithTheWatts) {
+  const SoundOutcome outcome = DesignSound(Request(24, 100, 0.1, 8, 5, 7), shelf_, simulator_);
+  EXPECT_FALSE(outcome.met);
+  for (const char* words :
+       {"class A needs a bias current of at least 0.155 A",
+        "which draws 3.71 W from the supply of 24 V",
+        "more than the 3.12 W the transistor and its emitter resistor may dissipate together"}) {
+    EXPECT_NE(outcome.reason_text.find(words), std::string::npos) << outcome.reason_text;
+  }
 }
 
 // A request one stage meets keeps its one stage.
@@ -204,8 +258,8 @@ TEST_F(StageChainTest, WhatTwoStagesCannotDoIsSaid) {
 
 // The follower alone, driven by an ideal source, against the textbook: its
 // gain (RE || RL) / (re + RE || RL) and its input impedance R1 || R2 ||
-// (beta + 1) (re + RE || RL), with re = VT / IE (and the part's ohmic
-// resistances) and beta from the simulated operating point.
+// (hfe + 1) (re + RE || RL), with re = VT / IE (and the part's ohmic
+// resistances), beta and hfe from the simulated operating points.
 TEST_F(StageChainTest, TheFollowerMatchesTheTextbook) {
   const struct {
     double Vcc, RL, out_peak;
@@ -222,7 +276,8 @@ TEST_F(StageChainTest, TheFollowerMatchesTheTextbook) {
     ask.thd_fraction = 0.005;
     std::optional<FollowerDesign> design;
     for (const PartContext& part : PartsFor(PartCatalogue(), request)) {
-      FollowerDesign d = DesignFollower(part, request, ask, DesignRules{}, resistors, capacitors);
+      FollowerDesign d =
+          DesignFollower(part, request, ask, FollowerRules({}), resistors, capacitors);
       if (d.found) {
         design = d;
         break;
@@ -253,12 +308,25 @@ TEST_F(StageChainTest, TheFollowerMatchesTheTextbook) {
     const double re = kThermalVoltage / IE + model.RE + model.RB / (beta + 1);
     const double Rac = a.RE * c.RL / (a.RE + c.RL);
     const double gain = Rac / (re + Rac);
+    // The base's impedance lies between the one with the small-signal
+    // current gain, the slope dIC / dIB (the operating point again with R1
+    // a little lower), and the one with IC / IB: at a follower's current
+    // high injection holds the slope well below the ratio, and the
+    // follower's divider, not stiff, shows it.
+    simulate::Amplifier nudged = a;
+    nudged.R1 *= 0.99;
+    const simulate::ChainMeasurement n = simulate::MeasureChain(*simulator_, {nudged});
+    ASSERT_TRUE(n.whole.status.ok()) << n.whole.status.error();
+    const double hfe = (n.stages[0].op.ICQ - op.ICQ) / (n.stages[0].op.IB - op.IB);
     const double Rth = a.R1 * a.R2 / (a.R1 + a.R2);
-    const double Zbase = (beta + 1) * (re + Rac);
-    const double Zin = Rth * Zbase / (Rth + Zbase);
+    auto zin = [&](double current_gain) {
+      const double Zbase = (current_gain + 1) * (re + Rac);
+      return Rth * Zbase / (Rth + Zbase);
+    };
     // High injection at the follower's current takes a few percent more.
     EXPECT_NEAR(m.whole.response.midband_gain / gain, 1, 0.04);
-    EXPECT_NEAR(m.whole.response.Zin_ohm / Zin, 1, 0.1);
+    EXPECT_GE(m.whole.response.Zin_ohm, 0.9 * zin(std::min(hfe, beta)));
+    EXPECT_LE(m.whole.response.Zin_ohm, 1.05 * zin(beta));
     // The design's own prediction is as close.
     EXPECT_NEAR(m.whole.response.midband_gain / design->figures.base_gain, 1, 0.04);
     // Class A at the largest output: the output's two peaks alike.

@@ -7,10 +7,10 @@
 // of the target. Of the others at least 95 % must be met, and none may end
 // without a reason. Prints the share met of all and of those within one
 // stage's reach, the reasons and the designs a second on one core. With
-// --low-loads N, N requests into 8 to 100 ohm (goal_requests.h) too: their
-// share met is printed against its goal of 90 %, not checked, for one stage
-// alone does not reach it. Exit status 1 when a checked goal fails, 2 for a
-// bad command line.
+// --low-loads N, N requests into 8 to 100 ohm (goal_requests.h) too: at
+// least 90 % of them must be met (with a follower where one stage cannot),
+// each within the gain tolerance, and none may end without a reason. Exit
+// status 1 when a checked goal fails, 2 for a bad command line.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,13 +35,15 @@ using vord::sound::SoundRequest;
 constexpr double kGoal = 0.95;
 constexpr double kLowLoadGoal = 0.90;
 
-// The low loads' share met and reasons, printed.
-void RunLowLoads(int count, std::uint64_t seed, vord::values::TableShelf& shelf,
+// The low loads' share met and reasons, printed; whether their goal holds.
+bool RunLowLoads(int count, std::uint64_t seed, vord::values::TableShelf& shelf,
                  vord::simulate::Simulator* simulator) {
   std::mt19937_64 random(seed);
   int met = 0;
   int off_target = 0;
   int chained = 0;  // met with a second stage
+  int three = 0;    // met with two gain stages and a follower
+  int silent = 0;   // neither met nor given a reason
   std::map<std::string, int> reasons;
   for (int i = 0; i < count; ++i) {
     const SoundRequest request = vord::goals::LowLoad(random);
@@ -49,19 +51,29 @@ void RunLowLoads(int count, std::uint64_t seed, vord::values::TableShelf& shelf,
     if (outcome.met) {
       ++met;
       if (outcome.stages.size() > 1) ++chained;
+      if (outcome.stages.size() > 2) ++three;
       const double gain = outcome.measurement.response.midband_gain;
       if (std::abs(gain / request.target_gain - 1) > vord::sound::kGainTolerance) ++off_target;
       continue;
     }
+    if (outcome.reason == SoundReason::kNone) ++silent;
     ++reasons[std::string(vord::sound::ReasonKey(outcome.reason))];
+    std::printf("  low load %s: %s,%g,%g,%g,%g,%g,gain=%g,rs=%g: %s\n",
+                std::string(vord::sound::ReasonKey(outcome.reason)).c_str(),
+                request.pnp ? "P" : "N", request.pnp ? -request.Vcc : request.Vcc, request.fLow,
+                request.Vin, request.RL, request.tol, request.target_gain, request.Rs,
+                outcome.reason_text.c_str());
   }
   std::printf(
       "low loads, 8 to 100 ohm, up to 1 V RMS out, from %g ohm with a target gain of 5 to 100: "
-      "%d requests, %d met (%.1f %%; goal %.0f %%, not checked), %d of them with two stages, "
-      "%d met off their target\n",
+      "%d requests, %d met (%.1f %%; goal %.0f %%), %d of them with more than one "
+      "stage (%d with three), %d met off their target\n",
       vord::goals::kEverydaySource, count, met, 100.0 * met / std::max(1, count),
-      100 * kLowLoadGoal, chained, off_target);
+      100 * kLowLoadGoal, chained, three, off_target);
   for (const auto& [reason, n] : reasons) std::printf("  reason %-12s %d\n", reason.c_str(), n);
+  const bool goal = met >= kLowLoadGoal * count;
+  if (!goal) std::printf("below %.0f %% of the low loads met\n", 100 * kLowLoadGoal);
+  return goal && off_target == 0 && silent == 0;
 }
 }  // namespace
 
@@ -179,8 +191,8 @@ int main(int argc, char** argv) {
   std::printf("  the goal of %.0f %% of all, one stage or more: %.1f %% (not checked)\n",
               100 * kGoal, 100.0 * met / std::max(1, count));
   const bool goal = within_reach == 0 || met >= kGoal * within_reach;
-  if (low_loads > 0) RunLowLoads(low_loads, seed + 1, shelf, simulator);
+  const bool low_goal = low_loads <= 0 || RunLowLoads(low_loads, seed + 1, shelf, simulator);
   if (!goal) std::printf("below %.0f %% met within one stage's reach\n", 100 * kGoal);
   if (off_target > 0) std::printf("%d met designs off their target\n", off_target);
-  return goal && off_target == 0 && silent == 0 && unproven == 0 ? 0 : 1;
+  return goal && low_goal && off_target == 0 && silent == 0 && unproven == 0 ? 0 : 1;
 }
