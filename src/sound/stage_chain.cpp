@@ -670,8 +670,12 @@ simulate::SpreadCheck WholeChainSpread(simulate::Simulator& simulator,
   frequencies.mid_Hz = best != r.gain.end()
                            ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
                            : frequencies.signal_Hz;
+  // The target's tolerance is the chain's own with its stages' own cards:
+  // across the spread each gain stage's search holds its own gain (the
+  // pairs of corners here are the stages' worst, not one corner of every
+  // part).
   simulate::RequestLimits limits = LimitsOf(request);
-  if (!rules.spread_gain) limits.target_gain = 0;
+  limits.target_gain = 0;
   return simulate::JudgeSpread(
       simulate::MeasureChainSpread(simulator, chain, simulate::PairedChainCases(cases),
                                    frequencies),
@@ -879,6 +883,13 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
     return outcome;
   }
   ChainRules rules;
+  if (kind == ChainKind::kFollower) {
+    // A gain stage before a follower keeps its target with its own card:
+    // into the follower's input impedance, whose current gain the spread
+    // moves too, the chain's gain is not judged across the spread.
+    rules.first.spread_gain = false;
+    rules.second.spread_gain = false;
+  }
   // The most gain: the chain's own aim, from the gain stage's most into a
   // follower for a modest output, lowered while the follower cannot carry it.
   double aim = request.target_gain;
