@@ -487,6 +487,23 @@ bool TightenForInputImpedance(DesignRules& rules, const simulate::Measurement& m
   return true;
 }
 
+// Where a corner of the part's spread keeps a gain of 1 at mid-band but not
+// at the lowest frequency, the coupling and bypass poles move further below
+// it (a stage of little gain has little to lose there). Returns whether the
+// rules changed.
+bool TightenForSpreadLowEnd(DesignRules& rules, const simulate::SpreadCheck& spread) {
+  if (!spread.checked || spread.verdict.ok || !spread.measurement.status) return false;
+  for (const simulate::SpreadResult& r : spread.measurement.results) {
+    if (r.gain >= 1.0 && r.gain_low < 1.0) {
+      const double shrink = 0.5 * r.gain_low / r.gain;
+      rules.c1_c2_pole_share *= shrink;
+      rules.c3_pole_share *= shrink;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 simulate::RequestLimits LimitsOf(const SoundRequest& request) {
@@ -837,6 +854,7 @@ SoundOutcome DesignOneStageByRules(const SoundRequest& request, values::TableShe
       capacitors_only = false;
     }
     if (TightenForInputImpedance(rules, v.measurement, v.spread, request)) capacitors_only = false;
+    TightenForSpreadLowEnd(rules, v.spread);
     if (capacitors_only) {
       ChooseCapacitors(current, request, rules, stock.capacitors);
       continue;
@@ -980,6 +998,11 @@ void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::Ta
     rules.hf_headroom = step.hf_headroom;
     std::vector<AnalyticDesign> designs = DesignsFor(parts, request, rules, stock);
     if (!HasAmplifier(designs) || (last && SameDesign(*last, designs.front()))) continue;
+    // A step whose rules leave no part the target gain is not simulated:
+    // a looser step may.
+    double reach = 0;
+    for (const AnalyticDesign& d : designs) reach = std::max(reach, d.best_gain);
+    if (request.target_gain > 0 && reach < request.target_gain * (1 - kGainTolerance)) continue;
     last = designs.front();
     design::AmplifierView view = ViewOf(*last, request, resistor_table);
     SimulationVerdicts v = Simulate(simulator, view, request, rules);

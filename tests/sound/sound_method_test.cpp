@@ -439,5 +439,52 @@ TEST_F(SoundMethodTest, ATargetGainHoldsAcrossThePartsSpread) {
   }
 }
 
+// Requests the method's first rules refuse and its wider ones meet, each
+// proven in simulation: microvolts into an ohm, met only with the emitter
+// all bypassed; an input impedance of half a megohm without a target,
+// below the grid's first current; a band to 250 MHz, whose transition
+// frequency rule of three times no part keeps.
+TEST_F(SoundMethodTest, TheWiderRulesMeetWhatTheFirstRulesRefuse) {
+  const struct {
+    const char* what;
+    SoundRequest request;
+  } kCases[] = {
+      {"emitter all bypassed", Request(false, 16.57, 1258.3, 1.78e-5, 1.1715, 10)},
+      {"input impedance without a target",
+       [] {
+         SoundRequest r = Request(false, 37.69, 346.07, 0.01574, 50712, 10);
+         r.Rs = 1413.6;
+         r.Zin_least = 517e3;
+         r.fHigh = 16180;
+         return r;
+       }()},
+      {"band to 250 MHz",
+       [] {
+         SoundRequest r = Request(false, 22.21, 47.67e6, 0.002376, 17.54e6, 5);
+         r.fHigh = 2.5e8;
+         return r;
+       }()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const SoundOutcome outcome = DesignSound(c.request, shelf_, simulator_);
+    ASSERT_TRUE(outcome.met) << outcome.reason_text;
+    EXPECT_TRUE(outcome.meets_request.ok);
+    EXPECT_TRUE(outcome.stages.size() <= 1);
+    const simulate::Measurement& m = outcome.measurement;
+    if (c.request.Zin_least > 0) {
+      EXPECT_GE(m.Zin_min_gain_ohm, c.request.Zin_least);
+      EXPECT_LT(m.op.ICQ, 50e-6);
+    } else if (c.request.fHigh > 0) {
+      EXPECT_TRUE(m.response.fHigh3dB_Hz <= 0 || m.response.fHigh3dB_Hz >= c.request.fHigh);
+      EXPECT_GE(m.response.midband_gain, 1.0);
+    } else {
+      EXPECT_FALSE(outcome.design.swamped);
+      EXPECT_EQ(outcome.design.RES.value, 0);
+      EXPECT_GE(m.response.midband_gain, 1.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vord::sound
