@@ -80,6 +80,7 @@ struct Plan {
   std::optional<FollowerDesign> follower;
   FollowerAsk ask;
   double predicted_gain = 0;
+  bool no_follower = false;  // no follower within its share of THD, whatever drives it
 };
 
 // The rules stage `k` of `stages` is designed by: a follower's, the first
@@ -269,6 +270,7 @@ Plan PlanFollowerChain(const SoundRequest& request, double target,
     }
     if (!follower) {
       plan.reason = SoundReason::kLoadTooLow;
+      plan.no_follower = true;
       plan.why = NoFollower(request, out_peak, parts, rules.follower);
       return plan;
     }
@@ -690,7 +692,7 @@ void TightenChainForSpread(ChainRules& rules, const std::vector<SoundStage>& sta
   }
 }
 
-// "the two stages", "the three stages".
+// "two stages", "three stages": the chain of `count`.
 std::string StagesText(std::size_t count) {
   return count == 3 ? "three stages" : "two stages";
 }
@@ -780,17 +782,24 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
   // The follower's share of the THD limit: the least of those tried it can
   // be designed with.
   // One gain stage before it at every share first, then two: the fewest
-  // stages that do it. The choice is the share and the count together.
+  // stages that do it. The choice is the share and the count together. A
+  // follower that cannot be made with a share of THD cannot with less.
+  // Asked for the most gain, the chain's aim is what one gain stage gives
+  // into a follower: two are tried for a target only.
   auto follower_chain = [&](double at) {
     constexpr int kShares = static_cast<int>(std::size(kFollowerChainFirstShares));
+    const int plans = request.target_gain > 0 ? 2 * kShares : kShares;
     Plan first_try;
     std::string two_text;
-    for (int k = 0; k < 2 * kShares; ++k) {
+    double no_follower_within = -1;  // the largest follower's share that had none
+    for (int k = 0; k < plans; ++k) {
       if (rules.share >= 0 && k != rules.share) continue;
-      Plan tried = PlanFollowerChain(request, at, parts, rules, stock,
-                                     kFollowerChainFirstShares[k % kShares], 1 + k / kShares);
+      const double share = kFollowerChainFirstShares[k % kShares];
+      if (1 - share <= no_follower_within) continue;
+      Plan tried = PlanFollowerChain(request, at, parts, rules, stock, share, 1 + k / kShares);
       tried.choice = k;
       if (tried.found) return tried;
+      if (tried.no_follower) no_follower_within = std::max(no_follower_within, 1 - share);
       if (first_try.why.empty()) {
         first_try = std::move(tried);
       } else if (k >= kShares && two_text.empty()) {
