@@ -117,7 +117,7 @@ end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" 'BEGIN { printf "vord-batch, 10000 random designs\t%.0f\tdesigns/s\n", 10000 / (e - s) }' >>"$figures"
 
 # The sound method: designs a second on one core, simulation included,
-# against one simulation of each design and the analytic design alone; then
+# against the simulation that proves each design and the analytic design alone; then
 # its goals on 1,000 random requests of each range (fixed seed): the share
 # met and each reason's count. The whole goals output is kept in
 # <build>/bench/sound_goals.txt.
@@ -127,7 +127,7 @@ import json, sys
 runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 names = [
     ("BM_SoundDesign", "sound designs on one core (goal >= 20)"),
-    ("BM_OneSimulation", "  floor: one simulation of each design"),
+    ("BM_FinalProof", "  floor: the simulation that proves each design"),
     ("BM_SoundAnalyticOnly", "  the analytic design alone"),
 ]
 for key, label in names:

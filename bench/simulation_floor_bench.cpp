@@ -7,7 +7,8 @@
 //    operating point, one AC sweep, one transient with its Fourier analysis,
 //    in the foreground) on the same netlists, round by round;
 //  - the sound method's design against the simulation that proves its
-//    final design;
+//    final design (ProveFinalDesign: its measurement and its model spread,
+//    or the chain's), with where the rest of its time goes;
 //  - resident memory over many designs (--memory N).
 // Goals: at most 2 times the floor, at least 200 designs a second a core,
 // the sound method at most 1.5 times its final simulation.
@@ -106,6 +107,18 @@ void Print(const char* name, const std::vector<double>& values, const char* unit
               *greatest);
 }
 
+// "name<TAB>ratio<TAB>x", the ratio of the rounds' least values of each:
+// other work on the machine only adds to a figure's CPU time, so each one's
+// least round is the nearest to its own cost, and their ratio moves less
+// with the load than any one round's.
+void PrintLeastRatio(const char* name, const std::vector<double>& over,
+                     const std::vector<double>& under) {
+  if (over.empty() || under.empty()) return;
+  const double least_under = *std::min_element(under.begin(), under.end());
+  std::printf("%s\t%.3g\tx\n", name,
+              least_under > 0 ? *std::min_element(over.begin(), over.end()) / least_under : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,7 +196,8 @@ int main(int argc, char** argv) {
   // Round by round, each figure beside the floor measured just before it:
   // the machine's load moves every figure from minute to minute, the ratios
   // of one round much less.
-  std::vector<double> floor_ms, design_ms, every_corner_ms, sound_ms, final_ms;
+  std::vector<double> floor_ms, design_ms, every_corner_ms, sound_ms, proof_ms, analytic_ms,
+      measurement_ms;
   for (int round = 0; round < rounds; ++round) {
     floor_ms.push_back(floor_round());
     design_ms.push_back(CpuMsPerCall(1, amplifiers.size(), [&](std::size_t i) {
@@ -196,7 +210,15 @@ int main(int argc, char** argv) {
     sound_ms.push_back(CpuMsPerCall(1, sound_requests.size(), [&](std::size_t i) {
       (void)sound::DesignSound(sound_requests[i], shelf, &simulator);
     }));
-    final_ms.push_back(CpuMsPerCall(1, outcomes.size(), [&](std::size_t i) {
+    proof_ms.push_back(CpuMsPerCall(1, outcomes.size(), [&](std::size_t i) {
+      (void)sound::ProveFinalDesign(outcomes[i], shelf, simulator);
+    }));
+    // Where the rest goes: the analytic design alone (no simulator), and the
+    // final design's one-stage measurement without its spread.
+    analytic_ms.push_back(CpuMsPerCall(1, sound_requests.size(), [&](std::size_t i) {
+      (void)sound::DesignSound(sound_requests[i], shelf, nullptr);
+    }));
+    measurement_ms.push_back(CpuMsPerCall(1, outcomes.size(), [&](std::size_t i) {
       (void)sound::MeasureFinalDesign(outcomes[i], simulator);
     }));
   }
@@ -236,13 +258,36 @@ int main(int argc, char** argv) {
   Print("simulated design, process CPU", design_ms, "ms");
   Print("floor program, process CPU", floor_ms, "ms");
   Print("simulated design / floor (goal <= 2)", Ratios(design_ms, floor_ms), "x");
+  PrintLeastRatio("simulated design / floor, the rounds' least of each", design_ms, floor_ms);
   std::printf("simulated designs a second a core (goal >= 200)\t%.0f\t/s\n",
               1000 / Median(design_ms));
   Print("with every corner (the report), process CPU", every_corner_ms, "ms");
   Print("with every corner / floor", Ratios(every_corner_ms, floor_ms), "x");
   Print("sound design, process CPU", sound_ms, "ms");
-  Print("its final design's simulation, process CPU", final_ms, "ms");
-  Print("sound design / its final simulation (goal <= 1.5)", Ratios(sound_ms, final_ms), "x");
+  Print("the simulation that proves its final design, process CPU", proof_ms, "ms");
+  Print("sound design / its final simulation (goal <= 1.5)", Ratios(sound_ms, proof_ms), "x");
+  PrintLeastRatio("sound design / its final simulation, the rounds' least of each", sound_ms,
+                  proof_ms);
+  // Where the sound method's time goes beside its proof.
+  int rounds_run = 0, spreads = 0, chains = 0, proofs_agree = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    rounds_run += outcomes[i].simulations;
+    spreads += outcomes[i].spread.checked ? 1 : 0;
+    chains += outcomes[i].stages.empty() ? 0 : 1;
+    proofs_agree += sound::ProveFinalDesign(outcomes[i], shelf, simulator).met == outcomes[i].met;
+  }
+  std::printf(
+      "sound designs: rounds a design, with a spread, of two stages, proof agrees\t"
+      "%.2f\t%d\t%d\t%d of %zu\n",
+      static_cast<double>(rounds_run) / static_cast<double>(outcomes.size()), spreads, chains,
+      proofs_agree, outcomes.size());
+  Print("  its analytic design alone (no simulator), process CPU", analytic_ms, "ms");
+  Print("  the proof's one-stage measurement alone (MeasureFinalDesign)", measurement_ms, "ms");
+  std::vector<double> rest;
+  for (std::size_t r = 0; r < sound_ms.size(); ++r) {
+    rest.push_back(sound_ms[r] - analytic_ms[r] - proof_ms[r]);
+  }
+  Print("  the rest (earlier rounds, second designs, the method's own work)", rest, "ms");
 
   if (memory_designs > 0) {
     for (int i = 0; i < 200; ++i)

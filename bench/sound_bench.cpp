@@ -1,7 +1,9 @@
 // The sound method's throughput on one core, simulation included, against
-// its floor measured in the same run: one simulation of each final design
-// (the method needs at least that), and the analytic design alone. The
-// goal is at least 20 sound designs a second.
+// its floor measured in the same run: the whole simulation that proves each
+// final design (the method needs at least that), and the analytic design
+// alone. The goal is at least 20 sound designs a second. Google Benchmark's
+// CPU column counts the calling thread only; simulation_floor_bench.cpp
+// measures the process.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,26 +80,29 @@ void BM_SoundAnalyticOnly(benchmark::State& state) {
   Designs(state, nullptr);
 }
 
-// The floor: one simulation of each final design, as the method runs it.
-void BM_OneSimulation(benchmark::State& state) {
+// The floor: the whole simulation that proves each final design, as the
+// method's last round runs it (its measurement and, once met, its model
+// spread; a chain's as CheckStages runs it).
+void BM_FinalProof(benchmark::State& state) {
   vord::simulate::Simulator* simulator = vord::simulate::ProcessSimulator().value_or(nullptr);
-  std::vector<vord::simulate::Amplifier> built;
-  for (const SoundRequest& request : EverydayRequests()) {
-    built.push_back(vord::simulate::AmplifierFromView(
-        vord::sound::DesignSound(request, Shelf(), nullptr).design));
+  if (simulator == nullptr) {
+    state.SkipWithError("no simulator");
+    return;
   }
-  vord::simulate::MeasureOptions options;
-  options.vin_for_1pct_thd = false;
+  std::vector<vord::sound::SoundOutcome> designed;
+  for (const SoundRequest& request : EverydayRequests()) {
+    designed.push_back(vord::sound::DesignSound(request, Shelf(), simulator));
+  }
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        vord::simulate::MeasureAmplifier(*simulator, built[i++ % built.size()], options));
+        vord::sound::ProveFinalDesign(designed[i++ % designed.size()], Shelf(), *simulator));
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 BENCHMARK(BM_SoundDesign)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_OneSimulation)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_FinalProof)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_SoundAnalyticOnly)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace

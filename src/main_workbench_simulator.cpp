@@ -36,12 +36,13 @@ EMSCRIPTEN_KEEPALIVE const char* vord_simulator_classic(const char* line) {
                 ",\"bench\":" + simulated.bench + "}");
 }
 
-// {"outcome": vord-batch --method sound's line, "plots": [...], "bench": {...}}.
+// {"outcome": vord-batch --method sound's line, "plots": [...], "bench": {...},
+// "stages": the chain's schematic and values, or null for one stage}.
 EMSCRIPTEN_KEEPALIVE const char* vord_simulator_sound(const char* line) {
   const vord::workbench::SimulatedJson simulated =
       vord::workbench::SoundJson(line == nullptr ? "" : line, vord::workbench::ModuleShelf());
   return Handed("{\"outcome\":" + simulated.outcome + ",\"plots\":" + simulated.plots +
-                ",\"bench\":" + simulated.bench + "}");
+                ",\"bench\":" + simulated.bench + ",\"stages\":" + simulated.stages + "}");
 }
 
 // {"name": ..., "html": vord-report's page} for `line` by `method` ("classic"

@@ -17,6 +17,7 @@
 #include "report/page_style.h"
 #include "report/panel_glossary.h"
 #include "report/plot.h"
+#include "report/spread_section.h"
 #include "request/request.h"
 
 namespace vord::report {
@@ -564,6 +565,7 @@ std::string ReportPage(const ReportDesign& report, const ReportDesign& other,
     html += ChainSection(report.chain, downloads.files ? &downloads.files->parts : nullptr);
   }
   html += SimulationSection(report, other);
+  html += SpreadSection(report);
   html += PlotsSection(report);
   html += Section("methods", "Classic and sound designs of this request",
                   MethodsComparison(report, other));

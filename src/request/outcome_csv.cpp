@@ -1,6 +1,8 @@
 #include "request/outcome_csv.h"
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "present/panel_lines.h"
@@ -18,8 +20,12 @@ constexpr std::string_view kLeadingColumns[] = {"file",     "line",         "err
                                                 "pnp",      "centringSteps"};
 constexpr std::string_view kPanelEmitterColumn = "panelRE";
 constexpr std::string_view kSoundColumns[] = {
-    "method", "met",     "reason",     "reasonText", "THDlimitPercent", "simulations",
-    "gain",   "fLow3dB", "THDpercent", "VCEmin",     "stages"};
+    "method", "met", "reason", "reasonText", "THDlimitPercent", "simulations", "gain", "fLow3dB",
+    "THDpercent", "VCEmin", "stages",
+    // The design across its part's spread, as sound.spread in the JSON.
+    "spreadOk", "spreadCorners", "spreadVCEmin", "spreadVCEminCorner", "spreadTHDmax",
+    "spreadTHDmaxCorner", "spreadGainMin", "spreadGainMinCorner", "spreadGainMax",
+    "spreadGainMaxCorner", "spreadZinMin", "spreadZinMinCorner", "spreadReasons"};
 constexpr std::string_view kRequestColumns[] = {"requestGain",  "requestRs",     "requestZin",
                                                 "requestFHigh", "requestILimit", "requestPart"};
 constexpr std::string_view kSimulationColumns[] = {
@@ -86,6 +92,41 @@ std::string Single(double value) {
   return NumberText(static_cast<float>(value));
 }
 
+// The spread's columns: whether it holds, how many corners were simulated,
+// each worst figure with its corner, and the reasons ("; " between them);
+// empty when the spread was not checked, the figures empty when no corner
+// was measured.
+constexpr std::size_t kSpreadColumnCount = 13;
+static_assert(std::size(kSoundColumns) == 11 + kSpreadColumnCount);
+
+void AppendSpread(const simulate::SpreadCheck& check, std::vector<std::string>& fields) {
+  const std::size_t first = fields.size();
+  fields.resize(first + kSpreadColumnCount);
+  if (!check.checked) return;
+  const std::vector<simulate::SpreadResult>& results = check.measurement.results;
+  std::size_t i = first;
+  fields[i++] = check.verdict.ok ? "true" : "false";
+  fields[i++] = std::to_string(results.size());
+  if (!results.empty()) {
+    const std::pair<double, std::size_t> worst[] = {
+        {results[check.lowest_vce].vce_min_V, check.lowest_vce},
+        {results[check.highest_thd].thd_percent, check.highest_thd},
+        {results[check.lowest_gain].gain, check.lowest_gain},
+        {results[check.highest_gain].gain, check.highest_gain},
+        {results[check.lowest_zin].Zin_ohm, check.lowest_zin}};
+    for (const auto& [value, at] : worst) {
+      fields[i++] = Single(value);
+      fields[i++] = Field(results[at].label);
+    }
+  }
+  std::string reasons;
+  for (const std::string& reason : check.verdict.reasons) {
+    if (!reasons.empty()) reasons += "; ";
+    reasons += reason;
+  }
+  fields[first + kSpreadColumnCount - 1] = Field(reasons);
+}
+
 void AppendSound(const Outcome& outcome, std::vector<std::string>& fields) {
   if (!outcome.sound) {
     fields.resize(fields.size() + std::size(kSoundColumns));
@@ -108,6 +149,7 @@ void AppendSound(const Outcome& outcome, std::vector<std::string>& fields) {
       std::to_string(outcome.stages.empty() ? 1 : outcome.stages.size()),
   };
   fields.insert(fields.end(), std::begin(values), std::end(values));
+  AppendSpread(sound.spread, fields);
 }
 
 // What the request asks beyond the six answers, the defaults stated as the

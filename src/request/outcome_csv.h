@@ -22,7 +22,11 @@ struct CsvColumns {
 // "file,line,error,input,polarity,Q1,designCase,...,panelRE", then with
 // `columns.sound` "method", "met", "reason", "reasonText",
 // "THDlimitPercent", "simulations", "gain", "fLow3dB", "THDpercent",
-// "VCEmin", "stages" (1, or 2 for a design of two stages), with `columns.request` "requestGain" (a
+// "VCEmin", "stages" (1, or 2 for a design of two stages), then the spread as
+// sound.spread gives it (empty when not checked): "spreadOk", "spreadCorners" (how
+// many were simulated), "spreadVCEmin", "spreadTHDmax", "spreadGainMin",
+// "spreadGainMax", "spreadZinMin" (each followed by its corner, "spreadVCEminCorner"
+// ...) and "spreadReasons" ("; " between them); with `columns.request` "requestGain" (a
 // number or "most"), "requestRs" (0 for an ideal source), "requestZin", "requestFHigh" (ten times
 // fLow unless asked), "requestILimit" and "requestPart" (empty where not asked), and with
 // `columns.simulation` "simVB", "simVE", "simVCEQ", "simICQ", "simGain", "simZin", "simFLow3dB",

@@ -384,6 +384,11 @@ void WriteSpread(Writer& w, const simulate::SpreadCheck& check) {
       w.Real(value);
     }
     w.Flag(result.nominal);
+    w.Whole(static_cast<std::int64_t>(result.stages.size()));
+    for (const simulate::StageSpreadResult& stage : result.stages) {
+      for (const double value : {stage.VCEQ, stage.ICQ, stage.vce_min_V}) w.Real(value);
+    }
+    w.Whole(static_cast<std::int64_t>(result.vce_stage));
   }
   w.Verdict(check.verdict);
   for (const std::size_t index : {check.lowest_vce, check.highest_thd, check.lowest_gain,
@@ -406,6 +411,17 @@ void ReadSpread(Reader& r, simulate::SpreadCheck& check) {
       *value = r.Real<double>();
     }
     result.nominal = r.Flag();
+    constexpr std::int64_t kMostStages = 8;
+    const std::int64_t stages = r.Whole();
+    for (std::int64_t j = 0; j < stages && j < kMostStages && r.ok(); ++j) {
+      simulate::StageSpreadResult stage;
+      for (double* value : {&stage.VCEQ, &stage.ICQ, &stage.vce_min_V}) *value = r.Real<double>();
+      result.stages.push_back(stage);
+    }
+    const std::int64_t vce_stage = r.Whole();
+    result.vce_stage = vce_stage >= 0 && static_cast<std::size_t>(vce_stage) < result.stages.size()
+                           ? static_cast<std::size_t>(vce_stage)
+                           : 0;
     check.measurement.results.push_back(std::move(result));
   }
   check.verdict = r.Verdict();

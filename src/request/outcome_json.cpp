@@ -122,6 +122,17 @@ Json SpreadJson(const simulate::SpreadCheck& check) {
     corner["THDpercent"] = Single(r.thd_percent);
     corner["gain"] = Single(r.gain);
     corner["Zin"] = Single(r.Zin_ohm);
+    // A chain's corner: every stage's own operating point and least VCE.
+    if (!r.stages.empty()) {
+      corner["stages"] = Json::array();
+      for (const simulate::StageSpreadResult& stage : r.stages) {
+        Json figures;
+        figures["VCEQ"] = Single(stage.VCEQ);
+        figures["ICQ"] = Single(stage.ICQ);
+        figures["VCEmin"] = Single(stage.vce_min_V);
+        corner["stages"].push_back(std::move(figures));
+      }
+    }
     json["corners"].push_back(std::move(corner));
   }
   if (results.empty()) return json;

@@ -18,10 +18,9 @@ namespace {
 
 constexpr double kHalfPower = 0.7071067811865476;  // -3 dB
 constexpr double kTargetThd_percent = 1.0;
-constexpr double kLargestInput_V = 1.0;      // the largest input the form accepts
-constexpr int kThdSearchRuns = 4;            // transient runs after the one at the largest input
-constexpr double kThdSearchClose = 0.05;     // stop within 5 % below the target
-constexpr double kFirstSearchSpread = 0.88;  // the second first input, against the first
+constexpr double kLargestInput_V = 1.0;   // the largest input the form accepts
+constexpr int kThdSearchRuns = 4;         // transient runs after the one at the largest input
+constexpr double kThdSearchClose = 0.05;  // stop within 5 % below the target
 
 // Small inputs. A transient resolves the harmonics of its output down to
 // about 5e-7 of the fundamental (the interpolation of its time steps and
@@ -267,19 +266,16 @@ std::string CopiesDeck(const std::vector<Copy>& copies, const NetlistOptions& ne
   return deck + ".end\n";
 }
 
-// The search's first inputs, from the THD at the largest input: where THD
-// grows in proportion to the input (the small-signal limit) and where it
-// grows as its square (a stage nearing its clipping), which bracket the
-// input of 1 % for most stages; a little apart when the two meet.
-std::vector<double> FirstSearchInputs(double vin_rms, double thd_at_vin) {
+// The search's first input, from the THD at the largest input: where THD
+// grows in proportion to the input (the small-signal limit, where the second
+// harmonic rules), a little below the target. On designs of everyday
+// requests it lands within 5 % below the target four times in five, and
+// otherwise just above it or below, where the secant's next step lands: a
+// second first input (where THD grows as the input's square) cost a copy
+// in every transient and was almost never the one kept.
+double FirstSearchInput(double vin_rms, double thd_at_vin) {
   const double ratio = kTargetThd_percent / std::max(thd_at_vin, 1e-6);
-  const double shade = 1 - kThdSearchClose / 2;
-  const double linear = std::min(vin_rms * ratio * shade, kLargestInput_V);
-  double square = std::min(vin_rms * std::sqrt(ratio) * shade, kLargestInput_V);
-  if (std::abs(std::log(square / linear)) < std::log(1 / kFirstSearchSpread)) {
-    square = linear * kFirstSearchSpread;
-  }
-  return {linear, square};
+  return std::min(vin_rms * ratio * (1 - kThdSearchClose / 2), kLargestInput_V);
 }
 
 // The largest input under 1 % THD: a secant search on log THD against log
@@ -288,7 +284,8 @@ std::vector<double> FirstSearchInputs(double vin_rms, double thd_at_vin) {
 // `*ran` is false when a transient failed (the error is then the
 // simulator's); otherwise an error says why no such input was found.
 // `tried` holds inputs already measured, with their THD, the largest input
-// first; `runs` transients of one input each may follow.
+// first; `runs` transients of one input each may follow, and one more once
+// an input under the target and one over it are known.
 Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a,
                                   const std::vector<std::pair<double, double>>& tried, int runs,
                                   const NetlistOptions& netlist, const SweepPlan& plan,
@@ -311,7 +308,10 @@ Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a,
       thd = distortion;
     }
   }
-  for (int run = 0; run < runs; ++run) {
+  // Once bracketed, one run more: a stage that clips steeply above the
+  // first input takes the secant a step longer from a far bracket.
+  bool bracketed = below_v > 0 && above_v > 0;
+  for (int run = 0; run < runs + (bracketed ? 1 : 0); ++run) {
     if (below_v > 0 && below_thd >= kTargetThd_percent * (1 - kThdSearchClose)) {
       break;
     }
@@ -339,6 +339,7 @@ Expected<double> SearchVinFor1pct(Simulator& simulator, const Amplifier& a,
       above_v = v;
       above_thd = thd;
     }
+    bracketed = bracketed || (below_v > 0 && above_v > 0);
   }
   if (below_v == 0) {
     return Error{"no input tried gave less than 1 % THD: the least, " + SpiceNumber(v) +
@@ -494,7 +495,7 @@ CornerSummary Summarise(const std::vector<Corner>& corners) {
 
 // The transients of few cycles, in one run of copies: the worst corner's at
 // the largest input (VCE's real minimum there, in place of the estimate),
-// and the search's first inputs; then the rest of the search.
+// and the search's first input; then the rest of the search.
 Status MeasureShortTransients(Simulator& simulator, const Amplifier& a,
                               const MeasureOptions& options, NetlistOptions netlist,
                               Measurement* m) {
@@ -515,8 +516,9 @@ Status MeasureShortTransients(Simulator& simulator, const Amplifier& a,
     driven.Vin = ReferenceInput(a.Vin);
     copies.push_back({driven, corner->variant});
   }
-  const std::vector<double> inputs =
-      search && !settled ? FirstSearchInputs(a.Vin, thd_at_vin) : std::vector<double>{};
+  const std::vector<double> inputs = search && !settled
+                                         ? std::vector<double>{FirstSearchInput(a.Vin, thd_at_vin)}
+                                         : std::vector<double>{};
   for (const double input : inputs) {
     Amplifier driven = a;
     driven.Vin = ReferenceInput(input);

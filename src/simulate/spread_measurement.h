@@ -24,7 +24,16 @@ struct SpreadCase {
   std::string card;        // its ".model" line, named `model_name`
   std::string model_name;  // unique within the deck
   double temp_C = 27;      // the instance's temperature
-  std::vector<int> signs;  // -1, 0 or +1 per resistor of CornerResistors, in its order
+  // -1, 0 or +1 per resistor of StageResistors (a follower's R1, R2, RE), in
+  // its order, as AtCorner moves them (0 leaves one nominal).
+  std::vector<int> signs;
+};
+
+// One stage's figures at a corner of a chain.
+struct StageSpreadResult {
+  double VCEQ = 0;       // V
+  double ICQ = 0;        // A
+  double vce_min_V = 0;  // VCE's least value over the measured cycles
 };
 
 struct SpreadResult {
@@ -38,6 +47,11 @@ struct SpreadResult {
   double thd_percent = 0;  // at the largest input, at the transient's frequency
   double vce_min_V = 0;    // VCE's least value over the measured cycles
   bool nominal = false;    // every resistor at its nominal value
+  // A chain's: each stage's figures, first to last (empty for one stage);
+  // VCEQ, ICQ and vce_min_V above are those of `vce_stage`, the stage whose
+  // VCE falls lowest.
+  std::vector<StageSpreadResult> stages;
+  std::size_t vce_stage = 0;
 };
 
 struct SpreadMeasurement {
@@ -45,6 +59,7 @@ struct SpreadMeasurement {
   // results.
   Status status;
   std::vector<SpreadResult> results;  // one per case, in their order
+  std::vector<SpreadCase> cases;      // one stage's: the cases measured (a chain pairs them)
 };
 
 struct SpreadFrequencies {
@@ -53,9 +68,6 @@ struct SpreadFrequencies {
   double top_Hz = 0;     // the band's top
   double signal_Hz = 0;  // the transient's sine
 };
-
-// The resistors of `a` moved to `signs` (0 leaves one nominal).
-Amplifier AtSpreadCorner(const Amplifier& a, const std::vector<int>& signs);
 
 // The resistors' ends in words, as the tolerance corners are written:
 // "R1-1 % R2+1 % RC+1 % RES-1 % REB-1 %"; "nominal resistors" when none moves.
@@ -88,9 +100,30 @@ struct SpreadCheck {
 SpreadCheck JudgeSpread(SpreadMeasurement measurement, const Amplifier& a,
                         const RequestLimits& limits);
 
-// Simulates `a` at every case, in one run.
+// Simulates `a` at every case, in one run (a follower as a chain of one).
 SpreadMeasurement MeasureSpread(Simulator& simulator, const Amplifier& a,
                                 const std::vector<SpreadCase>& cases,
                                 const SpreadFrequencies& frequencies, const RunLimits& limits = {});
+
+// A corner of a chain: each stage's case, first to last.
+using ChainSpreadCase = std::vector<SpreadCase>;
+
+// The chain's corners from the cases chosen for each of its stages: the
+// first of each together, then the second..., a stage with fewer keeping its
+// last. The method chooses each stage's worst first (the most current, the
+// least, the most distortion...), so the stages' extremes meet.
+std::vector<ChainSpreadCase> PairedChainCases(const std::vector<std::vector<SpreadCase>>& stages);
+
+// Simulates the whole `chain` at every case, in one run: each copy of the
+// chain with every stage's card, temperature and resistors as its case
+// says, from the source's EMF to the load. Each result's label names every
+// stage's corner ("stage 1 at IS x3, hFE 300, 50 C, R1-5 % ...; stage 2 at
+// ..."); its VCE is the lowest stage's; it counts as of nominal resistors
+// where the first stage's are, as the chain's input impedance is that
+// stage's.
+SpreadMeasurement MeasureChainSpread(Simulator& simulator, const std::vector<Amplifier>& chain,
+                                     const std::vector<ChainSpreadCase>& cases,
+                                     const SpreadFrequencies& frequencies,
+                                     const RunLimits& limits = {});
 
 }  // namespace vord::simulate

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kCurrentSteps = 18;
 constexpr int kEmitterSteps = 13;
-constexpr double kLowestCurrent = 50e-6;  // A
+constexpr double kLowestCurrent = 50e-6;  // A, the grid's first current
+constexpr double kLeastCurrent = 2e-6;    // A, the first for a high input impedance
 constexpr double kLowestEmitter = 0.2;    // V
 constexpr double kHighestEmitterShare = 0.75;
 constexpr double kSmallestResistor = 1.0;  // ohm, the tables' first value
@@ -23,8 +24,12 @@ constexpr double kSmallestResistor = 1.0;  // ohm, the tables' first value
 // The network for collector current IC and emitter voltage VE, RC still open:
 // the emitter split for the degeneration the request needs, the divider
 // stiff at the minimum gain.
+// `gain_most` is the most gain the input impedance asked for leaves (its
+// Miller capacitance at the band's top), or 0 for no bound.
 bool NetworkFor(const PartContext& part, double IC, double VE, const SoundRequest& request,
-                const RequestNeeds& needs, const DesignRules& rules, BiasNetwork& network) {
+                const RequestNeeds& needs, const DesignRules& rules, BiasNetwork& network,
+                double& gain_most) {
+  gain_most = 0;
   const TransistorModel& model = *part.model;
   const double vce_guess = std::max(1.0, 0.5 * (request.Vcc - VE));
   const CurrentGains gains = CurrentGainsAt(model, *part.min_model, IC, vce_guess);
@@ -33,10 +38,12 @@ bool NetworkFor(const PartContext& part, double IC, double VE, const SoundReques
   const double IE = IC + IB;
   const double vt = model.NF * kThermalVoltage;
   const double series_needed = needs.T * vt / IC;
-  network.RES = std::max(kSmallestResistor, series_needed - model.RE - model.RB / (beta + 1));
+  // The emitter all bypassed where the part's own resistances give the
+  // degeneration (a small input at a high current), else at least the
+  // tables' first value unbypassed.
+  const double unbypassed = series_needed - model.RE - model.RB / (beta + 1);
+  network.RES = unbypassed <= 0 ? 0.0 : std::max(kSmallestResistor, unbypassed);
   const double RE_total = VE / IE;
-  network.REb = RE_total - network.RES;
-  if (network.REb < kSmallestResistor) return false;
   const double VB = VE + IE * model.RE + JunctionVoltageFor(model, IC, vce_guess) + IB * model.RB;
   if (VB >= request.Vcc - 0.5) return false;
   const double beta_min = std::min({beta, part.table_beta, gains.other});
@@ -45,7 +52,41 @@ bool NetworkFor(const PartContext& part, double IC, double VE, const SoundReques
   const double divider = 1.05 * rules.divider_stiffness * IC / beta_min;
   network.R2 = VB / divider;
   network.R1 = (request.Vcc - VB) / (divider + IB);
-  return true;
+  if (request.Zin_least > 0) {
+    // The input impedance asked for, at the least gain: the divider in
+    // parallel with the base, whose impedance the unbypassed resistor
+    // raises (less gain, more input impedance), and across both the input
+    // capacitance at the band's top: the collector's, multiplied by the
+    // gain (Miller), and the emitter junction's and the diffusion
+    // capacitance, bootstrapped by the emitter's degeneration, at twice the
+    // lowest frequency (the input impedance is read where the gain is
+    // most, near the band's bottom for a stage of little gain). The
+    // resistance is held some above the impedance asked for, as far as
+    // the collector's capacitance at a gain of 3 needs, and the gain then
+    // bounded by what capacitance is left; 3 % over for the solved
+    // operating point.
+    const double z = 1.03 * request.Zin_least;
+    const double w = 2 * std::numbers::pi * std::min(2 * request.fLow, needs.band_top_hz);
+    // The collector junction's capacitance at its reverse bias (the usual
+    // grading, 0.75 V and 0.33, the cards leaving it out).
+    const double vcb = std::max(0.0, vce_guess - 0.65);
+    const double cjc = model.CJC / std::pow(1 + vcb / 0.75, 0.33);
+    const double room = std::min(2.0, 1 + 4 * w * z * cjc);
+    const double wanted = z * room;
+    const double Rth = network.R1 * network.R2 / (network.R1 + network.R2);
+    if (Rth <= wanted) return false;
+    const double base = wanted * Rth / (Rth - wanted);
+    const double for_zin = (base - model.RB) / (beta_min + 1) - vt / IC - model.RE;
+    if (for_zin > network.RES) network.RES = std::max(kSmallestResistor, for_zin);
+    const double emitter = vt / IC + network.RES + model.RE;
+    const double Rin =
+        Rth * ((beta_min + 1) * emitter + model.RB) / (Rth + (beta_min + 1) * emitter + model.RB);
+    const double bootstrapped = (model.CJE + model.TF * IC / vt) * (vt / IC) / emitter;
+    const double C_most = std::sqrt(std::max(0.0, 1 / (z * z) - 1 / (Rin * Rin))) / w;
+    gain_most = std::max(1e-9, (C_most - bootstrapped) / (cjc + 1e-15) - 1);
+  }
+  network.REb = RE_total - network.RES;
+  return network.REb >= kSmallestResistor;
 }
 
 // The largest RC whose limits hold at the corner of highest current, from
@@ -125,7 +166,8 @@ GridPoint TryPoint(const PartContext& part, double IC, double VE, const SoundReq
   point.IC = IC;
   point.VE = VE;
   BiasNetwork network;
-  if (!NetworkFor(part, IC, VE, request, needs, rules, network)) return point;
+  double gain_most = 0;
+  if (!NetworkFor(part, IC, VE, request, needs, rules, network, gain_most)) return point;
   const double t = ToleranceFraction(request.tol);
   BiasNetwork high = HighestCurrentCorner(network, t);
   high.RC = 0.5 * (request.Vcc - VE) / IC;
@@ -142,6 +184,14 @@ GridPoint TryPoint(const PartContext& part, double IC, double VE, const SoundReq
         std::min(network.RC,
                  LargestCollector(part, hot, rules.vce_floor_volts + rules.spread_vce_margin_volts,
                                   network, hot_point, request, needs, rules));
+  }
+  if (gain_most > 0) {
+    // The gain the input capacitance leaves bounds RC || RL.
+    const double Rac_most =
+        gain_most * (part.model->NF * kThermalVoltage / IC + network.RES + part.model->RE);
+    if (Rac_most < request.RL) {
+      network.RC = std::min(network.RC, Rac_most * request.RL / (request.RL - Rac_most));
+    }
   }
   if (network.RC < kSmallestResistor) return point;
   const double Rac = network.RC * request.RL / (network.RC + request.RL);
@@ -220,7 +270,9 @@ bool RoundNetwork(AnalyticDesign& design, const SoundRequest& request, const Req
   const std::vector<float> r1 = Neighbours(resistors, calc.R1, 1, 1);
   const std::vector<float> r2 = Neighbours(resistors, calc.R2, 1, 1);
   const std::vector<float> rc = Neighbours(resistors, calc.RC, 1 + wide, wide);
-  const std::vector<float> res = Neighbours(resistors, calc.RES, wide, wide);
+  // An emitter all bypassed stays so, or takes the least stocked value.
+  const std::vector<float> res = calc.RES > 0 ? Neighbours(resistors, calc.RES, wide, wide)
+                                              : std::vector<float>{0.0F, resistors.first()};
   const std::vector<float> reb = Neighbours(resistors, calc.REb, 1, 1);
   bool found = false;
   double best = -1e300;
@@ -270,20 +322,37 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
   const double IC_high = rules.derating * part.rating.IC_max_amps;
   const double VE_high = kHighestEmitterShare * request.Vcc;
 
-  // With a target the input impedance is judged once the gain is lowered to
-  // it, which raises the impedance with the degeneration.
-  SoundRequest search = request;
+  // The input impedance the rounds hold the design to (at least the one
+  // asked for). With a target it is judged once the gain is lowered to it,
+  // which raises the impedance with the degeneration.
+  SoundRequest held = request;
+  held.Zin_least = request.Zin_least * std::max(1.0, rules.zin_aim);
+  SoundRequest search = held;
   if (request.target_gain > 0) search.Zin_least = 0;
 
   // Coarse grid: the best emitter voltage at each current (with a target,
-  // every point that keeps the limits, in order of current).
+  // every point that keeps the limits, in order of current). An input
+  // impedance asked for without a target may need less current than the
+  // grid's first (megohm dividers): the grid then starts lower, at the same
+  // steps.
+  std::vector<double> currents;
+  const double step = std::pow(IC_high / kLowestCurrent, 1.0 / (kCurrentSteps - 1));
+  if (search.Zin_least > 0) {
+    for (double IC = kLowestCurrent / step; IC >= kLeastCurrent; IC /= step) {
+      currents.insert(currents.begin(), IC);
+    }
+  }
+  for (int i = 0; i < kCurrentSteps; ++i) {
+    currents.push_back(kLowestCurrent *
+                       std::pow(IC_high / kLowestCurrent, i / double(kCurrentSteps - 1)));
+  }
+  const std::size_t current_count = currents.size();
   const double aiming_at = request.target_gain * rules.gain_correction;
   std::vector<GridPoint> every;
-  std::vector<GridPoint> best_at(kCurrentSteps);
+  std::vector<GridPoint> best_at(current_count);
   double best_gain = 0;
-  for (int i = 0; i < kCurrentSteps; ++i) {
-    const double IC =
-        kLowestCurrent * std::pow(IC_high / kLowestCurrent, i / double(kCurrentSteps - 1));
+  for (std::size_t i = 0; i < current_count; ++i) {
+    const double IC = currents[i];
     for (int j = 0; j < kEmitterSteps; ++j) {
       const double VE = kLowestEmitter + (VE_high - kLowestEmitter) * j / (kEmitterSteps - 1);
       const GridPoint point =
@@ -317,10 +386,10 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
     constexpr std::size_t kMostTries = 48;
     for (std::size_t i = 0; i < order.size() && i < kMostTries; ++i) {
       GridPoint point = order[i];
-      if (!TrimToTarget(part, point, request, needs, rules, target)) continue;
+      if (!TrimToTarget(part, point, held, needs, rules, target)) continue;
       design.calc = point.network;
       design.figures = point.figures;
-      design.found = RoundNetwork(design, request, needs, rules, resistors, wanted_gain);
+      design.found = RoundNetwork(design, held, needs, rules, resistors, wanted_gain);
       if (design.found) {
         ChooseCapacitors(design, request, rules, capacitors);
         return design;
@@ -364,13 +433,12 @@ AnalyticDesign DesignWithPart(const PartContext& part, const SoundRequest& reque
     if (point.ok) order.push_back(point);
   }
   for (GridPoint& point : order) {
-    if (aiming && point.gain > target &&
-        !TrimToTarget(part, point, request, needs, rules, target)) {
+    if (aiming && point.gain > target && !TrimToTarget(part, point, held, needs, rules, target)) {
       continue;
     }
     design.calc = point.network;
     design.figures = point.figures;
-    design.found = RoundNetwork(design, request, needs, rules, resistors, aiming ? target : 0);
+    design.found = RoundNetwork(design, held, needs, rules, resistors, aiming ? target : 0);
     if (design.found) {
       ChooseCapacitors(design, request, rules, capacitors);
       break;

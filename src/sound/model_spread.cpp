@@ -314,7 +314,8 @@ std::vector<SpreadCorner> ChosenCorners(const SpreadFigures& figures) {
 }
 
 std::vector<int> ResistorSigns(const simulate::Amplifier& a, ResistorCorner where) {
-  // R1, R2, RC, then RES and REB (or RE alone).
+  // R1, R2, RC, then RES and REB (or RE alone), as simulate::AtCorner
+  // takes them.
   std::vector<int> signs;
   switch (where) {
     case ResistorCorner::kNominal:
@@ -331,6 +332,8 @@ std::vector<int> ResistorSigns(const simulate::Amplifier& a, ResistorCorner wher
       break;
   }
   if (!a.swamped()) signs.erase(signs.begin() + 3);
+  // A follower's: R1, R2, RE.
+  if (a.follower()) signs.erase(signs.begin() + 2);
   return signs;
 }
 

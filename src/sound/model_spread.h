@@ -143,8 +143,8 @@ SpreadFigures EvaluateSpread(const PartContext& part, const BiasNetwork& network
 // eight model corners at nominal resistors, for the band.
 std::vector<SpreadCorner> ChosenCorners(const SpreadFigures& figures);
 
-// The resistors' ends of `where` in the order of simulate::CornerResistors
-// for `a`.
+// The resistors' ends of `where` in the order simulate::AtCorner takes
+// them for `a` (simulate::StageResistors; a follower's R1, R2, RE).
 std::vector<int> ResistorSigns(const simulate::Amplifier& a, ResistorCorner where);
 
 // The simulation's cases for `corners` of `part` built as `a`: each corner's

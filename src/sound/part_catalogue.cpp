@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numbers>
 
 #include "design/transistor_table.h"
 #include "simulate/model_card_parser.h"
@@ -22,8 +23,26 @@ constexpr std::string_view kSubstitutes[] = {"2N918", "MPSA56"};
 constexpr double kMediumPowerAmps = 1.0;
 constexpr double kLowLoadOhms = 1000;
 // A card without a transit time (TF) does not model the part's transition
-// frequency; it is taken only for bands up to this top.
-constexpr double kUntimedBandTopHz = 100e3;
+// frequency: its datasheet's, typical, at the datasheet's test current
+// (both at VCE 5 V), stands in for it, and the part is taken only for bands
+// whose top it clears by the method's headroom.
+struct RatedTransition {
+  std::string_view part_name;
+  double fT_hz;
+  double at_amps;
+};
+constexpr RatedTransition kRatedTransitions[] = {
+    {"BD139", 190e6, 0.05},
+    {"BD140", 190e6, 0.05},
+};
+constexpr double kUntimedHeadroom = 3.0;
+
+// The transit time that gives `model` the transition frequency `fT` at
+// collector current `IC`, beside its junction capacitances.
+double TransitTimeFor(const TransistorModel& model, double fT, double IC) {
+  const double total = 1.0 / (2.0 * std::numbers::pi * fT);
+  return std::max(0.0, total - (model.CJE + model.CJC) * kThermalVoltage / IC);
+}
 
 const design::TransistorRow* TableRow(std::string_view part_name) {
   for (const design::TransistorRow& row : design::kTransistorTable) {
@@ -76,8 +95,17 @@ std::vector<CataloguePart> BuildCatalogue(const CardSource& cards) {
     const design::TransistorRow* row = TableRow(name);
     const bool substitute =
         std::find(std::begin(kSubstitutes), std::end(kSubstitutes), name) != std::end(kSubstitutes);
-    catalogue.push_back({name, typical_model->pnp, *typical_model, *minimum_model, *rating,
-                         row != nullptr ? row->beta : rating->hFE_min, substitute});
+    CataloguePart part{name,           typical_model->pnp,
+                       *typical_model, *minimum_model,
+                       *rating,        row != nullptr ? row->beta : rating->hFE_min,
+                       substitute};
+    for (const RatedTransition& rated : kRatedTransitions) {
+      if (rated.part_name != name || part.typical.TF > 0) continue;
+      part.rated_transition_hz = rated.fT_hz;
+      part.typical.TF = TransitTimeFor(part.typical, rated.fT_hz, rated.at_amps);
+      part.minimum_gain.TF = TransitTimeFor(part.minimum_gain, rated.fT_hz, rated.at_amps);
+    }
+    catalogue.push_back(part);
   }
   return catalogue;
 }
@@ -112,8 +140,8 @@ std::vector<PartContext> PartsFor(const std::vector<CataloguePart>& catalogue,
     // with a published card, when the load is low.
     const bool low_load_part = !part.substitute && request.RL < kLowLoadOhms;
     if (request.part.empty() && !everyday(part) && any_everyday && !low_load_part) continue;
-    if (request.part.empty() && part.typical.TF <= 0 &&
-        BandTop(request, DesignRules{}) > kUntimedBandTopHz) {
+    if (request.part.empty() && part.rated_transition_hz > 0 &&
+        kUntimedHeadroom * BandTop(request, DesignRules{}) > part.rated_transition_hz) {
       continue;
     }
     parts.push_back(

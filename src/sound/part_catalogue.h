@@ -25,6 +25,13 @@ struct CataloguePart {
   // A card set from datasheet figures, not a published one: the method
   // takes the part only when the request names it.
   bool substitute = false;
+  // The datasheet's transition frequency, for a card that gives no transit
+  // time (its own fT, from the junction capacitances alone, runs some times
+  // higher); 0 for a card that models it. The catalogue's cards then carry
+  // the transit time that gives that fT at the datasheet's test current, so
+  // that the method's rules see the part's fT; the simulation keeps the
+  // card as published.
+  double rated_transition_hz = 0;
 };
 
 // The catalogue's part names, the table's six first, in the order the
@@ -52,7 +59,7 @@ const CataloguePart* FindPart(const std::vector<CataloguePart>& catalogue, std::
 // cards, small-signal ratings); the medium-power parts (an ampere or more)
 // join for a load below 1 kohm, and the parts on substitute cards only
 // where no everyday part is rated for the supply; a card without a transit
-// time only for bands up to 100 kHz.
+// time only for bands whose top the datasheet's fT clears three times.
 std::vector<PartContext> PartsFor(const std::vector<CataloguePart>& catalogue,
                                   const SoundRequest& request);
 

@@ -120,13 +120,15 @@ design::AmplifierView ViewOf(const AnalyticDesign& d, const SoundRequest& reques
   v.Vin = request.Vin;
   v.RL = request.RL;
   v.tol = request.tol == 5.0F || request.tol == 10.0F ? request.tol : 1.0F;
-  v.design_case = design::DesignCase::kSwamped;
-  v.swamped = true;
+  // Swamped, or, where the part's own resistances give the degeneration,
+  // the emitter all bypassed.
+  v.swamped = d.stock.RES > 0;
+  v.design_case = v.swamped ? design::DesignCase::kSwamped : design::DesignCase::kAsComputed;
   v.R1 = Resistor(d.stock.R1, resistors);
   v.R2 = Resistor(d.stock.R2, resistors);
   v.RC = Resistor(d.stock.RC, resistors);
   v.RE = Resistor(d.stock.REb, resistors);
-  v.RES = Resistor(d.stock.RES, resistors);
+  if (v.swamped) v.RES = Resistor(d.stock.RES, resistors);
   v.C1 = Capacitor(d.C1);
   v.C2 = Capacitor(d.C2);
   v.C3 = Capacitor(d.C3);
@@ -468,6 +470,23 @@ bool Tighten(DesignRules& rules, const simulate::Measurement& m, const SoundRequ
   return !resistors;
 }
 
+// Where the simulation reads less input impedance than asked for, with the
+// part's own minimum-gain card or at a corner of its spread, the next
+// design holds more, at the cost of gain. Returns whether the rules changed.
+bool TightenForInputImpedance(DesignRules& rules, const simulate::Measurement& m,
+                              const simulate::SpreadCheck& spread, const SoundRequest& request) {
+  if (request.Zin_least <= 0) return false;
+  double least = m.Zin_min_gain_ohm > 0 ? m.Zin_min_gain_ohm : request.Zin_least;
+  if (spread.checked && spread.measurement.status) {
+    for (const simulate::SpreadResult& r : spread.measurement.results) {
+      if (r.Zin_ohm > 0) least = std::min(least, r.Zin_ohm);
+    }
+  }
+  if (least >= request.Zin_least) return false;
+  rules.zin_aim = std::max(1.0, rules.zin_aim) * 1.1 * request.Zin_least / least;
+  return true;
+}
+
 }  // namespace
 
 simulate::RequestLimits LimitsOf(const SoundRequest& request) {
@@ -521,6 +540,36 @@ simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
   return simulate::MeasureAmplifier(simulator, amplifier, RoundOptions(designed, DesignRules{}));
 }
 
+SoundOutcome ProveFinalDesign(const SoundOutcome& outcome, values::TableShelf& shelf,
+                              simulate::Simulator& simulator) {
+  SoundRequest designed = outcome.request;
+  designed.Vin = outcome.design.Vin;
+  if (outcome.stages.empty()) {
+    const SimulationVerdicts v = Simulate(simulator, outcome.design, designed, DesignRules{});
+    SoundOutcome proof = outcome;
+    proof.met = v.met;
+    proof.measurement = v.measurement;
+    proof.meets_request = v.meets;
+    proof.spread = v.spread;
+    return proof;
+  }
+  std::vector<Circuit> circuits;
+  for (const SoundStage& stage : outcome.stages) {
+    const design::AmplifierView& v = stage.view;
+    circuits.push_back({.kind = stage.kind,
+                        .part = v.transistor,
+                        .R1 = v.R1.value,
+                        .R2 = v.R2.value,
+                        .RC = v.RC.value,
+                        .RE = v.RE.value,
+                        .RES = v.RES.value,
+                        .C1 = v.C1.value,
+                        .C2 = v.C2.value,
+                        .C3 = v.C3.value});
+  }
+  return CheckStages(outcome.request, circuits, shelf, &simulator);
+}
+
 SoundRequest RequestFromParameters(const design::DesignParameters& parameters,
                                    double thd_limit_percent) {
   SoundRequest request;
@@ -542,8 +591,8 @@ design::AmplifierView ViewOfStage(const AnalyticDesign& design, const SoundReque
 namespace {
 
 // The design of one stage, or the reason one stage cannot serve.
-SoundOutcome DesignOneStage(const SoundRequest& request, values::TableShelf& shelf,
-                            simulate::Simulator* simulator) {
+SoundOutcome DesignOneStageByRules(const SoundRequest& request, values::TableShelf& shelf,
+                                   simulate::Simulator* simulator) {
   if (request.thd_limit_percent < kLeastThdLimitPercent) {
     // Designed for the least limit the method can confirm, and never met.
     SoundRequest least = request;
@@ -623,7 +672,13 @@ SoundOutcome DesignOneStage(const SoundRequest& request, values::TableShelf& she
       // No design reaches the target: the one of most gain is the nearest.
       SoundRequest most = request;
       most.target_gain = 0;
-      const std::vector<AnalyticDesign> strongest = DesignsFor(parts, most, rules, stock);
+      std::vector<AnalyticDesign> strongest = DesignsFor(parts, most, rules, stock);
+      if (!HasAmplifier(strongest) && most.Zin_least > 0) {
+        // The most gain with that input impedance is held down by its
+        // Miller capacitance: the nearest design is the one without it.
+        most.Zin_least = 0;
+        strongest = DesignsFor(parts, most, rules, stock);
+      }
       if (!HasAmplifier(strongest)) return outcome;
       settle(strongest.front(), SoundReason::kGainOutOfReach,
              "no design reaches a gain of " + Figure(request.target_gain, "") + " within " +
@@ -750,6 +805,7 @@ SoundOutcome DesignOneStage(const SoundRequest& request, values::TableShelf& she
     if (TightenForSpread(rules, v.spread, request, current.figures.effective_gain)) {
       capacitors_only = false;
     }
+    if (TightenForInputImpedance(rules, v.measurement, v.spread, request)) capacitors_only = false;
     if (capacitors_only) {
       ChooseCapacitors(current, request, rules, stock.capacitors);
       continue;
@@ -854,6 +910,116 @@ SoundOutcome DesignOneStage(const SoundRequest& request, values::TableShelf& she
     outcome.reason_text = "the simulation did not confirm the design after " +
                           std::to_string(outcome.simulations) +
                           (outcome.simulations == 1 ? " round: " : " rounds: ") + found;
+  }
+  return outcome;
+}
+
+// The band's rules relaxed, for a request refused at a band's top of a
+// megahertz or more: the transition frequency at a share of the headroom
+// (the current gain's roll-off at the band's top left to the simulation),
+// the poles at the usual headroom and then at less, each step's best design
+// simulated, the first that meets the request taken. Unmet, the outcome
+// keeps its reason and says what the relaxed design found.
+void RelaxForBand(SoundOutcome& outcome, const SoundRequest& request, values::TableShelf& shelf,
+                  simulate::Simulator& simulator) {
+  const values::TableId resistor_table = values::ResistorTableFor(request.tol);
+  const Stock stock{resistor_table, StockValues(shelf, resistor_table),
+                    StockValues(shelf, values::TableId::kCapacitors)};
+  // A part whose card does not model its transition frequency has its
+  // datasheet's stand in for it, held to the full headroom: its simulated
+  // roll-off is the card's, not the part's.
+  std::vector<PartContext> parts;
+  for (const PartContext& part : PartsFor(PartCatalogue(), request)) {
+    const CataloguePart* listed = FindPart(PartCatalogue(), part.part_name);
+    if (listed != nullptr && listed->rated_transition_hz <= 0) parts.push_back(part);
+  }
+  if (parts.empty() || stock.resistors.empty() || stock.capacitors.empty()) return;
+  struct Step {
+    double ft_relief, hf_headroom;
+  };
+  constexpr Step kSteps[] = {{0.5, 3}, {0.33, 3}, {0.5, 2}, {0.33, 1.5}, {0.5, 1}, {0.3, 0.7}};
+  constexpr int kMostTries = 6;
+  std::optional<AnalyticDesign> last;
+  std::string found;
+  int tries = 0;
+  for (const Step& step : kSteps) {
+    if (tries >= kMostTries) break;
+    DesignRules rules;
+    rules.ft_relief = step.ft_relief;
+    rules.hf_headroom = step.hf_headroom;
+    std::vector<AnalyticDesign> designs = DesignsFor(parts, request, rules, stock);
+    if (!HasAmplifier(designs) || (last && SameDesign(*last, designs.front()))) continue;
+    last = designs.front();
+    design::AmplifierView view = ViewOf(*last, request, resistor_table);
+    SimulationVerdicts v = Simulate(simulator, view, request, rules);
+    ++tries;
+    ++outcome.simulations;
+    // Short on the distortion (the collector's capacitance as much as the
+    // junction at these frequencies), on a target gain or on the input
+    // impedance: again with the aim moved by what the simulation found, as
+    // a round would, twice at the most.
+    for (int again = 0; again < 2 && !v.met && tries < kMostTries && v.measurement.status.ok();
+         ++again) {
+      const double thd = v.measurement.waveform.thd_percent;
+      const double gain = v.measurement.response.midband_gain;
+      bool moved = false;
+      if (thd > request.thd_limit_percent) {
+        rules.thd_aim = std::max(0.05, rules.thd_aim * 0.85 * request.thd_limit_percent / thd);
+        moved = true;
+      }
+      if (request.target_gain > 0 && gain > 0 && !WithinTarget(gain, request)) {
+        rules.gain_correction *= last->figures.effective_gain / gain;
+        moved = true;
+      }
+      if (TightenForInputImpedance(rules, v.measurement, v.spread, request)) moved = true;
+      if (!moved) break;
+      designs = DesignsFor(parts, request, rules, stock);
+      if (!HasAmplifier(designs) || SameDesign(*last, designs.front())) break;
+      last = designs.front();
+      view = ViewOf(*last, request, resistor_table);
+      v = Simulate(simulator, view, request, rules);
+      ++tries;
+      ++outcome.simulations;
+    }
+    if (v.met) {
+      outcome.design = view;
+      outcome.met = true;
+      outcome.reason = SoundReason::kNone;
+      outcome.reason_text.clear();
+      outcome.simulated = true;
+      outcome.measurement = v.measurement;
+      outcome.agrees_with_panel = v.agrees;
+      outcome.meets_request = v.meets;
+      outcome.spread = v.spread;
+      return;
+    }
+    found = Figure(step.ft_relief * step.hf_headroom, "") + " times the band's top: ";
+    for (std::size_t i = 0; i < v.meets.reasons.size(); ++i) {
+      found += (i > 0 ? "; " : "") + v.meets.reasons[i];
+    }
+  }
+  if (!found.empty()) {
+    outcome.reason_text += "; with the transition frequency down to " + found;
+  }
+}
+
+// One stage by the method's rules, and where they refuse it for its
+// frequency, its load or its supply (the collector and Miller poles, held
+// at the junction's capacitance without bias, bound RC and with it the
+// gain), or, at a band's top of a megahertz or more, unconfirmed or short
+// of a target gain, by the band's rules relaxed.
+SoundOutcome DesignOneStage(const SoundRequest& request, values::TableShelf& shelf,
+                            simulate::Simulator* simulator) {
+  SoundOutcome outcome = DesignOneStageByRules(request, shelf, simulator);
+  constexpr double kRelaxedBandHz = 1e6;
+  const bool high_band = BandTop(request, DesignRules{}) >= kRelaxedBandHz;
+  const bool band_refusal = outcome.reason == SoundReason::kTooFast ||
+                            outcome.reason == SoundReason::kLoadTooLow ||
+                            outcome.reason == SoundReason::kSupplyTooLow ||
+                            (high_band && (outcome.reason == SoundReason::kNotConfirmed ||
+                                           outcome.reason == SoundReason::kGainOutOfReach));
+  if (!outcome.met && simulator != nullptr && band_refusal) {
+    RelaxForBand(outcome, request, shelf, *simulator);
   }
   return outcome;
 }

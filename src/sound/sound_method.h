@@ -115,6 +115,16 @@ SoundOutcome DesignSound(const SoundRequest& request, values::TableShelf& shelf,
 simulate::Measurement MeasureFinalDesign(const SoundOutcome& outcome,
                                          simulate::Simulator& simulator);
 
+// The whole simulation that proves `outcome`'s design, as the method's last
+// round ran it: one stage's measurement and, when it meets the request, its
+// model spread; a chain checked as CheckStages checks it (the chain's
+// measurement and each stage's spread). The outcome of that proof: met, the
+// measurement and the spread as the method's own would have them. It runs
+// with a first round's rules: a design met only after rounds that tightened
+// them may have its spread's corners chosen a little differently.
+SoundOutcome ProveFinalDesign(const SoundOutcome& outcome, values::TableShelf& shelf,
+                              simulate::Simulator& simulator);
+
 // The least collector current with which any design of the stage reaches a
 // gain of 1 into the request's load: the transconductance IC / (VT (1 + T))
 // must reach 1 / RL, T being the degeneration the THD limit needs.

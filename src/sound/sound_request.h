@@ -28,15 +28,23 @@ struct SoundRequest {
 // The design rules: margins the first design keeps, which the simulation
 // rounds may tighten.
 struct DesignRules {
-  double thd_aim = 0.75;            // share of the THD limit the first design aims at
-  double vce_floor_volts = 1.0;     // VCE at every corner and instant
-  double vce_margin_volts = 0.25;   // kept above the floor
-  double swing_allowance = 0.03;    // large-signal growth of the output peak
-  double max_current_swing = 0.8;   // collector current swing within this share of IC
-  double c1_c2_pole_share = 0.15;   // C1 and C2 poles at this share of fLow
-  double c3_pole_share = 0.6;       // C3 pole at this share of fLow
-  double band_top_factor = 10.0;    // the band it must work in: fLow to this x fLow
-  double hf_headroom = 3.0;         // fT and high-frequency poles this far above the band top
+  double thd_aim = 0.75;           // share of the THD limit the first design aims at
+  double vce_floor_volts = 1.0;    // VCE at every corner and instant
+  double vce_margin_volts = 0.25;  // kept above the floor
+  double swing_allowance = 0.03;   // large-signal growth of the output peak
+  double max_current_swing = 0.8;  // collector current swing within this share of IC
+  double c1_c2_pole_share = 0.15;  // C1 and C2 poles at this share of fLow
+  double c3_pole_share = 0.6;      // C3 pole at this share of fLow
+  double band_top_factor = 10.0;   // the band it must work in: fLow to this x fLow
+  double hf_headroom = 3.0;        // fT and high-frequency poles this far above the band top
+  // The transition frequency's share of that headroom: below 1 where the
+  // simulation is to show that a slower part holds the band (the current
+  // gain's roll-off at the band's top left to it).
+  double ft_relief = 1.0;
+  // The least input impedance the search keeps, over the one asked for: the
+  // rounds raise it where the simulation reads less (the Miller capacitance
+  // of a stage with gain lowers it at the band's frequencies).
+  double zin_aim = 1.0;
   double divider_stiffness = 10.0;  // divider current over the base current at minimum gain
   double resistor_watts = 1.0;      // most any resistor dissipates
   double derating = 0.5;            // share of the rated current and dissipation used

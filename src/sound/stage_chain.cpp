@@ -598,17 +598,57 @@ simulate::SpreadCheck FollowerSpread(simulate::Simulator& simulator, const simul
       limits);
 }
 
+// The whole chain simulated at once at the corners chosen for its stages,
+// each stage's card, temperature and resistors moved as its own corner
+// says (the first of each stage's corners together, then the second...),
+// from the source's EMF to the load, and judged by the chain's request.
+// Unchecked when a stage was not simulated across its spread.
+simulate::SpreadCheck WholeChainSpread(simulate::Simulator& simulator,
+                                       const std::vector<SoundStage>& stages,
+                                       const std::vector<simulate::Amplifier>& chain,
+                                       const SoundRequest& request,
+                                       const simulate::Measurement& whole,
+                                       const DesignRules& rules) {
+  std::vector<std::vector<simulate::SpreadCase>> cases;
+  for (std::size_t k = 0; k < stages.size() && k < chain.size(); ++k) {
+    const simulate::SpreadCheck& c = stages[k].spread;
+    if (!c.checked || c.measurement.cases.empty()) return {};
+    cases.push_back(c.measurement.cases);
+  }
+  if (cases.size() != chain.size()) return {};
+  simulate::SpreadFrequencies frequencies;
+  frequencies.low_Hz = request.fLow;
+  frequencies.top_Hz = BandTop(request, rules);
+  frequencies.signal_Hz = frequencies.top_Hz;
+  const simulate::FrequencyResponse& r = whole.response;
+  const auto best = std::max_element(r.gain.begin(), r.gain.end());
+  frequencies.mid_Hz = best != r.gain.end()
+                           ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
+                           : frequencies.signal_Hz;
+  simulate::RequestLimits limits = LimitsOf(request);
+  if (!rules.spread_gain) limits.target_gain = 0;
+  return simulate::JudgeSpread(
+      simulate::MeasureChainSpread(simulator, chain, simulate::PairedChainCases(cases),
+                                   frequencies),
+      chain.front(), limits);
+}
+
 // Each stage of `stages` simulated across its part's spread, as the stage
 // of one is (the stages are AC-coupled, so each one's DC corners are its
 // own), its check kept with it. The chain's THD is judged by its stages'
 // worst together: harmonics of two stages add at most, so the stage that
 // distorts more is held to what the other's worst leaves of the limit. The
 // reasons name the stage; `asked` gets each stage's request as judged.
+// Where every stage holds on its own, the whole chain is simulated at their
+// corners too (one run more, into `chain_check`): its THD is the chain's
+// own, which stands in for the stages' worst added together, and whatever
+// it finds short is a reason.
 simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<SoundStage>& stages,
                                    const std::vector<simulate::Amplifier>& chain,
                                    const SoundRequest& request, const simulate::Measurement& whole,
                                    const std::vector<const DesignRules*>& rules,
-                                   std::vector<SoundRequest>* asked = nullptr) {
+                                   std::vector<SoundRequest>* asked = nullptr,
+                                   simulate::SpreadCheck* chain_check = nullptr) {
   simulate::Verdict verdict;
   std::vector<SoundRequest> owns;
   const std::size_t count = std::min(stages.size(), chain.size());
@@ -639,13 +679,33 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
                ? c.measurement.results[c.highest_thd].thd_percent
                : 0.0;
   };
+  bool chain_thd_holds = false;
+  if (chain_check != nullptr) {
+    *chain_check = {};
+    bool stages_hold = count >= 2;
+    for (std::size_t k = 0; k < count; ++k) {
+      stages_hold = stages_hold && stages[k].spread.checked && stages[k].spread.verdict.ok;
+    }
+    if (stages_hold) {
+      *chain_check = WholeChainSpread(simulator, stages, chain, request, whole, *rules[0]);
+      const std::vector<simulate::SpreadResult>& results = chain_check->measurement.results;
+      chain_thd_holds = chain_check->checked && chain_check->measurement.status &&
+                        !results.empty() &&
+                        results[chain_check->highest_thd].thd_percent <= request.thd_limit_percent;
+      if (chain_check->checked) {
+        for (const std::string& reason : chain_check->verdict.reasons) {
+          verdict.reasons.push_back(reason);
+        }
+      }
+    }
+  }
   double together = 0;
   std::size_t most = 0;
   for (std::size_t j = 0; j < count; ++j) {
     together += worst(j);
     if (worst(j) > worst(most)) most = j;
   }
-  if (count >= 2 && together > request.thd_limit_percent) {
+  if (count >= 2 && !chain_thd_holds && together > request.thd_limit_percent) {
     const double others = together - worst(most);
     const double left = request.thd_limit_percent - others;
     simulate::SpreadCheck& c = stages[most].spread;
@@ -674,7 +734,30 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
 // Tightens the rules of each stage whose spread fell short: a gain stage's
 // as one stage's are, a follower's margins of VCE and THD.
 void TightenChainForSpread(ChainRules& rules, const std::vector<SoundStage>& stages,
-                           const std::vector<SoundRequest>& asked) {
+                           const std::vector<SoundRequest>& asked,
+                           const simulate::SpreadCheck& chain_check) {
+  // The whole chain short where its stages alone held: the stage whose VCE
+  // fell lowest takes the margin, and a band lost at a corner lowers every
+  // stage's capacitor poles.
+  const std::vector<simulate::SpreadResult>& chain = chain_check.measurement.results;
+  if (chain_check.checked && !chain_check.verdict.ok && !chain.empty()) {
+    const simulate::SpreadResult& lowest = chain[chain_check.lowest_vce];
+    if (lowest.vce_stage < stages.size()) {
+      DesignRules& r = RulesOf(rules, stages, lowest.vce_stage);
+      if (lowest.vce_min_V < r.vce_floor_volts) {
+        r.vce_margin_volts += r.vce_floor_volts - lowest.vce_min_V + 0.1;
+      }
+    }
+    for (const simulate::SpreadResult& c : chain) {
+      if (c.gain_low < c.gain / std::sqrt(2.0)) {
+        for (DesignRules* r : {&rules.first, &rules.second, &rules.follower}) {
+          r->c1_c2_pole_share *= 0.7;
+          r->c3_pole_share *= 0.7;
+        }
+        break;
+      }
+    }
+  }
   for (std::size_t k = 0; k < stages.size() && k < asked.size(); ++k) {
     const simulate::SpreadCheck& check = stages[k].spread;
     if (!check.checked || check.verdict.ok || check.measurement.results.empty()) continue;
@@ -838,6 +921,7 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
     (kind == ChainKind::kFollower ? rules.share : rules.split) = plan.choice;
     outcome.stages = StagesOf(plan, request, resistor_table);
     outcome.design = outcome.stages.front().view;
+    outcome.spread = {};  // the whole chain's, once this one is checked
     if (simulator == nullptr) return outcome;
     const std::vector<simulate::Amplifier> chain = ChainOf(outcome.stages, request.Rs);
     simulate::MeasureOptions options;
@@ -879,14 +963,14 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
         judged.push_back(&RulesOf(rules, outcome.stages, k));
       }
       std::vector<SoundRequest> asked;
-      const simulate::Verdict spread =
-          CheckChainSpread(*simulator, outcome.stages, chain, request, m, judged, &asked);
+      const simulate::Verdict spread = CheckChainSpread(*simulator, outcome.stages, chain, request,
+                                                        m, judged, &asked, &outcome.spread);
       if (!spread.ok) {
         outcome.meets_request.ok = false;
         for (const std::string& reason : spread.reasons) {
           outcome.meets_request.reasons.push_back(reason);
         }
-        TightenChainForSpread(rules, outcome.stages, asked);
+        TightenChainForSpread(rules, outcome.stages, asked, outcome.spread);
         continue;
       }
     }
@@ -1044,7 +1128,8 @@ SoundOutcome CheckStages(const SoundRequest& request, const std::vector<Circuit>
                                                                            : &rules);
     }
     const simulate::Verdict spread =
-        CheckChainSpread(*simulator, outcome.stages, chain, request, outcome.measurement, judged);
+        CheckChainSpread(*simulator, outcome.stages, chain, request, outcome.measurement, judged,
+                         nullptr, &outcome.spread);
     if (!spread.ok) {
       outcome.meets_request.ok = false;
       for (const std::string& reason : spread.reasons) {

@@ -123,11 +123,12 @@ StageFigures Evaluate(const PartContext& part, const BiasNetwork& network,
   const double source = request.Rs * Rth / (request.Rs + Rth);
   const double miller_pole =
       1.0 / (two_pi * (model.RB + source + 1.0) * model.CJC * (1 + f.gain) + 1e-30);
-  const bool nominal_ok = f.T >= needs.T * 0.999 &&
-                          divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
-                          TransitionFrequencyAt(model, f.nominal.IC) >= f_needed &&
-                          collector_pole >= f_needed && miller_pole >= f_needed &&
-                          f.nominal.VE > 0 && f.Zin_min >= request.Zin_least;
+  const bool nominal_ok =
+      f.T >= needs.T * 0.999 &&
+      divider_current >= rules.divider_stiffness * base_current_min * 0.999 &&
+      TransitionFrequencyAt(model, f.nominal.IC) >= f_needed * rules.ft_relief &&
+      collector_pole >= f_needed && miller_pole >= f_needed && f.nominal.VE > 0 &&
+      f.Zin_min >= request.Zin_least;
   if (stop_early) {
     if (!nominal_ok) return f;
     f.highest = SolveBias(model, 1.0, high, request.Vcc);

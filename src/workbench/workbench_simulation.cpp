@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_export/bench_files.h"
+#include "report/chain_schematic.h"
 #include "report/design_plots.h"
 #include "report/plot.h"
 #include "request/answer_line.h"
@@ -87,20 +88,47 @@ std::string PlotsJson(const std::vector<report::Plot>& plots) {
 
 // The bench files of `outcome`'s amplifier (or chain) named for `stem`, from the
 // tolerance corners simulated with `simulator`.
-std::string BenchJson(const request::Outcome& outcome,
-                      const Expected<simulate::Simulator*>& simulator, const std::string& stem) {
+Expected<bench::BenchFileTexts> BenchFiles(const request::Outcome& outcome,
+                                           const Expected<simulate::Simulator*>& simulator,
+                                           const std::string& stem) {
+  return outcome.chain.empty() ? bench::AmplifierBenchFiles(outcome.amplifier, simulator, stem)
+                               : bench::ChainBenchFiles(outcome.chain, simulator, stem);
+}
+
+std::string BenchJson(const request::Outcome& outcome, const Expected<bench::BenchFileTexts>& files,
+                      const std::string& stem) {
   if (!outcome.designed()) {
     return "null";
   }
-  const Expected<bench::BenchFileTexts> files =
-      outcome.chain.empty() ? bench::AmplifierBenchFiles(outcome.amplifier, simulator, stem)
-                            : bench::ChainBenchFiles(outcome.chain, simulator, stem);
   const nlohmann::json texts = files ? nlohmann::json{{stem + ".cir", files->netlist},
                                                       {stem + ".kicad_sch", files->schematic},
                                                       {stem + ".bom.csv", files->parts_list},
                                                       {stem + ".lib", files->models}}
                                      : nlohmann::json{{"error", files.error()}};
   return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The chain's schematic and values as the report page draws them, the
+// electrolytics' polarity from its bench's parts list.
+std::string StagesJson(const request::Outcome& outcome,
+                       const Expected<bench::BenchFileTexts>& files) {
+  if (!outcome.designed() || outcome.chain.size() < 2) {
+    return "null";
+  }
+  const Expected<report::ChainView> view =
+      report::ChainSchematic(outcome.chain, files ? &files->parts : nullptr);
+  nlohmann::json json;
+  if (!view) {
+    json["error"] = view.error();
+  } else {
+    json["svg"] = view->svg;
+    json["values"] = view->values_html;
+    json["stages"] = nlohmann::json::array();
+    for (const simulate::Amplifier& stage : outcome.chain) {
+      json["stages"].push_back(stage.follower() ? "emitterFollower" : "commonEmitter");
+    }
+  }
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -117,7 +145,8 @@ SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& sh
     request::SimulateOutcome(outcome, simulator);
   }
   result.outcome = request::OutcomeJson(kOrigin, outcome);
-  result.bench = BenchJson(outcome, simulator, "classic");
+  if (outcome.designed())
+    result.bench = BenchJson(outcome, BenchFiles(outcome, simulator, "classic"), "classic");
   if (outcome.simulated()) {
     result.plots = PlotsJson(report::DesignPlots(outcome));
   }
@@ -134,7 +163,11 @@ SimulatedJson SoundJson(std::string_view line, values::TableShelf& shelf) {
   const request::Outcome outcome =
       request::DesignRequest(*taken, shelf, simulator.value_or(nullptr));
   result.outcome = request::OutcomeJson(kOrigin, outcome);
-  result.bench = BenchJson(outcome, simulator, "sound");
+  if (outcome.designed()) {
+    const Expected<bench::BenchFileTexts> files = BenchFiles(outcome, simulator, "sound");
+    result.bench = BenchJson(outcome, files, "sound");
+    result.stages = StagesJson(outcome, files);
+  }
   if (outcome.designed()) {
     // The plots need the design as built measured; the line stays as
     // vord-batch writes it, without a "simulation" of its own.

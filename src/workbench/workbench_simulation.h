@@ -25,6 +25,12 @@ struct SimulatedJson {
   // their texts; {"error": why} when they could not be made; null when
   // nothing was designed.
   std::string bench = "null";
+  // A design of more than one stage, as the report page draws it: {"svg":
+  // the schematic of every stage, "values": the table of every stage's
+  // values (HTML), "stages": their kinds, first to last ("commonEmitter",
+  // "emitterFollower")}; {"error": why} when it cannot be drawn; null for a
+  // design of one stage.
+  std::string stages = "null";
 };
 
 // vord-batch --simulate's JSON line for `line`: the classic design with its
@@ -35,7 +41,8 @@ SimulatedJson SimulatedClassicJson(std::string_view line, values::TableShelf& sh
 
 // vord-batch --method sound's JSON line for `line` (THD limit 1 %), or the
 // error; with the same plots of the sound design as built, from the
-// method's own last simulation, and its bench files.
+// method's own last simulation, its bench files, and for two stages the
+// report page's schematic of the chain.
 SimulatedJson SoundJson(std::string_view line, values::TableShelf& shelf);
 
 }  // namespace vord::workbench

@@ -319,8 +319,10 @@ def check_layout_and_print(driver, name, page):
         out.write(data)
     check_print_whole(driver, name, base + ".pdf")
     pages = len(re.findall(rb"/Type\s*/Page[^s]", data))
-    # Tables, plots and the netlist each kept whole cost a page or two.
-    if not 1 <= pages <= 10:
+    # Tables, plots and the netlist each kept whole cost a page or two; a
+    # design of two stages adds its schematic, its values and its spread.
+    most = 12 if driver.find_elements("id", "stages") else 10
+    if not 1 <= pages <= most:
         fail(f"{name}: {pages} A4 pages in print")
     # Printed, the page's widest element fits the A4 width less its margins.
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})

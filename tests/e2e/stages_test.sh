@@ -3,7 +3,8 @@
 # an emitter follower after the gain stage, a gain of 200 at 10 mV a second
 # gain stage, each met in simulation with both stages in the JSON and the
 # CSV's stage count; the chain's netlist, written by --netlist-dir, run by
-# the ngspice program on its own gives the JSON's gain; the same two stages
+# the ngspice program on its own gives the JSON's gain; the whole chain holds
+# across the spread, in the JSON and the CSV alike; the same two stages
 # checked with --check are met again; the report page draws both stages.
 source "$(dirname "$0")/lib/common.sh"
 e2e_start "$@"
@@ -57,6 +58,18 @@ for design, kind, target in zip(designs, kinds, targets):
         open(scratch + "/lines.txt").read().splitlines()[design["line"] - 1] + fields + "\n")
 rows = list(csv.DictReader(open(scratch + "/out.csv")))
 check([r["stages"] for r in rows] == ["2", "2"], "CSV stages %r" % [r.get("stages") for r in rows])
+# The whole chain across the spread: every corner with both stages' figures,
+# held, and the CSV's spread columns the JSON's.
+for design, row in zip(designs, rows):
+    spread = design["sound"].get("spread", {})
+    corners = spread.get("corners", [])
+    check(spread.get("ok") and len(corners) >= 2 and
+          all(len(c.get("stages", [])) == 2 for c in corners), "the chain's spread %r" % spread)
+    check(all(min(s["VCEmin"] for s in c["stages"]) == c["VCEmin"] >= 1 for c in corners),
+          "each corner's VCE its lowest stage's")
+    check(row["spreadOk"] == "true" and row["spreadCorners"] == str(len(corners)) and
+          float(row["spreadVCEmin"]) == spread["VCEmin"]["value"] and
+          row["spreadVCEminCorner"] == spread["VCEmin"]["corner"], "CSV spread %r" % row)
 sys.exit(0 if ok else 1)
 PY
 

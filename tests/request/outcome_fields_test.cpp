@@ -106,7 +106,9 @@ TEST_F(OutcomeFieldsTest, EveryKindOfOutcomeComesBackTheSame) {
        .Zin_ohm = 419.66403,
        .thd_percent = 0.5606794,
        .vce_min_V = 0.1 / 3,
-       .nominal = false},
+       .nominal = false,
+       .stages = {},
+       .vce_stage = 0},
       {.label = "IS /3, hFE 100, 0 C, nominal resistors\x1F\n",
        .VCEQ = 4.05,
        .ICQ = 0.0117,
@@ -116,7 +118,11 @@ TEST_F(OutcomeFieldsTest, EveryKindOfOutcomeComesBackTheSame) {
        .Zin_ohm = 238.6,
        .thd_percent = 0.63,
        .vce_min_V = 3.47,
-       .nominal = true}};
+       .nominal = true,
+       // A chain's corner: each stage's own figures, the second's VCE the least.
+       .stages = {{.VCEQ = 5.2, .ICQ = 0.0031, .vce_min_V = 4.9},
+                  {.VCEQ = 4.05, .ICQ = 0.0117, .vce_min_V = 3.47}},
+       .vce_stage = 1}};
   spread.verdict = {.ok = false,
                     .reasons = {"VCE falls to 0.0333 V at the largest input at IS x3"}};
   spread.lowest_vce = 0;

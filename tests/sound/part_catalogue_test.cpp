@@ -73,7 +73,8 @@ SoundRequest Request(bool pnp, double Vcc, double fLow, double RL, std::string p
 
 // Unnamed, the everyday parts rated for the supply; the medium-power pair
 // for a low load; the substitutes only where no everyday part is rated; a
-// card without a transit time only up to a band top of 100 kHz; named, the
+// card without a transit time only for a band's top a third of its
+// datasheet's fT (190 MHz for the BD139 and BD140) or below; named, the
 // part alone, whatever its kind, or none of the other polarity.
 TEST(PartCatalogue, ThePartsARequestMayUse) {
   using Names = std::set<std::string>;
@@ -87,10 +88,13 @@ TEST(PartCatalogue, ThePartsARequestMayUse) {
       {Request(false, 12, 60, 100),
        {"2N5089", "2N3904", "2N2222A", "2N4401", "BC547B", "BC337-25", "BD139"}},
       {Request(false, 12, 20e3, 100),
+       {"2N5089", "2N3904", "2N2222A", "2N4401", "BC547B", "BC337-25", "BD139"}},
+      {Request(false, 12, 7e6, 100),
        {"2N5089", "2N3904", "2N2222A", "2N4401", "BC547B", "BC337-25"}},
       {Request(true, 50, 60, 10e3), {"2N5087", "2N2907A"}},
       {Request(true, 70, 60, 10e3), {"MPSA56", "BD140"}},
-      {Request(true, 70, 1e6, 10e3), {"MPSA56"}},
+      {Request(true, 70, 1e6, 10e3), {"MPSA56", "BD140"}},
+      {Request(true, 70, 7e6, 10e3), {"MPSA56"}},
       {Request(false, 70, 60, 10e3), {"BD139"}},
       {Request(false, 12, 1e6, 10e3, "bd139"), {"BD139"}},
       {Request(false, 3, 60, 1000, "2n918"), {"2N918"}},

@@ -178,8 +178,9 @@ TEST_F(StageChainTest, AStageShortAcrossTheSpreadIsNamed) {
   EXPECT_NE(reason.find("IS x3"), std::string::npos) << reason;
 }
 
-// One stage into 8 ohm meets this only with a medium-power part at some
-// 80 mA: a follower after a small gain stage meets it drawing about half.
+// One stage into 8 ohm meets this only at tens of milliamperes: a follower
+// after a small gain stage meets it, across the spread too, drawing about
+// half.
 TEST_F(StageChainTest, OneStageThatBurnsAmperesGivesWayToAFollower) {
   const SoundOutcome outcome = DesignSound(Request(24, 100, 0.01, 8, 5, 5), shelf_, simulator_);
   ASSERT_TRUE(outcome.met) << outcome.reason_text;

@@ -130,6 +130,13 @@ add_test(NAME web.e2e.workbench_fields
     ${VORD_WEB_PAGE_DIR} ${VORD_NATIVE_BUILD_DIR})
 set_tests_properties(web.e2e.workbench_fields PROPERTIES LABELS "web;e2e" TIMEOUT 300)
 
+# A sound design of two stages: the chain drawn as vord-report's page draws
+# it, with every stage's values.
+add_test(NAME web.e2e.workbench_stages
+  COMMAND ${VORD_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/workbench_stages_test.py
+    ${VORD_WEB_PAGE_DIR} ${VORD_NATIVE_BUILD_DIR})
+set_tests_properties(web.e2e.workbench_stages PROPERTIES LABELS "web;e2e" TIMEOUT 300)
+
 # The simulation's time limit: a worker that does not answer is ended, the
 # user is told, and the next edit simulates again.
 add_test(NAME web.e2e.workbench_limit

@@ -61,6 +61,26 @@ TEST(WorkbenchSimulationTest, TheSoundDesignIsVordBatchsLineWithThePlotsOfItsDes
   }
 }
 
+// A sound design of two stages carries the report page's own schematic of
+// the chain and its values table, the very ones vord-report's page holds;
+// one stage carries none.
+TEST(WorkbenchSimulationTest, ATwoStageSoundDesignCarriesTheReportsChainSchematic) {
+  values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
+  const std::string line = "N,12,100,0.01,8,5,gain=10";
+  const nlohmann::json stages = nlohmann::json::parse(SoundJson(line, shelf).stages);
+  ASSERT_TRUE(stages.is_object()) << stages;
+  EXPECT_EQ(stages["stages"], nlohmann::json::array({"commonEmitter", "emitterFollower"}));
+  const std::vector<std::string_view> arguments = {line, "--method", "sound"};
+  platform::TextSource in("");
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(report::RunReportTool(arguments, in, out, err, VORD_TEST_DATA_FOLDER), 0) << err.str();
+  const std::string page = out.str();
+  EXPECT_NE(page.find(stages["svg"].get<std::string>()), std::string::npos);
+  EXPECT_NE(page.find(stages["values"].get<std::string>()), std::string::npos);
+  EXPECT_EQ(SoundJson("N,12,60,0.1,1000,5", shelf).stages, "null");
+}
+
 TEST(WorkbenchSimulationTest, ARefusedLineHasNoPlotsAndTheSoundMethodRefusesItToo) {
   values::TableShelf shelf{VORD_TEST_DATA_FOLDER};
   const std::string line = "N,50,60,0.1,1000,5";
@@ -75,6 +95,7 @@ TEST(WorkbenchSimulationTest, ARefusedLineHasNoPlotsAndTheSoundMethodRefusesItTo
   EXPECT_EQ(sound["input"], line);
   EXPECT_EQ(simulated.bench, "null");
   EXPECT_EQ(refused.bench, "null");
+  EXPECT_EQ(refused.stages, "null");
 }
 
 // The report page the workbench offers is vord-report's, byte for byte, by

@@ -266,22 +266,27 @@ double CurrentGainOf(const simulate::TransistorModel& model, double IC, double V
 }
 
 SearchResult SearchForDesign(const sound::SoundRequest& request, values::TableShelf& shelf,
-                             simulate::Simulator& simulator, const SearchBounds& bounds) {
+                             simulate::Simulator& simulator, const SearchBounds& bounds,
+                             const SpreadJudge& across) {
   SearchResult result;
   const values::TableId table = values::ResistorTableFor(request.tol);
   const Stock stock{sound::StockValues(shelf, table),
                     sound::StockValues(shelf, values::TableId::kCapacitors)};
   if (stock.resistors.empty() || stock.capacitors.empty()) return result;
+  const double band_top = request.fHigh > 0 ? request.fHigh : 10 * request.fLow;
   std::vector<Part> parts;
   for (const sound::CataloguePart& p : sound::PartCatalogue()) {
     if (p.pnp != request.pnp || p.rating.VCEO_volts < request.Vcc) continue;
     if (!request.part.empty() && !sound::SamePartName(p.part_name, request.part)) continue;
+    // A card that does not model the part's transition frequency runs some
+    // times faster than the part: beyond the datasheet's fT the part has no
+    // current gain to give, whatever the card shows.
+    if (p.rated_transition_hz > 0 && band_top > p.rated_transition_hz) continue;
     parts.push_back({std::string(p.part_name), &p.typical, &p.minimum_gain, p.table_beta,
                      kDerating * p.rating.IC_max_amps, kDerating * p.rating.P_max_watts});
   }
   result.parts = static_cast<int>(parts.size());
   const double t = request.tol == 5.0F ? 0.05 : request.tol == 10.0F ? 0.10 : 0.01;
-  const double band_top = request.fHigh > 0 ? request.fHigh : 10 * request.fLow;
   auto R = [&](double value) { return static_cast<double>(stock.resistors.Nearest(value)); };
 
   // Every network of the grid, rounded; kept when its worst margin is within
@@ -411,14 +416,24 @@ SearchResult SearchForDesign(const sound::SoundRequest& request, values::TableSh
         v.reasons.push_back("the transient's gain at the band's top is " + std::to_string(top));
       }
     }
-    const double closeness = v.ok ? 1e300 : -static_cast<double>(v.reasons.size());
+    bool holds = v.ok;
+    if (v.ok) {
+      result.met_with_card = true;
+      if (across) {
+        result.across = across(a);
+        holds = result.across.empty();
+      }
+    }
+    // Met across the spread first, then met with its card, then the fewest
+    // reasons short.
+    const double closeness = holds ? 1e300 : v.ok ? 1e200 : -static_cast<double>(v.reasons.size());
     if (closeness > nearest) {
       nearest = closeness;
       result.best = a;
       result.verdict = v;
       result.best_gain = m.response.midband_gain;
     }
-    if (v.ok) result.beaten = true;
+    if (holds) result.beaten = true;
     return m.status.ok() ? m.response.midband_gain : 0.0;
   };
   for (const Candidate& c : chosen) {

@@ -9,6 +9,7 @@
 // lowest frequency, included).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,23 @@ struct SearchBounds {
   double slack = 1.0;        // margins below the limits a candidate may have and be kept
 };
 
+// Whether a design that meets the request with its own card meets it
+// across the part's spread too: empty when it does, else what breaks.
+using SpreadJudge = std::function<std::string(const simulate::Amplifier&)>;
+
 struct SearchResult {
   int parts = 0;             // parts the request may use
   long long candidates = 0;  // networks evaluated by the equations
   long long kept = 0;        // within the equations' limits (with slack)
   int simulations = 0;
-  bool beaten = false;        // a simulated candidate meets the request
-  simulate::Amplifier best;   // the one that meets it, or the nearest simulated
-  simulate::Verdict verdict;  // of `best`
-  double best_gain = 0;       // simulated mid-band gain of `best`
+  // A simulated candidate meets the request: with its own card, and, when
+  // a spread judge is given, across the part's spread too.
+  bool beaten = false;
+  bool met_with_card = false;  // a simulated candidate meets it with its own card
+  std::string across;          // with a judge: what the spread broke of the last met with its card
+  simulate::Amplifier best;    // the one that meets it, or the nearest simulated
+  simulate::Verdict verdict;   // of `best`
+  double best_gain = 0;        // simulated mid-band gain of `best`
 };
 
 // The DC current gain IC / IB of a Gummel-Poon card at collector current
@@ -55,7 +64,10 @@ double CurrentGainOf(const simulate::TransistorModel& model, double IC, double V
 // the supply, within half its rated current and dissipation at the corner
 // of highest current, every resistor within 1 W, the divider's current at
 // least 10 times the base current at the least gain.
+// With `across`, a candidate met with its own card is judged across the
+// spread, and the search goes on to the next when it breaks there.
 SearchResult SearchForDesign(const sound::SoundRequest& request, values::TableShelf& shelf,
-                             simulate::Simulator& simulator, const SearchBounds& bounds = {});
+                             simulate::Simulator& simulator, const SearchBounds& bounds = {},
+                             const SpreadJudge& across = {});
 
 }  // namespace vord::goals

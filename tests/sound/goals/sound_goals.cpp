@@ -49,8 +49,9 @@ struct Tally {
 // Whether a stage keeps the method's rules: every part stocked in the
 // chosen tolerance's series (the capacitors in the capacitor table), the
 // divider stiff at the table's gain (a follower's at its own stiffness), the
-// part rated for the supply. A follower has no RC, RES or C3 (0), and a
-// stage the next one's C1 couples may have no C2.
+// part rated for the supply. A follower has no RC, RES or C3 (0), a stage
+// with its emitter all bypassed no RES, and a stage the next one's C1
+// couples may have no C2.
 bool StageKeepsTheRules(const vord::design::AmplifierView& v, const SoundRequest& request,
                         const vord::sound::StockValues& resistors,
                         const vord::sound::StockValues& capacitors, vord::values::TableId table,
@@ -60,13 +61,15 @@ bool StageKeepsTheRules(const vord::design::AmplifierView& v, const SoundRequest
     return (may_be_none && value == 0) || stock.Nearest(value) == value;
   };
   for (const vord::design::StockedPart* part : {&v.R1, &v.R2, &v.RC, &v.RES, &v.RE}) {
-    const bool may_be_none = follower && (part == &v.RC || part == &v.RES);
+    const bool may_be_none =
+        (follower && (part == &v.RC || part == &v.RES)) || (part == &v.RES && !v.swamped);
     if (may_be_none && part->value == 0) continue;
     if (!stocked(resistors, static_cast<float>(part->value), false)) return false;
     if (part->series != vord::sound::SeriesName(table, r.R1)) return false;
   }
   if (!follower) {
-    for (const float value : {r.RES, r.REb}) {
+    for (const float value :
+         v.swamped ? std::vector<float>{r.RES, r.REb} : std::vector<float>{r.RE}) {
       if (!stocked(resistors, value, false)) return false;
     }
   }

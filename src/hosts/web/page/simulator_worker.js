@@ -2,7 +2,8 @@
 // browser from Debian's source) behind the program's own simulator, with the
 // sound method. Each message is an answer line; the replies are vord-batch's
 // JSON lines for it, first the classic design simulated, then the sound
-// design, each with its plots and its bench files (name to text). Lines that
+// design, each with its plots and its bench files (name to text), the sound
+// design of two stages with its chain's schematic. Lines that
 // a later one overtook while a run went on are dropped. A message with
 // `report` ("classic" or "sound") asks for vord-report's page of its line
 // by that method, made once the line in hand is done; one for a line a later
@@ -59,7 +60,8 @@ async function drain() {
       started = performance.now();
       const sound = JSON.parse(calls.sound(job.line));
       self.postMessage({ id: job.id, kind: 'sound', line: job.line, outcome: sound.outcome,
-                         plots: sound.plots, bench: sound.bench, ms: performance.now() - started });
+                         plots: sound.plots, bench: sound.bench, stages: sound.stages,
+                         ms: performance.now() - started });
       await turn();
     }
   } catch (error) {

@@ -35,7 +35,7 @@
   let nextId = 0;
   let latest = { id: -1, line: null };
   let watchdog = null;
-  let shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+  let shown = { classic: null, sound: null, plots: { classic: [], sound: [] }, stages: null };
   // Each design's bench files as object URLs: [name, url] pairs, or the
   // reason there are none; revoked when the design they belong to goes.
   let benches = { classic: null, sound: null };
@@ -350,6 +350,59 @@
     return part;
   }
 
+  // A design of two stages: the report page's schematic of the chain (an
+  // SVG the simulator's module draws) and every stage's values, parsed as
+  // documents of their own and taken in, never written as markup.
+  const stageNames = { commonEmitter: 'common emitter', emitterFollower: 'emitter follower' };
+  function stagesPart(chain) {
+    const part = element('div', null, { class: 'stages', 'data-view': 'sound.stages' });
+    if (chain.error !== undefined) {
+      part.append(element('p', 'No schematic of the stages: ' + chain.error, { class: 'muted', 'data-view': 'sound.stages.error' }));
+      return part;
+    }
+    const kinds = chain.stages.map((kind) => stageNames[kind] || kind);
+    part.append(element('h4', `Its ${kinds.length} stages: ${kinds.join(' and ')}`));
+    const svg = new DOMParser().parseFromString(chain.svg, 'image/svg+xml').documentElement;
+    if (svg.nodeName === 'svg') {
+      const figure = element('figure', null, { class: 'chain' });
+      figure.append(document.importNode(svg, true));
+      part.append(figure);
+    }
+    const values = new DOMParser().parseFromString(chain.values, 'text/html').body;
+    for (const child of [...values.children]) part.append(document.importNode(child, true));
+    return part;
+  }
+
+  // The design across its part's spread, as vord-batch's sound.spread
+  // gives it (for two stages, the whole chain's): the verdict there, and
+  // each worst figure with the corner where it falls.
+  const spreadWorst = [
+    ['VCEmin', 'Lowest VCE', 'V'], ['THDmax', 'Most THD', '%'], ['gainMin', 'Least gain', ''],
+    ['gainMax', 'Most gain', ''], ['ZinMin', 'Least input impedance', 'Ω'],
+  ];
+  function spreadPart(spread) {
+    const block = element('div', null, { class: 'spread' });
+    block.append(element('h4', 'Across the part\'s spread'));
+    block.append(element('p', 'IS times and divided by 3, the current gain from the datasheet\'s least ' +
+      'to its most, 0 and 50 °C, at the tolerance corners.', { class: 'muted' }));
+    block.append(verdict('Meets the request there', 'sound.spread', spread));
+    const list = element('dl', null, { class: 'worst' });
+    for (const [name, reading, unit] of spreadWorst) {
+      if (!spread[name]) continue;
+      const row = element('div');
+      row.append(element('dt', reading));
+      const dd = element('dd');
+      dd.append(element('span', engineering(spread[name].value, unit), {
+        'data-key': `sound.spread.${name}.value`, 'data-value': String(spread[name].value) }));
+      dd.append(' at ');
+      dd.append(element('span', spread[name].corner, { 'data-key': `sound.spread.${name}.corner` }));
+      row.append(dd);
+      list.append(row);
+    }
+    block.append(list);
+    return block;
+  }
+
   function soundPart(outcome) {
     const part = element('section', null, { 'data-outcome': 'sound', 'aria-labelledby': 'sim-sound' });
     part.append(element('h3', 'The sound design', { id: 'sim-sound' }));
@@ -363,9 +416,12 @@
     part.append(verdict('Agrees with its panel', 'sound.agreesWithPanel', sound.agreesWithPanel));
     part.append(verdict('Meets the request', 'sound.meetsRequest', sound.meetsRequest));
     part.append(figures(sound, 'sound.', ['gain', 'gainFromTargetPercent', 'fLow3dB', 'THDpercent', 'VCEmin', 'THDlimitPercent']));
+    if (sound.spread) part.append(spreadPart(sound.spread));
     if (outcome.request) part.append(requestList(outcome.request));
-    part.append(element('h4', 'Its values panel'));
+    const chain = shown.stages;
+    part.append(element('h4', chain ? 'Its first stage\'s values panel' : 'Its values panel'));
     part.append(panelOf(outcome));
+    if (chain) part.append(stagesPart(chain));
     if (shown.plots.sound.length) part.append(plotsPart(shown.plots.sound));
     const bench = benchPart('sound');
     if (bench) part.append(bench);
@@ -406,6 +462,7 @@
     const now = performance.now();
     shown[reply.kind] = reply.outcome;
     shown.plots[reply.kind] = reply.plots || [];
+    if (reply.kind === 'sound') shown.stages = reply.stages || null;
     keepBench(reply.kind, reply.bench);
     if (reply.kind === 'classic') stats.plots = shown.plots.classic;
     else stats.soundPlots = shown.plots.sound;
@@ -467,7 +524,7 @@
       startWorker();
     }
     latest = { id: nextId++, line };
-    shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+    shown = { classic: null, sound: null, plots: { classic: [], sound: [] }, stages: null };
     forgetBenches();
     render();
     worker.postMessage({ id: latest.id, line });
@@ -478,7 +535,7 @@
   document.addEventListener('vord-design', (event) => {
     if (event.detail === null) {
       latest = { id: nextId++, line: null };
-      shown = { classic: null, sound: null, plots: { classic: [], sound: [] } };
+      shown = { classic: null, sound: null, plots: { classic: [], sound: [] }, stages: null };
       forgetBenches();
       awaiting.line = false;
       arm();
