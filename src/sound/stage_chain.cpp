@@ -735,12 +735,33 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
 // as one stage's are, a follower's margins of VCE and THD.
 void TightenChainForSpread(ChainRules& rules, const std::vector<SoundStage>& stages,
                            const std::vector<SoundRequest>& asked,
-                           const simulate::SpreadCheck& chain_check) {
+                           const simulate::SpreadCheck& chain_check, double thd_limit_percent) {
   // The whole chain short where its stages alone held: the stage whose VCE
-  // fell lowest takes the margin, and a band lost at a corner lowers every
-  // stage's capacitor poles.
+  // fell lowest takes the margin, a band lost at a corner lowers every
+  // stage's capacitor poles, and THD above the limit cuts the aim of the
+  // stage whose own spread distorts most, the others' by its root.
   const std::vector<simulate::SpreadResult>& chain = chain_check.measurement.results;
   if (chain_check.checked && !chain_check.verdict.ok && !chain.empty()) {
+    const double thd = chain[chain_check.highest_thd].thd_percent;
+    if (thd > thd_limit_percent) {
+      const double cut = 0.85 * thd_limit_percent / thd;
+      std::size_t worst = 0;
+      double most = -1;
+      for (std::size_t k = 0; k < stages.size(); ++k) {
+        const simulate::SpreadCheck& c = stages[k].spread;
+        const double own = c.checked && !c.measurement.results.empty()
+                               ? c.measurement.results[c.highest_thd].thd_percent
+                               : 0.0;
+        if (own > most) {
+          most = own;
+          worst = k;
+        }
+      }
+      for (std::size_t k = 0; k < stages.size(); ++k) {
+        DesignRules& r = RulesOf(rules, stages, k);
+        r.thd_aim = std::max(0.05, r.thd_aim * (k == worst ? cut : std::sqrt(cut)));
+      }
+    }
     const simulate::SpreadResult& lowest = chain[chain_check.lowest_vce];
     if (lowest.vce_stage < stages.size()) {
       DesignRules& r = RulesOf(rules, stages, lowest.vce_stage);
@@ -970,7 +991,8 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
         for (const std::string& reason : spread.reasons) {
           outcome.meets_request.reasons.push_back(reason);
         }
-        TightenChainForSpread(rules, outcome.stages, asked, outcome.spread);
+        TightenChainForSpread(rules, outcome.stages, asked, outcome.spread,
+                              request.thd_limit_percent);
         continue;
       }
     }
