@@ -118,7 +118,7 @@ double LargestCollector(const PartContext& part, const TransistorModel& model, d
     const double vce_min = vce - high.IC * rise * (Rac + network.RES * (1 - t) + model.RE);
     const double gain = Rac / (vt / high.IC + network.RES + model.RE);
     return vce_min >= vce_least && high.IC * high.IC * RCh <= rules.resistor_watts &&
-           1.0 / (two_pi * Rac * (model.CJC + 1e-12)) >= f_needed &&
+           1.0 / (two_pi * Rac * (model.CJC + request.load_capacitance + 1e-12)) >= f_needed &&
            1.0 / (two_pi * source * model.CJC * (1 + gain) + 1e-30) >= f_needed;
   };
   if (!holds(kSmallestResistor)) return 0;
@@ -136,7 +136,8 @@ double LargestCollector(const PartContext& part, const TransistorModel& model, d
   largest_RCh = std::min(largest_RCh, rules.resistor_watts / (high.IC * high.IC));
   if (f_needed > 0) {
     // The poles bound Rac, and with it RCh.
-    const double Rac_for_collector = 1.0 / (two_pi * f_needed * (model.CJC + 1e-12));
+    const double Rac_for_collector =
+        1.0 / (two_pi * f_needed * (model.CJC + request.load_capacitance + 1e-12));
     const double gain_for_miller = 1.0 / (f_needed * two_pi * source * model.CJC) - 1;
     const double Rac_for_miller = gain_for_miller * (vt / high.IC + network.RES + model.RE);
     const double Rac_most = std::min(Rac_for_collector, Rac_for_miller);

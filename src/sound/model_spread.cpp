@@ -199,9 +199,10 @@ SpreadPoint PointAt(const PartContext& part, const GainRange& range, const BiasN
   p.degeneration_share = T_needed > 0 ? T / T_needed : 1e30;
   if (with_thd) p.thd_fraction = JunctionThd(u, T);
   const double re = vt / p.bias.IC;
-  const double ro = model.VAF > 0 ? (model.VAF + p.bias.VCE) / p.bias.IC : 1e30;
-  const double gain = beta / (beta + 1) * (Rac * ro / (Rac + ro)) / (re + series);
   const double Rth = n.R1 * n.R2 / (n.R1 + n.R2);
+  const double rout =
+      OutputResistance(model, p.bias, beta, n.RES, request.Rs * Rth / (request.Rs + Rth));
+  const double gain = beta / (beta + 1) * (Rac * rout / (Rac + rout)) / (re + series);
   const double Zbase = (beta + 1) * (re + n.RES + model.RE) + model.RB;
   p.Zin = Rth * Zbase / (Rth + Zbase);
   p.gain = request.Rs > 0 ? gain * p.Zin / (p.Zin + request.Rs) : gain;

@@ -23,6 +23,9 @@ struct SoundRequest {
   double fHigh = 0;                 // Hz, the band's top; 0: band_top_factor x fLow
   double supply_current_limit = 0;  // A, the most the stage may draw; 0: any
   std::string part;                 // the transistor insisted on; empty: any of the catalogue
+  // F across the load: a next stage's input capacitance, which the
+  // collector's pole works against beside the collector's own.
+  double load_capacitance = 0;
 };
 
 // The design rules: margins the first design keeps, which the simulation

@@ -20,6 +20,10 @@ namespace {
 // The splits of a gain between two stages tried, as the first stage's
 // share of the gain's logarithm: even first, then leaning either way.
 constexpr double kSplits[] = {0.5, 0.4, 0.6, 0.3, 0.7};
+// Where a stage falls short of its share of the gain, the split moves to
+// this share of what that stage gives, at most this many times.
+constexpr double kSplitRoom = 0.97;
+constexpr int kSplitMoves = 2;
 // The steps by which a chain asked for the most gain lowers its aim when
 // the follower cannot carry the output of the gain found.
 constexpr int kMostAims = 5;
@@ -60,6 +64,10 @@ struct ChainRules {
   DesignRules second;  // the second gain stage
   DesignRules follower = FollowerRules({});
   double correction = 1;  // the simulated gain's error, taken out of the aim
+  // The corrections simulated so far that came out below the target (the
+  // largest of them) and above it (the smallest); 0 until one did.
+  double correction_below = 0;
+  double correction_above = 0;
   // The choice the first round made, kept by the rounds after it: the
   // split of the gain and share of THD of two gain stages (an index of
   // both), the follower's share of THD; -1 until made.
@@ -370,68 +378,87 @@ Plan PlanGainChain(const SoundRequest& request, const std::vector<PartContext>& 
     if (best.found && k % std::size(kSplits) == 0) break;
     const double split = kSplits[k % std::size(kSplits)];
     const double share = kGainChainFirstShares[k / std::size(kSplits)];
-    const double g1 = std::pow(G, split);
-    const double g2 = G / g1;
-    const std::string split_text =
-        Figure(g1) + " x " + Figure(g2) + " (THD " + Figure(100 * share, "%") + " first): ";
-    SoundRequest second = request;
-    second.Vin = request.Vin * g1;
-    second.Rs = 0;
-    second.Zin_least = 0;
-    second.target_gain = g2;
-    second.thd_limit_percent = request.thd_limit_percent * (1 - share);
-    DesignRules second_rules = rules.second;
-    // The simulated gain's error shared by both stages: the steps of two
-    // stages' stocked values together come closer to the target.
-    const double share_of_correction = std::sqrt(rules.correction);
-    second_rules.gain_correction = share_of_correction;
-    std::optional<AnalyticDesign> s2 = BestGainStage(parts, second, second_rules, stock);
-    if (!s2 || !Within(s2->figures.effective_gain, g2 * share_of_correction)) {
-      why += (why.empty() ? "" : "; ") + split_text + "the second stage, at " +
-             Figure(second.Vin, "V") + " RMS in, gives at most " +
-             (s2 ? Figure(s2->best_gain) : std::string("no gain of 1"));
-      continue;
-    }
-    SoundRequest first = request;
-    first.RL = s2->figures.Zin;
-    first.target_gain = g1;
-    first.thd_limit_percent = request.thd_limit_percent * share;
-    if (request.supply_current_limit > 0) {
-      first.supply_current_limit = request.supply_current_limit - s2->figures.supply_current;
-      if (first.supply_current_limit <= 0) {
-        why += (why.empty() ? "" : "; ") + split_text + "the second stage alone draws " +
-               Figure(s2->figures.supply_current, "A");
-        continue;
+    double g1 = std::pow(G, split);
+    // The stage that falls short of its share says what it can give: the
+    // split moves to what it gives, with room to spare, and the other stage
+    // is asked for the rest.
+    std::string failed;
+    for (int move = 0; move <= kSplitMoves; ++move) {
+      const double g2 = G / g1;
+      const std::string split_text =
+          Figure(g1) + " x " + Figure(g2) + " (THD " + Figure(100 * share, "%") + " first): ";
+      SoundRequest second = request;
+      second.Vin = request.Vin * g1;
+      second.Rs = 0;
+      second.Zin_least = 0;
+      second.target_gain = g2;
+      second.thd_limit_percent = request.thd_limit_percent * (1 - share);
+      DesignRules second_rules = rules.second;
+      // The simulated gain's error shared by both stages: the steps of two
+      // stages' stocked values together come closer to the target.
+      const double share_of_correction = std::sqrt(rules.correction);
+      second_rules.gain_correction = share_of_correction;
+      std::optional<AnalyticDesign> s2 = BestGainStage(parts, second, second_rules, stock);
+      if (!s2 || !Within(s2->figures.effective_gain, g2 * share_of_correction)) {
+        failed = split_text + "the second stage, at " + Figure(second.Vin, "V") +
+                 " RMS in, gives at most " +
+                 (s2 ? Figure(s2->best_gain) : std::string("no gain of 1"));
+        const double most = s2 ? s2->best_gain / share_of_correction : 0;
+        if (most >= 1 && most < g2 && G / (kSplitRoom * most) >= 1) {
+          g1 = G / (kSplitRoom * most);
+          continue;
+        }
+        break;
       }
+      SoundRequest first = request;
+      first.RL = s2->figures.Zin;
+      first.load_capacitance = InputCapacitance(*s2->part.model, s2->figures);
+      first.target_gain = g1;
+      first.thd_limit_percent = request.thd_limit_percent * share;
+      if (request.supply_current_limit > 0) {
+        first.supply_current_limit = request.supply_current_limit - s2->figures.supply_current;
+        if (first.supply_current_limit <= 0) {
+          failed = split_text + "the second stage alone draws " +
+                   Figure(s2->figures.supply_current, "A");
+          break;
+        }
+      }
+      DesignRules first_rules = rules.first;
+      first_rules.gain_correction = share_of_correction;
+      std::optional<AnalyticDesign> s1 = BestGainStage(parts, first, first_rules, stock);
+      if (!s1 || !Within(s1->figures.effective_gain, g1 * share_of_correction)) {
+        failed = split_text + "the first stage, into the second's " + Figure(first.RL, "ohm") +
+                 ", gives at most " + (s1 ? Figure(s1->best_gain) : std::string("no gain of 1"));
+        const double most = s1 ? s1->best_gain / share_of_correction : 0;
+        if (most >= 1 && most < g1 && G / (kSplitRoom * most) >= 1) {
+          g1 = kSplitRoom * most;
+          continue;
+        }
+        break;
+      }
+      const std::pair<double, double> collector = CollectorRange(s1->figures);
+      if (!KeepsPolarity(collector, {s2->figures.lowest.VB, s2->figures.highest.VB})) {
+        failed = split_text + "the second stage's base, " + Figure(s2->figures.lowest.VB, "V") +
+                 " to " + Figure(s2->figures.highest.VB, "V") + ", meets the first's collector, " +
+                 Figure(collector.first, "V") + " to " + Figure(collector.second, "V") +
+                 ": the coupling capacitor would change polarity";
+        break;
+      }
+      failed.clear();
+      const double spare = std::min(s1->best_gain / g1, s2->best_gain / g2);
+      if (!best.found || spare > best_spare * 1.02) {
+        best_spare = spare;
+        best.found = true;
+        best.first = *s1;
+        best.first_request = first;
+        best.second_gain = *s2;
+        best.second_request = second;
+        best.predicted_gain = s1->figures.effective_gain * s2->figures.effective_gain;
+        best.choice = k;
+      }
+      break;
     }
-    DesignRules first_rules = rules.first;
-    first_rules.gain_correction = share_of_correction;
-    std::optional<AnalyticDesign> s1 = BestGainStage(parts, first, first_rules, stock);
-    if (!s1 || !Within(s1->figures.effective_gain, g1 * share_of_correction)) {
-      why += (why.empty() ? "" : "; ") + split_text + "the first stage, into the second's " +
-             Figure(first.RL, "ohm") + ", gives at most " +
-             (s1 ? Figure(s1->best_gain) : std::string("no gain of 1"));
-      continue;
-    }
-    const std::pair<double, double> collector = CollectorRange(s1->figures);
-    if (!KeepsPolarity(collector, {s2->figures.lowest.VB, s2->figures.highest.VB})) {
-      why += (why.empty() ? "" : "; ") + split_text + "the second stage's base, " +
-             Figure(s2->figures.lowest.VB, "V") + " to " + Figure(s2->figures.highest.VB, "V") +
-             ", meets the first's collector, " + Figure(collector.first, "V") + " to " +
-             Figure(collector.second, "V") + ": the coupling capacitor would change polarity";
-      continue;
-    }
-    const double spare = std::min(s1->best_gain / g1, s2->best_gain / g2);
-    if (!best.found || spare > best_spare * 1.02) {
-      best_spare = spare;
-      best.found = true;
-      best.first = *s1;
-      best.first_request = first;
-      best.second_gain = *s2;
-      best.second_request = second;
-      best.predicted_gain = s1->figures.effective_gain * s2->figures.effective_gain;
-      best.choice = k;
-    }
+    if (!failed.empty()) why += (why.empty() ? "" : "; ") + failed;
   }
   if (!best.found) {
     best.why = "no split of the gain of " + Figure(G) +
@@ -495,13 +522,33 @@ simulate::Verdict AgreesWithPredictions(const simulate::ChainMeasurement& m,
 }
 
 // Tightens the rules where the simulation found the chain short.
+// Takes the simulated gain's error out of the next aim. A chain whose
+// stages change with the aim (another part, another current) changes its
+// prediction's error too, and the corrections may go to and fro between a
+// design below the target and one above it: once corrections either side
+// are known, the next lies between them.
+void CorrectGain(ChainRules& rules, double gain, double target) {
+  if (!(target > 0 && gain > 0) || std::abs(gain / target - 1) <= 0.4 * kGainTolerance) return;
+  const double c = rules.correction;
+  if (gain < target) {
+    rules.correction_below = std::max(rules.correction_below, c);
+  } else {
+    rules.correction_above = rules.correction_above > 0 ? std::min(rules.correction_above, c) : c;
+  }
+  double next = c * target / gain;
+  const double below = rules.correction_below;
+  const double above = rules.correction_above;
+  if (below > 0 && above > 0 &&
+      (next <= std::min(below, above) || next >= std::max(below, above))) {
+    next = std::sqrt(below * above);
+  }
+  rules.correction = next;
+}
+
 void Tighten(ChainRules& rules, const simulate::ChainMeasurement& m,
              const std::vector<SoundStage>& stages, const SoundRequest& request, double target) {
   const simulate::Measurement& whole = m.whole;
-  const double gain = whole.response.midband_gain;
-  if (target > 0 && gain > 0 && std::abs(gain / target - 1) > 0.4 * kGainTolerance) {
-    rules.correction *= target / gain;
-  }
+  CorrectGain(rules, whole.response.midband_gain, target);
   const double thd = whole.waveform.thd_percent;
   if (thd > request.thd_limit_percent) {
     // The stage that distorts most takes most of the cut. A stage's own
@@ -993,6 +1040,9 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
         }
         TightenChainForSpread(rules, outcome.stages, asked, outcome.spread,
                               request.thd_limit_percent);
+        // The stages designed again move the gain too: its error, within
+        // the tolerance but off its middle, is taken out of the aim as well.
+        CorrectGain(rules, m.response.midband_gain, aim);
         continue;
       }
     }

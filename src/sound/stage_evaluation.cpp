@@ -36,6 +36,28 @@ BiasNetwork LowestCurrentCorner(const BiasNetwork& network, double t) {
   return Corner(network, t, -1);
 }
 
+double InputCapacitance(const TransistorModel& model, const StageFigures& figures) {
+  // The cards' collector junctions grade with about these: the capacitance
+  // falls to about half at 5 V of reverse bias.
+  constexpr double kJunctionPotential = 0.75;  // V
+  constexpr double kGrading = 0.4;
+  const BiasPoint& at = figures.nominal;
+  const double reverse = std::max(0.0, at.VE + at.VCE - at.VB);
+  const double cjc = model.CJC / std::pow(1 + reverse / kJunctionPotential, kGrading);
+  const double gm = at.IC / (model.NF * kThermalVoltage);
+  return cjc * (1 + figures.gain) + (model.CJE + gm * model.TF) / (1 + figures.T);
+}
+
+double OutputResistance(const TransistorModel& model, const BiasPoint& at, double beta, double RES,
+                        double base_source) {
+  if (!(model.VAF > 0)) return 1e30;
+  const double ro = (model.VAF + at.VCE) / at.IC;
+  const double gm = at.IC / (model.NF * kThermalVoltage);
+  const double emitter = RES + model.RE;
+  const double base = beta / gm + model.RB + base_source;
+  return ro + (1 + gm * ro) * emitter * base / (emitter + base);
+}
+
 RequestNeeds NeedsOf(const SoundRequest& request, const DesignRules& rules) {
   RequestNeeds needs;
   needs.peak_drive_volts = request.Vin * std::numbers::sqrt2;
@@ -99,11 +121,13 @@ StageFigures Evaluate(const PartContext& part, const BiasNetwork& network,
   }
 
   const double Rac = network.RC * request.RL / (network.RC + request.RL);
-  // The gain sees the collector's own output resistance too (Early effect).
-  const double ro = model.VAF > 0 ? (model.VAF + f.nominal.VCE) / f.nominal.IC : 1e30;
-  const double Rac_out = Rac * ro / (Rac + ro);
-  f.gain = f.beta / (f.beta + 1) * Rac_out / (f.re + series);
   const double Rth = network.R1 * network.R2 / (network.R1 + network.R2);
+  // The gain sees the collector's own output resistance too (Early effect),
+  // which the unbypassed emitter raises.
+  const double source = request.Rs * Rth / (request.Rs + Rth);
+  const double rout = OutputResistance(model, f.nominal, f.beta, network.RES, source);
+  const double Rac_out = Rac * rout / (Rac + rout);
+  f.gain = f.beta / (f.beta + 1) * Rac_out / (f.re + series);
   const double Zbase = (f.beta + 1) * (f.re + network.RES + model.RE) + model.RB;
   const double Zbase_min = (beta_min + 1) * (f.re + network.RES + model.RE) + model.RB;
   f.Zin = Rth * Zbase / (Rth + Zbase);
@@ -117,10 +141,10 @@ StageFigures Evaluate(const PartContext& part, const BiasNetwork& network,
   const double base_current_min = f.nominal.IC / beta_min;
   const double two_pi = 2 * std::numbers::pi;
   const double f_needed = rules.hf_headroom * needs.band_top_hz;
-  const double collector_pole = 1.0 / (two_pi * Rac * (model.CJC + 1e-12));
+  const double collector_pole =
+      1.0 / (two_pi * Rac * (model.CJC + request.load_capacitance + 1e-12));
   // The Miller capacitance works against the base resistance and the
   // source beside the divider.
-  const double source = request.Rs * Rth / (request.Rs + Rth);
   const double miller_pole =
       1.0 / (two_pi * (model.RB + source + 1.0) * model.CJC * (1 + f.gain) + 1e-30);
   const bool nominal_ok =

@@ -68,6 +68,20 @@ StageFigures EvaluateStageOrReject(const PartContext& part, const BiasNetwork& n
                                    const SoundRequest& request, const RequestNeeds& needs,
                                    const DesignRules& rules);
 
+// Ohm, the collector's output resistance at `at` with current gain `beta`:
+// the Early effect's (VAF + VCE) / IC, raised by the feedback of the
+// unbypassed emitter resistor `RES` against what the base sees,
+// `base_source` beside the junction's own.
+double OutputResistance(const TransistorModel& model, const BiasPoint& at, double beta, double RES,
+                        double base_source);
+
+// F, what the stage's base shows a stage before it at mid-band: the
+// collector junction's capacitance at the stage's reverse bias, multiplied
+// by the gain to the collector (Miller), and the emitter junction's with
+// its diffusion capacitance, which the unbypassed emitter resistor
+// bootstraps by 1 + T.
+double InputCapacitance(const TransistorModel& model, const StageFigures& figures);
+
 // The network at the corner of highest current (R1 low, R2 high, the
 // emitter low, RC high) and of lowest current (each the other way), for
 // resistors of tolerance `t` (a fraction).

@@ -64,9 +64,11 @@ class SoundMethodTest : public test_support::SimulatedShelfTest {
 //   divider current 2.48 V / 910 = 2.72 mA, at least 10 x 25.9 mA / 100 (the
 //   table's gain) = 2.59 mA;
 //   VCE = 12 - 25.9 mA x (200 + 1) - 1.72 = 5.07 V;
-//   gain = (200 || 1000 || ro) / (re + RES + RB / beta), with the output
-//   resistance ro = (VAF + VCE) / IC = (74 + 5.1) / 25.9 mA = 3.05 k:
-//   158.0 / (1.0 + 15 + 0.06) = 9.84 (9.78 with alpha);
+//   gain = (200 || 1000 || rout) / (re + RES + RB / beta), with the output
+//   resistance ro = (VAF + VCE) / IC = (74 + 5.1) / 25.9 mA = 3.05 k raised
+//   by the emitter's feedback, rout = ro + (1 + gm ro) (15 || (beta / gm +
+//   RB)) = 3.05 k + 3057 x 13.8 = 45.2 k: 166.0 / (1.0 + 15 + 0.06) = 10.34
+//   (10.28 with alpha; ro alone, without the feedback, would give 9.78);
 //   degeneration T = 25.9 mA x 15.06 / 25.85 mV = 15.1. The emitter sits at
 //   1.72 V, not lower: the part's spread moves VBE by about 75 mV either
 //   way and the divider's 5 % ends the base by about 10 %, which the
@@ -91,7 +93,7 @@ TEST_F(SoundMethodTest, WorkedExample) {
   EXPECT_NEAR(r.VE, 1.72, 0.01);
   EXPECT_NEAR(r.ICQ, 0.0259, 0.0005);
   EXPECT_NEAR(r.VCEQ, 5.07, 0.05);
-  EXPECT_NEAR(r.AV, 9.78, 0.1);
+  EXPECT_NEAR(r.AV, 10.28, 0.1);
   EXPECT_GE(r.VB / r.R2, 10 * r.ICQ / 100);
   ExpectStocked(outcome, 5);
   EXPECT_EQ(outcome.design.C1.series, "E6");  // 47 uF
