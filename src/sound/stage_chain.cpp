@@ -282,13 +282,13 @@ Plan PlanFollowerChain(const SoundRequest& request, double target,
       plan.why = NoFollower(request, out_peak, parts, rules.follower);
       return plan;
     }
-    // The gain stage drives the follower's input impedance at the least
-    // gain: high injection takes the follower's current gain (and with it
-    // its input impedance) below the operating point's, and a gain to spare
-    // is trimmed by the rounds where one short of the target may not be
-    // made up.
+    // The gain stage drives the follower's input impedance with the
+    // small-signal current gain: high injection holds it below the
+    // operating point's IC / IB. Its divider, not stiff, shows the current
+    // gain in the input impedance: the least gain's would leave the chain's
+    // gain tens of per cent above the target, more or less with each part.
     SoundRequest first = request;
-    first.RL = follower->figures.Zin_min;
+    first.RL = follower->figures.Zin_signal;
     first.target_gain = target / follower->figures.base_gain;
     first.thd_limit_percent = request.thd_limit_percent * first_share;
     if (request.supply_current_limit > 0) {
@@ -917,7 +917,7 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
       return outcome;
     }
     SoundRequest first = request;
-    first.RL = follower->figures.Zin_min;
+    first.RL = follower->figures.Zin_signal;
     first.thd_limit_percent = request.thd_limit_percent * kFollowerChainFirstShares[0];
     std::optional<AnalyticDesign> most =
         BestGainStage(PartsFor(PartCatalogue(), first), first, rules.first, stock);
