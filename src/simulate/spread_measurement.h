@@ -46,7 +46,7 @@ struct SpreadResult {
   double Zin_ohm = 0;      // at the mid-band frequency
   double thd_percent = 0;  // at the largest input, at the transient's frequency
   double vce_min_V = 0;    // VCE's least value over the measured cycles
-  bool nominal = false;    // every resistor at its nominal value
+  bool nominal = false;    // every resistor at its nominal value (a chain: its first stage's)
   // A chain's: each stage's figures, first to last (empty for one stage);
   // VCEQ, ICQ and vce_min_V above are those of `vce_stage`, the stage whose
   // VCE falls lowest.

@@ -217,7 +217,8 @@ GridPoint TryPoint(const PartContext& part, double IC, double VE, const SoundReq
 // emitter has no more to give, by a smaller collector resistor. False when
 // the lowered point breaks a limit.
 bool TrimToTarget(const PartContext& part, GridPoint& point, const SoundRequest& request,
-                  const RequestNeeds& needs, const DesignRules& rules, double target) {
+                  const RequestNeeds& needs, const DesignRules& rules, double target,
+                  bool centre = true) {
   BiasNetwork network = point.network;
   StageFigures f = point.figures;
   const double total = network.RES + network.REb;
@@ -234,6 +235,20 @@ bool TrimToTarget(const PartContext& part, GridPoint& point, const SoundRequest&
     network.RC = 1.0 / (1.0 / wanted - 1.0 / request.RL);
     if (!(network.RC >= kSmallestResistor)) return false;
     f = EvaluateStage(part, network, request, needs, rules);
+  }
+  // Held across the part's spread, the gain's middle between the spread's
+  // extremes goes to the target, not the gain with the part's own card:
+  // trimmed again from the point for the gain that puts it there.
+  const SpreadFigures& spread = f.spread;
+  if (centre && rules.spread_gain && spread.strongest.gain > 0 && spread.weakest.gain > 0) {
+    const double middle = std::sqrt(spread.strongest.gain * spread.weakest.gain);
+    const double own = target * f.effective_gain / middle;
+    GridPoint centred = point;
+    if (std::abs(own / f.effective_gain - 1) > 1e-3 && own < point.gain &&
+        TrimToTarget(part, centred, request, needs, rules, own, false)) {
+      point = centred;
+      return true;
+    }
   }
   if (!f.feasible) return false;
   point.network = network;
@@ -259,7 +274,13 @@ std::vector<float> Neighbours(const StockValues& stock, double value, int below,
 // nearest to it.
 double Score(const StageFigures& figures, double target) {
   if (target <= 0) return figures.effective_gain;
-  return -std::abs(figures.effective_gain / target - 1);
+  // Across the spread where its gain is judged there: the middle of its
+  // extremes.
+  const SpreadFigures& spread = figures.spread;
+  const double gain = spread.strongest.gain > 0 && spread.weakest.gain > 0
+                          ? std::sqrt(spread.strongest.gain * spread.weakest.gain)
+                          : figures.effective_gain;
+  return -std::abs(gain / target - 1);
 }
 
 bool RoundNetwork(AnalyticDesign& design, const SoundRequest& request, const RequestNeeds& needs,

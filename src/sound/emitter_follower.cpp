@@ -94,6 +94,16 @@ FollowerFigures EvaluateFollower(const PartContext& part, const BiasNetwork& net
   const double Zbase_min = (f.beta_min + 1) * (f.re + model.RE + Rac) + model.RB;
   f.Zin = Parallel(Rth, Zbase);
   f.Zin_min = Parallel(Rth, Zbase_min);
+  // The slope of IC over IB about the operating point, from the gain at a
+  // current a little either side.
+  constexpr double kStep = 0.02;
+  const double IC_up = f.nominal.IC * (1 + kStep);
+  const double IC_down = f.nominal.IC * (1 - kStep);
+  const double IB_up = IC_up / CurrentGainAt(model, IC_up, f.nominal.VCE);
+  const double IB_down = IC_down / CurrentGainAt(model, IC_down, f.nominal.VCE);
+  const double hfe =
+      IB_up > IB_down ? std::min(f.beta, (IC_up - IC_down) / (IB_up - IB_down)) : f.beta;
+  f.Zin_signal = Parallel(Rth, (hfe + 1) * (f.re + model.RE + Rac) + model.RB);
   const double Zback = f.re + model.RE + (model.RB + source) / (f.beta + 1);
   f.Zout = Parallel(Zback, n.REb);
 

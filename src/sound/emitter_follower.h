@@ -53,16 +53,19 @@ struct FollowerAsk {
 
 struct FollowerFigures {
   bool feasible = false;
-  BiasPoint nominal;          // typical model, nominal values
-  BiasPoint highest;          // typical model, the corner of highest current
-  BiasPoint lowest;           // minimum-gain model, the corner of lowest current
-  double beta = 0;            // typical gain at the nominal point
-  double beta_min = 0;        // the least gain there
-  double re = 0;              // ohm, VT / IC
-  double gain = 0;            // from the gain stage's collector (open) to the load
-  double base_gain = 0;       // from the base to the load
-  double Zin = 0;             // ohm, at the base with the load, typical model
-  double Zin_min = 0;         // ohm, minimum-gain model
+  BiasPoint nominal;     // typical model, nominal values
+  BiasPoint highest;     // typical model, the corner of highest current
+  BiasPoint lowest;      // minimum-gain model, the corner of lowest current
+  double beta = 0;       // typical gain at the nominal point
+  double beta_min = 0;   // the least gain there
+  double re = 0;         // ohm, VT / IC
+  double gain = 0;       // from the gain stage's collector (open) to the load
+  double base_gain = 0;  // from the base to the load
+  double Zin = 0;        // ohm, at the base with the load, typical model
+  double Zin_min = 0;    // ohm, minimum-gain model
+  // ohm, typical model with the small-signal current gain dIC / dIB, which
+  // high injection holds below IC / IB: what the stage before drives.
+  double Zin_signal = 0;
   double Zout = 0;            // ohm, seen by the load at the emitter
   double vce_min = 0;         // V, the least VCE at the output's peak, highest corner
   double current_fall = 0;    // the current's least value over its bias, lowest corner (> -1)

@@ -252,10 +252,10 @@ SpreadFigures EvaluateSpread(const PartContext& part, const BiasNetwork& network
   // The gain and the input impedance at the nominal resistors, where the
   // request judges them (a search without a target or an input impedance
   // asked leaves them).
-  const bool judged = (rules.spread_gain && request.target_gain > 0 &&
-                       std::abs(nominal_gain / (request.target_gain * rules.gain_correction) - 1) <=
-                           kGainTolerance) ||
-                      request.Zin_least > 0;
+  const double aim = request.target_gain * rules.gain_correction;
+  const bool gain_judged = rules.spread_gain && request.target_gain > 0 &&
+                           std::abs(nominal_gain / aim - 1) <= kGainTolerance;
+  const bool judged = gain_judged || request.Zin_least > 0;
   if (stop_early && !judged) {
     f.holds = holds;
     return f;
@@ -274,9 +274,7 @@ SpreadFigures EvaluateSpread(const PartContext& part, const BiasNetwork& network
       }
     }
   }
-  const double aim = request.target_gain * rules.gain_correction;
-  if (rules.spread_gain && request.target_gain > 0 &&
-      std::abs(nominal_gain / aim - 1) <= kGainTolerance) {
+  if (gain_judged) {
     const double within = rules.spread_gain_share * kGainTolerance;
     if (!keep(std::abs(f.strongest.gain / aim - 1) <= within &&
               std::abs(f.weakest.gain / aim - 1) <= within)) {

@@ -739,6 +739,29 @@ SoundOutcome DesignOneStageByRules(const SoundRequest& request, values::TableShe
       return outcome;
     }
   }
+  if (!HasAmplifier(designs) && request.target_gain > 0 && rules.spread_gain) {
+    // Designs that give the target with their own card, none of which holds
+    // it across the part's spread: the gain is what no one stage gives.
+    DesignRules own_card = rules;
+    own_card.spread_gain = false;
+    const std::vector<AnalyticDesign> unheld = DesignsFor(parts, request, own_card, stock);
+    if (HasAmplifier(unheld)) {
+      const AnalyticDesign& near = unheld.front();
+      const SpreadFigures spread =
+          EvaluateStage(near.part, near.stock, request, NeedsOf(request, rules), rules).spread;
+      settle(unheld.front(), SoundReason::kGainOutOfReach,
+             "no design holds a gain of " + Figure(request.target_gain, "") + " within " +
+                 Figure(100 * kGainTolerance, "%") +
+                 " across the part's spread (IS x3 and /3, the datasheet's gain range, 0 to "
+                 "50 C): from a source of " +
+                 Figure(request.Rs, "ohm") + " into " + Figure(request.RL, "ohm") + " at " +
+                 Figure(request.Vin, "V") + " RMS the nearest, " +
+                 Figure(unheld.front().figures.effective_gain, "") + " with its own card, gives " +
+                 Figure(spread.weakest.gain, "") + " to " + Figure(spread.strongest.gain, "") +
+                 " there");
+      return outcome;
+    }
+  }
   if (!HasAmplifier(designs)) {
     const Shortfall shortfall = ExplainShortfall(parts, request, rules, stock, designs);
     outcome.reason = shortfall.reason;
@@ -819,7 +842,15 @@ SoundOutcome DesignOneStageByRules(const SoundRequest& request, values::TableShe
     if (outcome.simulations >= kMostSimulations) break;
     bool capacitors_only =
         Tighten(rules, v.measurement, request, current.figures.effective_gain, current.best_gain);
-    if (TightenForSpread(rules, v.spread, request, current.figures.effective_gain)) {
+    // Where the gain is judged across the spread, the search put the middle
+    // of the spread's extremes at its aim: that is the prediction the
+    // spread's simulated middle corrects.
+    const SpreadFigures& predicted = current.figures.spread;
+    const double predicted_gain =
+        rules.spread_gain && predicted.strongest.gain > 0 && predicted.weakest.gain > 0
+            ? std::sqrt(predicted.strongest.gain * predicted.weakest.gain)
+            : current.figures.effective_gain;
+    if (TightenForSpread(rules, v.spread, request, predicted_gain)) {
       capacitors_only = false;
     }
     if (TightenForInputImpedance(rules, v.measurement, v.spread, request)) capacitors_only = false;

@@ -60,11 +60,11 @@ struct DesignRules {
   // with a little to spare for the equations' error.
   bool model_spread = true;
   // Whether the target gain's tolerance is judged there too (at nominal
-  // resistors). Off: from a source of some hundred ohms the input
-  // impedance, and with it the gain from the source, follows the current
-  // gain's 3 : 1 range further than 5 % for many loads; the tolerance is
-  // kept with the part's own card and the spread's gains are reported.
-  bool spread_gain = false;
+  // resistors, where the request judges it): the search puts the middle of
+  // the spread's extremes at the target and keeps them within
+  // `spread_gain_share` of the tolerance. Off: the tolerance is kept with
+  // the part's own card alone.
+  bool spread_gain = true;
   double spread_vce_margin_volts = 0.1;  // kept above the VCE floor
   double spread_thd_aim = 0.95;          // share of the THD limit
   double spread_gain_share = 0.9;        // share of the gain tolerance

@@ -88,6 +88,7 @@ struct Plan {
   std::optional<FollowerDesign> follower;
   FollowerAsk ask;
   double predicted_gain = 0;
+  bool no_follower = false;  // no follower within its share of THD, whatever drives it
 };
 
 // The rules stage `k` of `stages` is designed by: a follower's, the first
@@ -277,16 +278,17 @@ Plan PlanFollowerChain(const SoundRequest& request, double target,
     }
     if (!follower) {
       plan.reason = SoundReason::kLoadTooLow;
+      plan.no_follower = true;
       plan.why = NoFollower(request, out_peak, parts, rules.follower);
       return plan;
     }
-    // The gain stage drives the follower's input impedance at the least
-    // gain: high injection takes the follower's current gain (and with it
-    // its input impedance) below the operating point's, and a gain to spare
-    // is trimmed by the rounds where one short of the target may not be
-    // made up.
+    // The gain stage drives the follower's input impedance with the
+    // small-signal current gain: high injection holds it below the
+    // operating point's IC / IB. Its divider, not stiff, shows the current
+    // gain in the input impedance: the least gain's would leave the chain's
+    // gain tens of per cent above the target, more or less with each part.
     SoundRequest first = request;
-    first.RL = follower->figures.Zin_min;
+    first.RL = follower->figures.Zin_signal;
     first.target_gain = target / follower->figures.base_gain;
     first.thd_limit_percent = request.thd_limit_percent * first_share;
     if (request.supply_current_limit > 0) {
@@ -670,8 +672,12 @@ simulate::SpreadCheck WholeChainSpread(simulate::Simulator& simulator,
   frequencies.mid_Hz = best != r.gain.end()
                            ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
                            : frequencies.signal_Hz;
+  // The target's tolerance is the chain's own with its stages' own cards:
+  // across the spread each gain stage's search holds its own gain (the
+  // pairs of corners here are the stages' worst, not one corner of every
+  // part).
   simulate::RequestLimits limits = LimitsOf(request);
-  if (!rules.spread_gain) limits.target_gain = 0;
+  limits.target_gain = 0;
   return simulate::JudgeSpread(
       simulate::MeasureChainSpread(simulator, chain, simulate::PairedChainCases(cases),
                                    frequencies),
@@ -780,12 +786,33 @@ simulate::Verdict CheckChainSpread(simulate::Simulator& simulator, std::vector<S
 // as one stage's are, a follower's margins of VCE and THD.
 void TightenChainForSpread(ChainRules& rules, const std::vector<SoundStage>& stages,
                            const std::vector<SoundRequest>& asked,
-                           const simulate::SpreadCheck& chain_check) {
+                           const simulate::SpreadCheck& chain_check, double thd_limit_percent) {
   // The whole chain short where its stages alone held: the stage whose VCE
-  // fell lowest takes the margin, and a band lost at a corner lowers every
-  // stage's capacitor poles.
+  // fell lowest takes the margin, a band lost at a corner lowers every
+  // stage's capacitor poles, and THD above the limit cuts the aim of the
+  // stage whose own spread distorts most, the others' by its root.
   const std::vector<simulate::SpreadResult>& chain = chain_check.measurement.results;
   if (chain_check.checked && !chain_check.verdict.ok && !chain.empty()) {
+    const double thd = chain[chain_check.highest_thd].thd_percent;
+    if (thd > thd_limit_percent) {
+      const double cut = 0.85 * thd_limit_percent / thd;
+      std::size_t worst = 0;
+      double most = -1;
+      for (std::size_t k = 0; k < stages.size(); ++k) {
+        const simulate::SpreadCheck& c = stages[k].spread;
+        const double own = c.checked && !c.measurement.results.empty()
+                               ? c.measurement.results[c.highest_thd].thd_percent
+                               : 0.0;
+        if (own > most) {
+          most = own;
+          worst = k;
+        }
+      }
+      for (std::size_t k = 0; k < stages.size(); ++k) {
+        DesignRules& r = RulesOf(rules, stages, k);
+        r.thd_aim = std::max(0.05, r.thd_aim * (k == worst ? cut : std::sqrt(cut)));
+      }
+    }
     const simulate::SpreadResult& lowest = chain[chain_check.lowest_vce];
     if (lowest.vce_stage < stages.size()) {
       DesignRules& r = RulesOf(rules, stages, lowest.vce_stage);
@@ -820,7 +847,7 @@ void TightenChainForSpread(ChainRules& rules, const std::vector<SoundStage>& sta
   }
 }
 
-// "the two stages", "the three stages".
+// "two stages", "three stages": the chain of `count`.
 std::string StagesText(std::size_t count) {
   return count == 3 ? "three stages" : "two stages";
 }
@@ -879,6 +906,13 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
     return outcome;
   }
   ChainRules rules;
+  if (kind == ChainKind::kFollower) {
+    // A gain stage before a follower keeps its target with its own card:
+    // into the follower's input impedance, whose current gain the spread
+    // moves too, the chain's gain is not judged across the spread.
+    rules.first.spread_gain = false;
+    rules.second.spread_gain = false;
+  }
   // The most gain: the chain's own aim, from the gain stage's most into a
   // follower for a modest output, lowered while the follower cannot carry it.
   double aim = request.target_gain;
@@ -894,7 +928,7 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
       return outcome;
     }
     SoundRequest first = request;
-    first.RL = follower->figures.Zin_min;
+    first.RL = follower->figures.Zin_signal;
     first.thd_limit_percent = request.thd_limit_percent * kFollowerChainFirstShares[0];
     std::optional<AnalyticDesign> most =
         BestGainStage(PartsFor(PartCatalogue(), first), first, rules.first, stock);
@@ -910,17 +944,24 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
   // The follower's share of the THD limit: the least of those tried it can
   // be designed with.
   // One gain stage before it at every share first, then two: the fewest
-  // stages that do it. The choice is the share and the count together.
+  // stages that do it. The choice is the share and the count together. A
+  // follower that cannot be made with a share of THD cannot with less.
+  // Asked for the most gain, the chain's aim is what one gain stage gives
+  // into a follower: two are tried for a target only.
   auto follower_chain = [&](double at) {
     constexpr int kShares = static_cast<int>(std::size(kFollowerChainFirstShares));
+    const int plans = request.target_gain > 0 ? 2 * kShares : kShares;
     Plan first_try;
     std::string two_text;
-    for (int k = 0; k < 2 * kShares; ++k) {
+    double no_follower_within = -1;  // the largest follower's share that had none
+    for (int k = 0; k < plans; ++k) {
       if (rules.share >= 0 && k != rules.share) continue;
-      Plan tried = PlanFollowerChain(request, at, parts, rules, stock,
-                                     kFollowerChainFirstShares[k % kShares], 1 + k / kShares);
+      const double share = kFollowerChainFirstShares[k % kShares];
+      if (1 - share <= no_follower_within) continue;
+      Plan tried = PlanFollowerChain(request, at, parts, rules, stock, share, 1 + k / kShares);
       tried.choice = k;
       if (tried.found) return tried;
+      if (tried.no_follower) no_follower_within = std::max(no_follower_within, 1 - share);
       if (first_try.why.empty()) {
         first_try = std::move(tried);
       } else if (k >= kShares && two_text.empty()) {
@@ -1008,7 +1049,8 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
         for (const std::string& reason : spread.reasons) {
           outcome.meets_request.reasons.push_back(reason);
         }
-        TightenChainForSpread(rules, outcome.stages, asked, outcome.spread);
+        TightenChainForSpread(rules, outcome.stages, asked, outcome.spread,
+                              request.thd_limit_percent);
         // The stages designed again move the gain too: its error, within
         // the tolerance but off its middle, is taken out of the aim as well.
         CorrectGain(rules, m.response.midband_gain, aim);

@@ -50,7 +50,15 @@ TEST_F(RequestFieldsTest, TargetGainsFromASourceAreMetWithinTheTolerance) {
     // in the circuit.
     const double gain = outcome.measurement.response.midband_gain;
     EXPECT_NEAR(gain / c.gain, 1, kGainTolerance) << gain;
-    EXPECT_NEAR(outcome.design.predicted.AV / c.gain, 1, kGainTolerance);
+    // The prediction too: one stage's, or the product of two stages' (a
+    // gain of 3 from 10 kohm, whose input impedance the part's gain range
+    // moves, is held across the spread by two).
+    double predicted = outcome.design.predicted.AV;
+    if (outcome.stages.size() > 1) {
+      predicted = 1;
+      for (const SoundStage& stage : outcome.stages) predicted *= stage.view.predicted.AV;
+    }
+    EXPECT_NEAR(predicted / c.gain, 1, kGainTolerance);
   }
 }
 

@@ -409,6 +409,36 @@ TEST_F(SoundMethodTest, TinyInputsMeetTheRequestInOneRound) {
   }
 }
 
+// A target gain from 600 ohm is held across the part's spread: at every
+// model corner of the spread with nominal resistors (IS x3 and /3, the
+// datasheet's least and most gain, 0 and 50 C) the simulated gain lies
+// within the tolerance of the target. Designed for the part's own card
+// alone, the first gave 37.2 (-5.5 %) at IS x3, the least gain, 50 C, the
+// second 18.8 (+5.1 %) at IS x3, the most gain, 0 C.
+TEST_F(SoundMethodTest, ATargetGainHoldsAcrossThePartsSpread) {
+  struct Case {
+    SoundRequest request;
+    double target;
+  };
+  Case cases[] = {{Request(true, 29.6225338, 7208.22021, 0.00755541818, 5723.72314, 1), 39.407},
+                  {Request(true, 19.5525761, 78.7543335, 0.0393644907, 58263.793, 5), 17.8945}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    c.request.Rs = 600;
+    c.request.target_gain = c.target;
+    const SoundOutcome outcome = DesignSound(c.request, shelf_, simulator_);
+    ASSERT_TRUE(outcome.met) << outcome.reason_text;
+    ASSERT_TRUE(outcome.spread.checked);
+    int judged = 0;
+    for (const simulate::SpreadResult& r : outcome.spread.measurement.results) {
+      if (!r.nominal) continue;
+      ++judged;
+      EXPECT_NEAR(r.gain / c.target, 1, kGainTolerance) << r.label;
+    }
+    EXPECT_GE(judged, 8);
+  }
+}
+
 // Requests the method's first rules refuse and its wider ones meet, each
 // proven in simulation: microvolts into an ohm, met only with the emitter
 // all bypassed; an input impedance of half a megohm without a target,

@@ -102,6 +102,25 @@ TEST_F(StageChainTest, WhatOneStageCannotDoTwoStagesDo) {
   }
 }
 
+// Two gain stages whose first design misses the target come back to it:
+// one whose simulated gain rose above the target round after round as the
+// rounds tightened its stages for the spread (90 against 83.2), one whose
+// corrections went to and fro between a design below the target and one
+// above it (58 and 91 against 72; the first stage's collector loaded by the
+// second stage's input capacitance at 160 kHz).
+TEST_F(StageChainTest, TwoStagesThatMissTheTargetComeBackToIt) {
+  SoundRequest rising = Request(15.2715, 5485.16, 0.00367988, 3236.52, 1, 83.2363, 600);
+  SoundRequest to_and_fro = Request(26.014, 16344.1, 0.00430609, 65374.9, 5, 72.0497, 600);
+  to_and_fro.pnp = true;
+  for (const SoundRequest& request : {rising, to_and_fro}) {
+    SCOPED_TRACE(request.target_gain);
+    const SoundOutcome outcome = DesignSound(request, shelf_, simulator_);
+    ASSERT_TRUE(outcome.met) << outcome.reason_text;
+    ASSERT_EQ(outcome.stages.size(), 2U);
+    EXPECT_NEAR(outcome.measurement.response.midband_gain / request.target_gain, 1, kGainTolerance);
+  }
+}
+
 // Every stage of a met chain holds across its part's spread (IS x3 and /3,
 // the datasheet's gain range, 0 to 50 C, at the tolerance corners), driven
 // as in the chain and into what follows it.

@@ -55,10 +55,19 @@ class SpreadSimulator : public Simulator {
     const std::optional<std::string> card =
         vord::simulate::ModelCard(part, vord::simulate::ModelVariant::kTypical);
     if (rating && card && rating->hFE_min > 0) {
-      if (const auto model = vord::simulate::ParseModelCard(*card, part)) {
-        const double gain = vord::goals::CurrentGainOf(*model, rating->hFE_test_IC_amps,
-                                                       rating->hFE_test_VCE_volts);
-        factor = (corner_.hFE_max ? rating->hFE_max : rating->hFE_min) / gain * model->BF;
+      if (auto model = vord::simulate::ParseModelCard(*card, part)) {
+        // The gain at the test point is the corner's with the corner's IS:
+        // a few proportional steps, the gain short of BF where the
+        // recombination current or high injection rules.
+        model->IS *= corner_.IS_factor;
+        const double hFE = corner_.hFE_max ? rating->hFE_max : rating->hFE_min;
+        for (int step = 0; step < 8; ++step) {
+          const double gain = vord::goals::CurrentGainOf(*model, rating->hFE_test_IC_amps,
+                                                         rating->hFE_test_VCE_volts);
+          if (!(gain > 0)) break;
+          model->BF *= hFE / gain;
+        }
+        factor = model->BF;
       }
     }
     factors_[part] = factor;
@@ -79,12 +88,17 @@ class SpreadSimulator : public Simulator {
         std::string keyword;
         std::string name;
         words >> keyword >> name;
+        const std::string card_name = name;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "_MIN") == 0) {
           name.resize(name.size() - 4);
         }
         std::smatch found;
         if (std::regex_search(line, found, is_field)) {
-          const double IS = std::strtod(found[2].str().c_str(), nullptr) * corner_.IS_factor;
+          // The card's own reading of its IS, scale suffix and all ("26.03f").
+          const std::optional<vord::simulate::TransistorModel> card =
+              vord::simulate::ParseModelCard(line, card_name);
+          const double IS =
+              (card ? card->IS : std::strtod(found[2].str().c_str(), nullptr)) * corner_.IS_factor;
           line = found.prefix().str() + found[1].str() + "IS=" + vord::simulate::SpiceNumber(IS) +
                  found.suffix().str();
         }
