@@ -111,8 +111,12 @@ std::string SpreadAllows(const ReportDesign& report) {
   }
   text += ".";
   if (report.asked.gain > 0) {
-    text += " The target gain's " + Number(100 * limits.gain_tolerance) +
-            " % is held with the transistor's own card, not across the spread.";
+    // One stage holds its target across the spread; a chain holds it with
+    // its stages' own cards.
+    text += " The target gain's ";
+    text += Number(100 * limits.gain_tolerance);
+    text += report.stages.empty() ? " % is held at the corners of nominal resistors too."
+                                  : " % is held with the stages' own cards, not across the spread.";
   }
   return text;
 }
