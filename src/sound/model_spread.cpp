@@ -358,6 +358,21 @@ std::vector<simulate::SpreadCase> SpreadCases(const PartContext& part,
   return cases;
 }
 
+simulate::SpreadFrequencies SpreadFrequenciesOf(const SoundRequest& request,
+                                                const DesignRules& rules,
+                                                const simulate::Measurement& own) {
+  simulate::SpreadFrequencies frequencies;
+  frequencies.low_Hz = request.fLow;
+  frequencies.top_Hz = BandTop(request, rules);
+  frequencies.signal_Hz = frequencies.top_Hz;
+  const simulate::FrequencyResponse& r = own.response;
+  const auto best = std::max_element(r.gain.begin(), r.gain.end());
+  frequencies.mid_Hz = best != r.gain.end()
+                           ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
+                           : frequencies.signal_Hz;
+  return frequencies;
+}
+
 simulate::SpreadCheck CheckSpread(simulate::Simulator& simulator, const simulate::Amplifier& a,
                                   const design::AmplifierView& view, const SoundRequest& request,
                                   const DesignRules& rules, const simulate::Measurement& own,
@@ -374,15 +389,7 @@ simulate::SpreadCheck CheckSpread(simulate::Simulator& simulator, const simulate
                                                own_figures.effective_gain, false);
   const std::vector<simulate::SpreadCase> cases =
       SpreadCases(parts.front(), ChosenCorners(figures), a);
-  simulate::SpreadFrequencies frequencies;
-  frequencies.low_Hz = request.fLow;
-  frequencies.top_Hz = BandTop(request, rules);
-  frequencies.signal_Hz = frequencies.top_Hz;
-  const simulate::FrequencyResponse& r = own.response;
-  const auto best = std::max_element(r.gain.begin(), r.gain.end());
-  frequencies.mid_Hz = best != r.gain.end()
-                           ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
-                           : frequencies.signal_Hz;
+  const simulate::SpreadFrequencies frequencies = SpreadFrequenciesOf(request, rules, own);
   simulate::RequestLimits judged = limits;
   if (!rules.spread_gain) judged.target_gain = 0;
   return simulate::JudgeSpread(simulate::MeasureSpread(simulator, a, cases, frequencies), a,

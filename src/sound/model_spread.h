@@ -153,6 +153,13 @@ std::vector<simulate::SpreadCase> SpreadCases(const PartContext& part,
                                               const std::vector<SpreadCorner>& corners,
                                               const simulate::Amplifier& a);
 
+// Where the spread is measured for `request`: the band's ends, the sine at
+// the band's top, and mid-band where `own` (the simulation with the parts'
+// own cards) has its most gain.
+simulate::SpreadFrequencies SpreadFrequenciesOf(const SoundRequest& request,
+                                                const DesignRules& rules,
+                                                const simulate::Measurement& own);
+
 // The design `view` (built as `a`) simulated at the corners the equations
 // find worst for it and judged by `limits`; `own` is its simulation with its
 // own card, whose mid-band frequency the spread is measured at. Not checked

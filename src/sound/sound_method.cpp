@@ -570,21 +570,7 @@ SoundOutcome ProveFinalDesign(const SoundOutcome& outcome, values::TableShelf& s
     proof.spread = v.spread;
     return proof;
   }
-  std::vector<Circuit> circuits;
-  for (const SoundStage& stage : outcome.stages) {
-    const design::AmplifierView& v = stage.view;
-    circuits.push_back({.kind = stage.kind,
-                        .part = v.transistor,
-                        .R1 = v.R1.value,
-                        .R2 = v.R2.value,
-                        .RC = v.RC.value,
-                        .RE = v.RE.value,
-                        .RES = v.RES.value,
-                        .C1 = v.C1.value,
-                        .C2 = v.C2.value,
-                        .C3 = v.C3.value});
-  }
-  return CheckStages(outcome.request, circuits, shelf, &simulator);
+  return CheckStages(outcome.request, CircuitsOf(outcome.stages), shelf, &simulator);
 }
 
 SoundRequest RequestFromParameters(const design::DesignParameters& parameters,

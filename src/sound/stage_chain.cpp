@@ -631,15 +631,7 @@ simulate::SpreadCheck FollowerSpread(simulate::Simulator& simulator, const simul
                                               .high_gain = false,
                                               .temp_C = kSpreadColdC,
                                               .resistors = ResistorCorner::kLowestCurrent}};
-  simulate::SpreadFrequencies frequencies;
-  frequencies.low_Hz = own.fLow;
-  frequencies.top_Hz = BandTop(own, rules);
-  frequencies.signal_Hz = frequencies.top_Hz;
-  const simulate::FrequencyResponse& r = whole.response;
-  const auto best = std::max_element(r.gain.begin(), r.gain.end());
-  frequencies.mid_Hz = best != r.gain.end()
-                           ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
-                           : frequencies.signal_Hz;
+  const simulate::SpreadFrequencies frequencies = SpreadFrequenciesOf(own, rules, whole);
   return simulate::JudgeSpread(
       simulate::MeasureSpread(simulator, a, SpreadCases(parts.front(), corners, a), frequencies), a,
       limits);
@@ -663,15 +655,7 @@ simulate::SpreadCheck WholeChainSpread(simulate::Simulator& simulator,
     cases.push_back(c.measurement.cases);
   }
   if (cases.size() != chain.size()) return {};
-  simulate::SpreadFrequencies frequencies;
-  frequencies.low_Hz = request.fLow;
-  frequencies.top_Hz = BandTop(request, rules);
-  frequencies.signal_Hz = frequencies.top_Hz;
-  const simulate::FrequencyResponse& r = whole.response;
-  const auto best = std::max_element(r.gain.begin(), r.gain.end());
-  frequencies.mid_Hz = best != r.gain.end()
-                           ? r.frequency_Hz[static_cast<std::size_t>(best - r.gain.begin())]
-                           : frequencies.signal_Hz;
+  const simulate::SpreadFrequencies frequencies = SpreadFrequenciesOf(request, rules, whole);
   // The target's tolerance is the chain's own with its stages' own cards:
   // across the spread each gain stage's search holds its own gain (the
   // pairs of corners here are the stages' worst, not one corner of every
@@ -873,6 +857,24 @@ std::optional<ChainKind> SecondStageFor(const SoundRequest& request, const Sound
     default:
       return std::nullopt;
   }
+}
+
+std::vector<Circuit> CircuitsOf(const std::vector<SoundStage>& stages) {
+  std::vector<Circuit> circuits;
+  for (const SoundStage& stage : stages) {
+    const design::AmplifierView& v = stage.view;
+    circuits.push_back({.kind = stage.kind,
+                        .part = v.transistor,
+                        .R1 = v.R1.value,
+                        .R2 = v.R2.value,
+                        .RC = v.RC.value,
+                        .RE = v.RE.value,
+                        .RES = v.RES.value,
+                        .C1 = v.C1.value,
+                        .C2 = v.C2.value,
+                        .C3 = v.C3.value});
+  }
+  return circuits;
 }
 
 std::vector<simulate::Amplifier> ChainOf(const std::vector<SoundStage>& stages, double Rs) {

@@ -49,6 +49,10 @@ SoundOutcome DesignChain(const SoundRequest& request, ChainKind kind, values::Ta
 // `Rs` before the first.
 std::vector<simulate::Amplifier> ChainOf(const std::vector<SoundStage>& stages, double Rs);
 
+// The circuits of `stages` as `CheckStages` takes them: each stage's kind,
+// part and values.
+std::vector<Circuit> CircuitsOf(const std::vector<SoundStage>& stages);
+
 // The shares of the THD limit the gain stage before a follower is designed
 // for, tried in this order; the follower gets the rest (their harmonics may
 // add). A follower into a low load distorts more than the gain stage at a

@@ -163,20 +163,7 @@ TEST_F(StageChainTest, AStageShortAcrossTheSpreadIsNamed) {
   const SoundOutcome designed = DesignSound(request, shelf_, simulator_);
   ASSERT_TRUE(designed.met) << designed.reason_text;
   ASSERT_EQ(designed.stages.size(), 2U);
-  std::vector<Circuit> circuits;
-  for (const SoundStage& stage : designed.stages) {
-    const design::AmplifierView& v = stage.view;
-    circuits.push_back({.kind = stage.kind,
-                        .part = v.transistor,
-                        .R1 = v.R1.value,
-                        .R2 = v.R2.value,
-                        .RC = v.RC.value,
-                        .RE = v.RE.value,
-                        .RES = v.RES.value,
-                        .C1 = v.C1.value,
-                        .C2 = v.C2.value,
-                        .C3 = v.C3.value});
-  }
+  std::vector<Circuit> circuits = CircuitsOf(designed.stages);
   circuits[0].C2 = 0;
   circuits[1].C2 = designed.stages[1].view.C2.value;
   // Checked for the most gain: the target's tolerance does not stop the
