@@ -13,6 +13,7 @@
 #include "request/outcome_csv.h"
 #include "request/outcome_json.h"
 #include "request/request.h"
+#include "support/csv_fields.h"
 #include "support/simulated_shelf_test.h"
 
 namespace vord::request {
@@ -33,34 +34,13 @@ class SpreadColumnsTest : public test_support::SimulatedShelfTest {
   // The row's fields by column name.
   static std::map<std::string, std::string> Row(const Outcome& outcome) {
     const CsvColumns columns{.sound = true, .request = true, .simulation = false};
-    const std::vector<std::string> names = Split(CsvHeader(columns));
+    const std::vector<std::string> names = test_support::CsvFields(CsvHeader(columns));
     const std::vector<std::string> values =
-        Split(OutcomeCsv({.file = {}, .line = 1}, outcome, columns));
+        test_support::CsvFields(OutcomeCsv({.file = {}, .line = 1}, outcome, columns));
     EXPECT_EQ(names.size(), values.size());
     std::map<std::string, std::string> row;
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) row[names[i]] = values[i];
     return row;
-  }
-
-  static std::vector<std::string> Split(const std::string& row) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const char c = row[i];
-      if (c == '"') {
-        if (quoted && i + 1 < row.size() && row[i + 1] == '"') {
-          fields.back() += '"';
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-      } else if (c == ',' && !quoted) {
-        fields.emplace_back();
-      } else {
-        fields.back() += c;
-      }
-    }
-    return fields;
   }
 };
 

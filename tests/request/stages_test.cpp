@@ -15,6 +15,7 @@
 #include "request/outcome_json.h"
 #include "request/request.h"
 #include "simulate/ngspice_simulator.h"
+#include "support/csv_fields.h"
 
 namespace vord::request {
 namespace {
@@ -43,28 +44,6 @@ class StagesTest : public ::testing::Test {
   values::TableShelf shelf_{VORD_TEST_DATA_FOLDER};
   simulate::Simulator* simulator_ = nullptr;
 };
-
-// A CSV row's fields, quotes taken off.
-std::vector<std::string> Split(const std::string& row) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    const char c = row[i];
-    if (c == '"') {
-      if (quoted && i + 1 < row.size() && row[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else {
-        quoted = !quoted;
-      }
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
 
 // The fields of a designed chain, as a user would write them to check it.
 std::string CircuitFields(const Outcome& outcome) {
@@ -193,9 +172,9 @@ TEST_F(StagesTest, TheOutputsDescribeEveryStage) {
     // The CSV counts the stages.
     const CsvColumns columns{.sound = true, .request = true, .simulation = true};
     const std::string header = CsvHeader(columns);
-    const std::vector<std::string> names = Split(header);
+    const std::vector<std::string> names = test_support::CsvFields(header);
     const std::vector<std::string> values =
-        Split(OutcomeCsv({.file = {}, .line = 1}, outcome, columns));
+        test_support::CsvFields(OutcomeCsv({.file = {}, .line = 1}, outcome, columns));
     ASSERT_EQ(names.size(), values.size());
     const auto at = std::find(names.begin(), names.end(), "stages");
     ASSERT_NE(at, names.end());
